@@ -1,0 +1,53 @@
+// Device and system services: speaker, timing, keyboard, text console,
+// printer, directories, memory, process end and the BIOS video mode.
+#ifndef PLATFORM_DEVICES_H
+#define PLATFORM_DEVICES_H
+
+#include <cstddef>
+
+// Speaker and timing.
+void sound(unsigned hertz);
+void nosound();
+void delay(unsigned milliseconds);
+
+// Keyboard: one queue of 16-bit BIOS codes (ASCII low byte, scan code high).
+int kbhit();          // non-zero when a key press is waiting, without taking it
+int getch();          // takes one key; an extended key gives 0, then its scan code
+int bioskey(int cmd); // 0: wait for and take one key, return its code; 1: peek (non-zero when waiting)
+
+// Text console (80 x 25 cells of 8 x 14, code page 437).
+void clrscr();
+void cputs(const char* s);
+void cnewline();
+void gotoxy(int column, int row);   // 1-based
+void putch(int c);
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// BIOS video mode: 3 while the text console is shown, 16 in graphics mode.
+int biosvideomode();
+
+// Printer: one stream, byte by byte.  Returns 0 when the byte went out,
+// non-zero when the printer could not be opened or written (the byte is
+// dropped).  prn_close ends the job and reports any failure of it.
+int prn_putc(int byte);
+int prn_close();
+
+// Directories.  dir_get fills buf (len bytes, terminating zero included) with
+// the current directory and returns 0, non-zero when it does not fit.
+// dir_change returns non-zero on failure.
+int dir_get(char* buf, int len);
+int dir_change(const char* path);
+
+// Memory: bytes the machine has available.
+unsigned long coreleft();
+
+// Process.
+[[noreturn]] void sys_exit(int status);
+[[noreturn]] void sys_abnormal_end();   // "Abnormal program termination", status 3
+
+// Quit request: set when the user closes the window; the main loop reads it
+// and serves it like its Quit command.
+int quit_requested();
+void clear_quit_request();
+
+#endif
