@@ -26,6 +26,7 @@ void queueMove(unsigned long due, int x, int y);        // screen pixels
 void queueButton(unsigned long due, int button, bool down); // 0 left, 1 right, 2 middle
 void queueKey(unsigned long due, unsigned short bioscode);
 void queueWait(unsigned long due);         // an event that does nothing
+void queueQuit(unsigned long due);         // the user closes the window (quit_requested)
 std::size_t pending();                     // events not yet applied
 
 // Called at the first poll that finds no event left after all have taken

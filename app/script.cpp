@@ -1,0 +1,172 @@
+#include "app/script.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace script {
+
+namespace {
+
+// Scan codes of the printable keys on a US keyboard, by character.
+unsigned char scanOf(char c)
+{
+    static const char* const rows[] = {
+        "1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./",
+        "!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?",
+    };
+    static const unsigned char first[] = {0x02, 0x10, 0x1E, 0x2B};
+    if (c == ' ')
+        return 0x39;
+    for (int r = 0; r < 8; ++r) {
+        const char* p = std::strchr(rows[r], c);
+        if (p && c)
+            return static_cast<unsigned char>(first[r % 4] + (p - rows[r]));
+    }
+    return 0;
+}
+
+bool same(const std::string& a, const char* b)
+{
+    if (a.size() != std::strlen(b))
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool number(const std::string& s, long lo, long hi, long& v)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    v = std::strtol(s.c_str(), &end, 10);
+    return *end == 0 && v >= lo && v <= hi && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-');
+}
+
+} // namespace
+
+unsigned short keyCode(const std::string& name)
+{
+    if (name.size() == 1) {
+        unsigned char c = static_cast<unsigned char>(name[0]);
+        if (c < 32 || c > 126)
+            return 0;
+        return static_cast<unsigned short>(scanOf(name[0]) << 8 | c);
+    }
+    static const struct { const char* name; unsigned short code; } named[] = {
+        {"Enter", 0x1C0D}, {"Esc", 0x011B}, {"Space", 0x3920}, {"Backspace", 0x0E08},
+        {"Tab", 0x0F09}, {"Del", 0x5300}, {"Ins", 0x5200}, {"Home", 0x4700},
+        {"End", 0x4F00}, {"Left", 0x4B00}, {"Right", 0x4D00}, {"Up", 0x4800},
+        {"Down", 0x5000},
+    };
+    for (const auto& k : named)
+        if (same(name, k.name))
+            return k.code;
+    if ((name[0] == 'F' || name[0] == 'f') && name.size() <= 3) {
+        long n;
+        if (number(name.substr(1), 1, 10, n))
+            return static_cast<unsigned short>((0x3A + n) << 8);
+    }
+    if (name.size() == 6 && same(name.substr(0, 5), "Ctrl+")) {
+        char l = static_cast<char>(std::tolower(static_cast<unsigned char>(name[5])));
+        if (l >= 'a' && l <= 'z')
+            return static_cast<unsigned short>(scanOf(l) << 8 | (l - 'a' + 1));
+    }
+    return 0;
+}
+
+bool parse(const std::string& text, std::vector<step>& out, std::string& error)
+{
+    out.clear();
+    unsigned long due = 0;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(lineNo) + ": " + what;
+        return false;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        std::size_t b = raw.find_first_not_of(" \t");
+        if (b == std::string::npos || raw[b] == '#')
+            continue;
+        std::string line = raw.substr(b);
+        std::istringstream words(line);
+        std::string cmd;
+        words >> cmd;
+        std::vector<std::string> args;
+        for (std::string w; words >> w;)
+            args.push_back(w);
+
+        step s{};
+        s.line = lineNo;
+        auto push = [&](kind k) {
+            due += STEP_MS;
+            s.kind = k;
+            s.due = due;
+            out.push_back(s);
+        };
+        auto point = [&]() {
+            long x, y;
+            if (args.size() != 2 || !number(args[0], 0, 639, x) || !number(args[1], 0, 349, y))
+                return false;
+            s.x = static_cast<int>(x);
+            s.y = static_cast<int>(y);
+            return true;
+        };
+
+        if (cmd == "move" || cmd == "click") {
+            if (!point())
+                return fail("'" + cmd + "' needs X (0 to 639) and Y (0 to 349)");
+            push(MOVE);
+            if (cmd == "click") {
+                s.down = true;
+                push(BUTTON);
+                s.down = false;
+                push(BUTTON);
+            }
+        } else if (cmd == "down" || cmd == "up") {
+            if (!args.empty())
+                return fail("'" + cmd + "' takes no argument");
+            s.down = cmd == "down";
+            push(BUTTON);
+        } else if (cmd == "key") {
+            s.code = args.size() == 1 ? keyCode(args[0]) : 0;
+            if (!s.code)
+                return fail(args.empty() ? "'key' needs a key name" : "unknown key '" + line.substr(4) + "'");
+            push(KEY);
+        } else if (cmd == "type") {
+            std::string rest = line.size() > 5 ? line.substr(5) : "";
+            if (rest.empty())
+                return fail("'type' needs text");
+            for (char c : rest) {
+                s.code = keyCode(std::string(1, c));
+                if (!s.code)
+                    return fail("'type' text holds a character that is not printable");
+                push(KEY);
+            }
+        } else if (cmd == "wait") {
+            long ms;
+            if (args.size() != 1 || !number(args[0], 0, 100000000, ms))
+                return fail("'wait' needs a number of milliseconds");
+            due += static_cast<unsigned long>(ms);
+            push(WAIT);
+        } else if (cmd == "shot") {
+            if (args.size() != 1)
+                return fail("'shot' needs one name");
+            s.name = args[0];
+            push(SHOT);
+        } else {
+            return fail("unknown command '" + cmd + "'");
+        }
+    }
+    return true;
+}
+
+} // namespace script

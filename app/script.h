@@ -1,0 +1,33 @@
+// The scripted runner's command language, turned into timed input steps.
+#ifndef APP_SCRIPT_H
+#define APP_SCRIPT_H
+
+#include <string>
+#include <vector>
+
+namespace script {
+
+enum kind { MOVE, BUTTON, KEY, WAIT, SHOT };
+
+struct step {
+    kind kind;
+    unsigned long due;   // virtual milliseconds since start
+    int x = 0, y = 0;    // MOVE
+    bool down = false;   // BUTTON
+    unsigned short code = 0; // KEY: BIOS code, ASCII low byte, scan code high
+    std::string name;    // SHOT
+    int line = 0;        // script line it came from
+};
+
+enum { STEP_MS = 10 };
+
+// The BIOS code of a key name ("a", "Enter", "F3", "Ctrl+Q"); 0 if unknown.
+unsigned short keyCode(const std::string& name);
+
+// Parses a whole script.  On an unknown command or a bad argument returns
+// false with error naming the line ("line 3: unknown command 'jump'").
+bool parse(const std::string& text, std::vector<step>& out, std::string& error);
+
+} // namespace script
+
+#endif

@@ -1,0 +1,102 @@
+// Inner state of the platform layer, shared by the drawing, device, mouse
+// and backend sources.  Nothing outside platform/ includes this file.
+#ifndef PLATFORM_CORE_H
+#define PLATFORM_CORE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace plat {
+
+constexpr int SCREEN_W = 640;
+constexpr int SCREEN_H = 350;
+constexpr int CON_COLS = 80;
+constexpr int CON_ROWS = 25;
+
+// The 16 EGA colours as 0xRRGGBB.
+extern const std::uint32_t egaPalette[16];
+
+// What a backend supplies.  The core keeps the surface, the console, the key
+// buffer and the mouse driver; a backend feeds input into them, keeps time
+// and drives the speaker and printer.
+struct Backend {
+    virtual ~Backend() {}
+    // One poll: pump input, apply what is due.  Called by every mouse query,
+    // kbhit, bioskey and a getch that has to wait.
+    virtual void poll() = 0;
+    virtual void delay(unsigned ms) = 0;
+    virtual void sound(unsigned hz) = 0;          // 0 silences
+    virtual int printerPut(int byte) = 0;        // 0 when the byte went out
+    virtual int printerClose() = 0;
+    virtual bool graphicsAvailable() = 0;
+    virtual bool driverInstalled() = 0;
+    // Non-zero when console output goes to the terminal (no window).
+    virtual bool terminalConsole() { return false; }
+};
+
+Backend* backend();
+void setBackend(Backend* b);
+Backend* headlessBackend();
+
+// Video state.
+struct Video {
+    std::uint8_t pix[SCREEN_H][SCREEN_W];   // colour numbers 0..15
+    std::uint8_t con[CON_ROWS][CON_COLS];   // console characters, code page 437
+    int conX, conY;                         // console cursor, 0-based
+    bool graphics;                          // graphics mode shown (else the console)
+    unsigned long changes;                  // bumped by every change of what is shown
+};
+Video& video();
+inline void touched() { ++video().changes; }
+
+// Resets the drawing state (colours, styles, fonts, position) as initgraph does.
+void resetGraphicsState();
+// Clears the console and homes its cursor.
+void resetConsole();
+// Draws the console into a 640 x 350 buffer of colour numbers.
+void renderConsole(std::uint8_t (*out)[SCREEN_W]);
+// The picture that is shown now (surface or console), without the pointer.
+void renderShown(std::uint8_t (*out)[SCREEN_W]);
+// Console output mirrored to the terminal when no window is there.
+void terminalWrite(const char* cp437, std::size_t n);
+void terminalClear();
+void terminalGoto(int col, int row);
+
+// Key buffer.
+void keyPush(unsigned short code);
+bool keyWaiting();
+unsigned short keyPeek();
+unsigned short keyTake();
+void keyClear();
+void keyResetPending();   // forgets the scan code that getch still owes
+
+// Quit request.
+void requestQuit();
+
+// Mouse driver input, in screen pixels of the 640 x 350 picture.
+void mouseMoveScreen(int x, int y);
+void mouseButton(int button, bool down);
+void mousePowerOn();              // state of a freshly loaded driver
+// Overlays the pointer (when shown) on a picture of colour numbers.
+void drawPointer(std::uint8_t (*pic)[SCREEN_W]);
+bool pointerShown();
+int pointerScreenX();
+int pointerScreenY();
+unsigned long pointerChanges();   // bumped when the pointer moves, shows, hides or changes shape
+
+// PNG of a 640 x 350 picture of colour numbers; 0 on success.
+int writeIndexedPNG(const char* path, const std::uint8_t (*pic)[SCREEN_W]);
+
+// Printer to a file or a command, as MELODECK_PRINTER names it.
+struct PrinterSink {
+    std::FILE* f = nullptr;
+    bool pipe = false;
+    bool failed = false;   // opening failed for this job
+    int put(int byte);
+    int close();
+};
+
+} // namespace plat
+
+#endif

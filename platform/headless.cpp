@@ -1,0 +1,222 @@
+// The headless backend: the picture and console in memory, a virtual clock,
+// input scripted as timed events, logs of the speaker and printer.
+#include "platform/headless.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "platform/platform.h"
+
+namespace plat {
+
+namespace {
+
+enum EventKind { EV_MOVE, EV_BUTTON, EV_KEY, EV_WAIT, EV_QUIT };
+
+struct Event {
+    unsigned long due;
+    EventKind kind;
+    int a, b;
+};
+
+// Polls that may pass with nothing ever queued before the program counts as
+// waiting for input that will never come: a minute of virtual time.
+constexpr unsigned long IDLE_POLL_LIMIT = 60000;
+
+class Headless : public Backend {
+public:
+    unsigned long clock = 0;
+    std::deque<Event> queue;
+    bool applied = false;          // some event took effect since install
+    unsigned long idlePolls = 0;   // empty polls with nothing ever queued
+    void (*exhausted)() = nullptr;
+    std::vector<headless::Tone> tones;
+    std::FILE* toneFile = nullptr;
+    std::vector<unsigned char> printer;
+    std::string printerPath;
+    std::FILE* printerFile = nullptr;
+    bool printerFails = false;
+    bool graphics = true;
+    bool mouse = true;
+
+    void poll() override
+    {
+        if (!queue.empty() && queue.front().due <= clock) {
+            Event e = queue.front();
+            queue.pop_front();
+            apply(e);
+            applied = true;
+            return;
+        }
+        if (queue.empty() && (applied || ++idlePolls > IDLE_POLL_LIMIT)) {
+            if (exhausted)
+                exhausted();
+            else
+                sys_exit(0);
+        }
+        ++clock;
+    }
+
+    void apply(const Event& e)
+    {
+        switch (e.kind) {
+        case EV_MOVE: mouseMoveScreen(e.a, e.b); break;
+        case EV_BUTTON: mouseButton(e.a, e.b != 0); break;
+        case EV_KEY: keyPush((unsigned short)e.a); break;
+        case EV_QUIT: requestQuit(); break;
+        case EV_WAIT: break;
+        }
+    }
+
+    void delay(unsigned ms) override { clock += ms; }
+
+    void sound(unsigned hz) override
+    {
+        tones.push_back({clock, hz});
+        if (toneFile) {
+            std::fprintf(toneFile, "%lu %u\n", clock, hz);
+            std::fflush(toneFile);
+        }
+    }
+
+    int printerPut(int byte) override
+    {
+        if (printerFails)
+            return 1;
+        printer.push_back((unsigned char)byte);
+        if (!printerPath.empty()) {
+            if (!printerFile)
+                printerFile = std::fopen(printerPath.c_str(), "wb");
+            if (!printerFile || std::fputc(byte, printerFile) == EOF)
+                return 1;
+        }
+        return 0;
+    }
+
+    int printerClose() override
+    {
+        int bad = printerFails ? 1 : 0;
+        if (printerFile && std::fflush(printerFile) != 0)
+            bad = 1;
+        return bad;
+    }
+
+    bool graphicsAvailable() override { return graphics; }
+    bool driverInstalled() override { return mouse; }
+
+    void queueEvent(unsigned long due, EventKind k, int a, int b)
+    {
+        // events keep their order of queueing among equal due times
+        auto it = queue.end();
+        while (it != queue.begin() && std::prev(it)->due > due)
+            --it;
+        queue.insert(it, Event{due, k, a, b});
+    }
+};
+
+Headless& hl()
+{
+    static Headless h;
+    return h;
+}
+
+} // namespace
+
+Backend* headlessBackend() { return &hl(); }
+
+} // namespace plat
+
+using namespace plat;
+
+void platform_use_headless()
+{
+    headless::install();
+}
+
+namespace headless {
+
+void install()
+{
+    Headless& h = hl();
+    setBackend(&h);
+    if (h.printerFile)
+        std::fclose(h.printerFile);
+    h.printerFile = nullptr;
+    h.printerPath.clear();
+    h.clock = 0;
+    h.queue.clear();
+    h.applied = false;
+    h.idlePolls = 0;
+    h.exhausted = nullptr;
+    h.tones.clear();
+    h.toneFile = nullptr;
+    h.printer.clear();
+    h.printerFails = false;
+    h.graphics = true;
+    h.mouse = true;
+    Video& v = video();
+    std::memset(v.pix, 0, sizeof v.pix);
+    v.graphics = false;
+    resetConsole();
+    resetGraphicsState();
+    keyClear();
+    clear_quit_request();
+    keyResetPending();
+    mousePowerOn();
+}
+
+unsigned long now() { return hl().clock; }
+
+void queueMove(unsigned long due, int x, int y) { hl().queueEvent(due, EV_MOVE, x, y); }
+void queueButton(unsigned long due, int button, bool down) { hl().queueEvent(due, EV_BUTTON, button, down); }
+void queueKey(unsigned long due, unsigned short bioscode) { hl().queueEvent(due, EV_KEY, bioscode, 0); }
+void queueWait(unsigned long due) { hl().queueEvent(due, EV_WAIT, 0, 0); }
+void queueQuit(unsigned long due) { hl().queueEvent(due, EV_QUIT, 0, 0); }
+std::size_t pending() { return hl().queue.size(); }
+
+void setExhaustedHandler(void (*handler)()) { hl().exhausted = handler; }
+
+void setMouseInstalled(bool installed) { hl().mouse = installed; }
+int pointerX() { return pointerScreenX(); }
+int pointerY() { return pointerScreenY(); }
+bool pointerVisible() { return pointerShown(); }
+
+const std::vector<Tone>& tones() { return hl().tones; }
+void setToneFile(std::FILE* f) { hl().toneFile = f; }
+
+const std::vector<unsigned char>& printerBytes() { return hl().printer; }
+
+void setPrinterFile(const char* path)
+{
+    Headless& h = hl();
+    if (h.printerFile)
+        std::fclose(h.printerFile);
+    h.printerFile = nullptr;
+    h.printerPath = path ? path : "";
+}
+
+void setPrinterFails(bool fails) { hl().printerFails = fails; }
+void setGraphicsAvailable(bool available) { hl().graphics = available; }
+
+int writePNG(const char* path)
+{
+    static std::uint8_t pic[SCREEN_H][SCREEN_W];
+    renderShown(pic);
+    return writeIndexedPNG(path, pic);
+}
+
+std::string consoleRow(int row)
+{
+    if (row < 1 || row > CON_ROWS)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(video().con[row - 1]), CON_COLS);
+}
+
+} // namespace headless

@@ -1,0 +1,112 @@
+// Playback through the speaker: every item performs itself, and the staff's
+// loop plays the melody from its first item until its end or a key press.
+#define VERIFY_MODULE "PLAYBACK"
+
+#include "platform/devices.h"
+#include "platform/verify.h"
+#include "score/musiclss.h"
+#include "staff/m_staff.h"
+
+namespace {
+
+// Waits n ms in steps of at most 250 ms, looking at the keyboard after each
+// full step; the whole length is waited, so the tempo is exact.  Returns 1
+// when a key press cut the wait short (the key is left waiting).
+int waitLength(unsigned long n)
+{
+    while (n > 250) {
+        delay(250);
+        if (kbhit())
+            return 1;
+        n -= 250;
+    }
+    delay((unsigned)n);
+    return 0;
+}
+
+} // namespace
+
+void restObj::play() { waitLength(length(tempo)); }
+
+void noteObj::play()
+{
+    unsigned hz = (pitch >= C && pitch <= B) ? getFreq(accSet[pitch - 1]) : 0;
+    if (hz)
+        sound(hz);
+    waitLength(length(tempo));
+    nosound();
+}
+
+void tieObj::play() {}
+
+void barLineObj::play() { current_key.setAccSet(accSet); }
+
+void keyChangeObj::play()
+{
+    current_key.set((char)sharps);
+    setAccSet(accSet);
+}
+
+void accidentalObj::play() { setAccSet(accSet); }
+
+void timeChangeObj::play() { current_time.set(bpm, nwb); }
+
+void staffObj::play()
+{
+    musicItem* saveCur = cur;
+    unsigned saveNote = curNote;
+    char saveKey = (char)stKey.sharps;
+    unsigned saveBpm = stTime.bpm, saveNwb = stTime.nwb;
+
+    current_key.set(saveKey);
+    current_time.set(saveBpm, saveNwb);
+    current_key.setAccSet(accSet);
+
+    cur = first;
+    curNote = 0;
+    while (cur) {
+        cur->play();
+        if (cur->type() == Tbar) {
+            if (scBar)
+                upDateBar();
+            if (scroll) {
+                // The bar being played is drawn from the left end of the
+                // staff, under the key and time in force there; the played
+                // state is kept across the drawing.
+                char k = (char)current_key.sharps;
+                unsigned b = current_time.bpm, n = current_time.nwb;
+                accEnum a[7];
+                for (int i = 0; i < 7; i++)
+                    a[i] = accSet[i];
+                stKey.set(k);
+                stTime.set(b, n);
+                show(0);
+                showMelody(1);
+                current_key.set(k);
+                current_time.set(b, n);
+                for (int i = 0; i < 7; i++)
+                    accSet[i] = a[i];
+            }
+        }
+        if (kbhit()) {
+            // The key press ends playback and is used up; an extended key
+            // leaves its second byte behind, which goes too.
+            if (getch() == 0 && kbhit())
+                getch();
+            break;
+        }
+        cur = cur->next();
+        curNote++;
+    }
+
+    cur = saveCur;
+    curNote = saveNote;
+    stKey.set(saveKey);
+    stTime.set(saveBpm, saveNwb);
+    if (scBar)
+        upDateBar();
+    if (scroll) {
+        show(0);
+        showMelody(0);
+    }
+}

@@ -1,0 +1,204 @@
+// Playback through the headless speaker log and virtual clock: pitches,
+// durations, the accidentals in force, and stopping on a key press.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/m_gdata.h"
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "staff/m_staff.h"
+#include "tests/staff/melody.h"
+
+namespace {
+
+struct Played {
+    unsigned hz;
+    unsigned long start, ms;
+};
+
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform_use_headless();
+        headless::install();
+        headless::setExhaustedHandler(nullptr);
+        int gd = DETECT, gm = 0;
+        initgraph(&gd, &gm, "");
+        static bool once = false;
+        if (!once) {
+            registerbgifont(sansserif_font);
+            load_graphics();
+            once = true;
+        }
+        staff.setMelody(nullptr);
+        staff.active = 0;
+        staff.visible = 0;
+        staff.scroll = 0;
+        staff.scBar = nullptr;
+        staff.stKey.set(0);
+        staff.stTime.set(4, 4);
+        current_key.set(0);
+        current_time.set(4, 4);
+        tempo = 180;
+    }
+    void TearDown() override { staff.setMelody(nullptr); }
+
+    // Plays the melody; the tones as (hz, start, length), rests as hz 0.
+    std::vector<Played> play(const std::string& m)
+    {
+        staff.setMelody(melody::make(m));
+        unsigned long t0 = headless::now();
+        size_t n0 = headless::tones().size();
+        staff.play();
+        end = headless::now() - t0;
+        std::vector<Played> out;
+        const auto& log = headless::tones();
+        for (size_t i = n0; i < log.size(); i++) {
+            if (log[i].hz == 0) {
+                if (!out.empty() && out.back().ms == 0)
+                    out.back().ms = log[i].ms - t0 - out.back().start;
+                continue;
+            }
+            out.push_back({log[i].hz, log[i].ms - t0, 0});
+        }
+        return out;
+    }
+
+    unsigned long end = 0;
+};
+
+} // namespace
+
+TEST_F(PlaybackTest, NotesSoundAtTheirFrequencies)
+{
+    struct {
+        const char* note;
+        unsigned hz;
+    } cases[] = {
+        {"qA4", 440}, {"qC4", 262}, {"qE6", 1319}, {"qC8", 4186}, {"qG0", 25}, {"qF2", 87},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        auto t = play(c.note);
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t[0].hz, c.hz);
+    }
+}
+
+TEST_F(PlaybackTest, KeysAndAccidentalsInForce)
+{
+    // In C major a sharp on F raises both octaves until the bar line.
+    auto t = play("K0 #F4 qF4 qF5 | qF4");
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].hz, 370u);
+    EXPECT_EQ(t[1].hz, 740u);
+    EXPECT_EQ(t[2].hz, 349u);
+
+    // The key signature stays over the bar line, its naturals do not.
+    t = play("K2 qF4 =F4 qF4 | qF4 qC5");
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0].hz, 370u);
+    EXPECT_EQ(t[1].hz, 349u);
+    EXPECT_EQ(t[2].hz, 370u);
+    EXPECT_EQ(t[3].hz, 554u);
+
+    // A melody without a key of its own plays in the key shown at its start.
+    staff.stKey.set(-1);
+    t = play("qB4");
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].hz, 466u);
+}
+
+TEST_F(PlaybackTest, DurationsFollowTempoAndBeat)
+{
+    struct {
+        unsigned tempo;
+        const char* melody;
+        unsigned long ms;
+    } cases[] = {
+        {180, "wC5", 1333}, {180, "qC5", 333},   {180, "q.C5", 499}, {180, "eC5", 166},
+        {180, "xC5", 20},   {120, "qC5", 500},   {60, "qC5", 1000},  {100, "T6/8 eC5", 600},
+        {60, "wC5", 4000},  {180, "T4/4 T6/8 eC5", 333},
+        {180, "rq", 333},   {60, "rw..", 7000},
+        // Long values are played whole, also past 65535 ms.
+        {58, "T2/64 wC5", 66204},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.melody + std::string(" at ") + std::to_string(c.tempo));
+        tempo = c.tempo;
+        auto t = play(c.melody);
+        EXPECT_EQ(end, c.ms);
+        if (!t.empty())
+            EXPECT_EQ(t[0].ms, c.ms);
+    }
+}
+
+TEST_F(PlaybackTest, ConsecutiveNotesFollowWithoutGaps)
+{
+    auto t = play("qC5 qD5 ~ qD5 qE5");
+    ASSERT_EQ(t.size(), 4u);
+    for (size_t i = 0; i < t.size(); i++) {
+        EXPECT_EQ(t[i].start, 333 * i);
+        EXPECT_EQ(t[i].ms, 333u);
+    }
+    EXPECT_EQ(t[1].hz, t[2].hz);
+    EXPECT_EQ(end, 4 * 333u);
+}
+
+TEST_F(PlaybackTest, KeyPressStopsWithinAQuarterSecond)
+{
+    staff.setMelody(melody::make("K0 qC5 | wD5 | wE5"));
+    musicItem* start = (*staff.first)[2];
+    staff.cur = start;
+    staff.curNote = 2;
+    unsigned long t0 = headless::now();
+    headless::queueKey(t0 + 700, 'x');
+    size_t n0 = headless::tones().size();
+    staff.play();
+    unsigned long stopped = headless::now() - t0;
+    EXPECT_GE(stopped, 700u);
+    EXPECT_LE(stopped, 700u + 250);
+    EXPECT_FALSE(kbhit());
+    // The whole note was cut short and its tone stopped; the next never began.
+    const auto& log = headless::tones();
+    ASSERT_EQ(log.size() - n0, 4u);
+    EXPECT_EQ(log.back().hz, 0u);
+    EXPECT_EQ(staff.cur, start);
+    EXPECT_EQ(staff.curNote, 2u);
+}
+
+TEST_F(PlaybackTest, KeyPressAfterAShortItemEndsTheLoop)
+{
+    staff.setMelody(melody::make("eC5 eD5 eE5"));
+    unsigned long t0 = headless::now();
+    headless::queueKey(t0 + 100, 'x');
+    size_t n0 = headless::tones().size();
+    staff.play();
+    EXPECT_EQ(headless::now() - t0, 166u);
+    EXPECT_EQ(headless::tones().size() - n0, 2u);
+    EXPECT_FALSE(kbhit());
+}
+
+TEST_F(PlaybackTest, EmptyMelodyPlaysNothing)
+{
+    auto t = play("");
+    EXPECT_TRUE(t.empty());
+    EXPECT_EQ(end, 0u);
+}
+
+TEST_F(PlaybackTest, ScrollingRedrawsEachBarAndRestoresTheWindow)
+{
+    staff.setMelody(melody::make("K0 qC5 | K3 qF5 | qG5"));
+    staff.activate();
+    staff.setScroll(1);
+    staff.play();
+    EXPECT_EQ(staff.cur, staff.first);
+    EXPECT_EQ(staff.curNote, 0u);
+    EXPECT_EQ(staff.stKey.sharps, 0);
+    EXPECT_EQ(staff.notesShown, 5);
+}

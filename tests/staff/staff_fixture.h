@@ -1,0 +1,88 @@
+// The staff on the headless screen, with the icons and fonts loaded and the
+// global staff put back to its start-up state before every test.
+#ifndef TESTS_STAFF_STAFF_FIXTURE_H
+#define TESTS_STAFF_STAFF_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/m_gdata.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "staff/m_modfs.h"
+#include "staff/m_staff.h"
+#include "tests/staff/melody.h"
+
+class StaffTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform_use_headless();
+        headless::install();
+        headless::setExhaustedHandler(nullptr);
+        int gd = DETECT, gm = 0;
+        initgraph(&gd, &gm, "");
+        static bool once = false;
+        if (!once) {
+            registerbgifont(sansserif_font);
+            registerbgifont(small_font);
+            load_graphics();
+            once = true;
+        }
+        staff.setMelody(nullptr);
+        staff.active = 0;
+        staff.visible = 0;
+        staff.rngB = 0;
+        staff.clef1 = 0;
+        clefFD = D;
+        staff.bAutoBar = 1;
+        staff.scroll = 0;
+        staff.scBar = nullptr;
+        staff.menu = nullptr;
+        staff.stKey.set(0);
+        staff.stTime.set(4, 4);
+        staff.numIW = 0;
+        current_key.set(0);
+        current_time.set(4, 4);
+        tempo = 180;
+    }
+
+    void TearDown() override { staff.setMelody(nullptr); }
+
+    // Gives the staff the melody and draws it.
+    void load(const std::string& s)
+    {
+        staff.setMelody(melody::make(s));
+        staff.activate();
+    }
+
+    std::string text() { return melody::text(staff.first); }
+
+    // A screen x inside the drawn item i.
+    int xOf(unsigned i)
+    {
+        unsigned s = staff.wpl + staff.leftSP;
+        for (unsigned k = 0; k < i; k++)
+            s += staff.getIW(k);
+        return int(s + 1);
+    }
+
+    // The whole screen, for comparing before and after.
+    static std::vector<unsigned char> screen()
+    {
+        std::vector<unsigned char> v(imagesize(0, 0, 639, 349));
+        getimage(0, 0, 639, 349, v.data());
+        return v;
+    }
+
+    static void clearScreen()
+    {
+        setfillstyle(SOLID_FILL, WHITE);
+        bar(0, 0, 639, 349);
+    }
+};
+
+#endif

@@ -1,0 +1,431 @@
+// Drawing of the items: widths, ledger lines, key and time signatures,
+// the preview protocol, the width list and the range highlight.
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include "tests/staff/staff_fixture.h"
+
+namespace {
+
+bool black(int x, int y) { return getpixel(x, y) == 0; }
+
+// Draws one item at window offset x on a fresh width list; its width.
+unsigned drawOne(musicItem* m, unsigned x = 60)
+{
+    staff.numIW = 0;
+    unsigned start = x;
+    m->show(x);
+    return x - start;
+}
+
+} // namespace
+
+struct WidthCase {
+    const char* item;
+    unsigned width;
+};
+
+TEST_F(StaffTest, EveryItemKindRecordsItsWidth)
+{
+    const WidthCase cases[] = {
+        {"wC5", 17},  {"hC5", 17},   {"qC5", 17},   {"eC5", 22},   {"xC5", 22},
+        {"q.C5", 21}, {"e..C5", 30}, {"h...G4", 29},
+        {"rw", 17},   {"rw.", 21},   {"rq..", 25},  {"rx", 17},
+        {"~", 0},
+        {"|", 4},     {"|1", 6},     {"|2", 8},     {"|3", 10},    {"|6", 10},    {"|7", 12},
+        {"#F5", 9},   {"&B4", 7},    {"=F5", 6},    {"##F5", 8},   {"&&B4", 11},
+        {"K0", 0},    {"K2", 16},    {"K-3", 24},   {"K7", 56},
+    };
+    clearScreen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        current_key.set(0);
+        std::unique_ptr<musicItem> m(melody::item(c.item));
+        EXPECT_EQ(drawOne(m.get()), c.width);
+        ASSERT_EQ(staff.nIW(), 1);
+        EXPECT_EQ(staff.getIW(0), c.width);
+    }
+}
+
+TEST_F(StaffTest, NoteBeforeTieDrawsTheArcButKeepsItsWidth)
+{
+    clearScreen();
+    std::unique_ptr<musicItem> tied(melody::make("qC5 ~ qC5"));
+    std::unique_ptr<musicItem> plain(melody::make("qC5"));
+    auto before = screen();
+    EXPECT_EQ(drawOne(plain.get(), 100), 17u);
+    auto noArc = screen();
+    EXPECT_EQ(drawOne(tied.get(), 100), 17u);
+    EXPECT_NE(screen(), noArc);
+    EXPECT_NE(noArc, before);
+}
+
+struct LedgerCase {
+    int level;
+    std::set<int> lines;
+};
+
+TEST_F(StaffTest, LedgerLinesAboveAndBelowTheStaff)
+{
+    const LedgerCase cases[] = {
+        {9, {10}},        {10, {10}},    {11, {}},       {16, {}},   {21, {}},
+        {22, {22}},       {23, {22}},    {26, {26, 24, 22}},
+        {4, {4, 6, 8, 10}}, {-1, {0, 2, 4, 6, 8, 10}}, {32, {32, 30, 28, 26, 24, 22}},
+    };
+    const int x = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        clearScreen();
+        staff.ledger(x, (signed char)c.level, 0);
+        for (int l = -2; l <= 34; l += 2) {
+            int y = staff.wpt + 16 + 4 * l;
+            bool expected = c.lines.count(l) > 0;
+            EXPECT_EQ(black(staff.wpl + x + 7, y), expected) << "level " << l;
+            if (expected) {
+                EXPECT_TRUE(black(staff.wpl + x, y));
+                EXPECT_TRUE(black(staff.wpl + x + 15, y));
+                EXPECT_FALSE(black(staff.wpl + x + 16, y));
+                EXPECT_FALSE(black(staff.wpl + x - 1, y));
+            }
+        }
+    }
+}
+
+TEST_F(StaffTest, LedgerLinesInXorComeOffWhenDrawnAgain)
+{
+    load("qC5");
+    auto before = screen();
+    staff.ledger(200, 26, 1);
+    EXPECT_NE(screen(), before);
+    staff.ledger(200, 26, 1);
+    EXPECT_EQ(screen(), before);
+}
+
+TEST_F(StaffTest, NoteOnLevel26DrawsThreeLedgerLines)
+{
+    clearScreen();
+    std::unique_ptr<musicItem> m(melody::item("qF3")); // level 26 under the treble clef
+    drawOne(m.get(), 100);
+    for (int l : {22, 24, 26})
+        EXPECT_TRUE(black(staff.wpl + 100 + 15, staff.wpt + 16 + 4 * l)) << l;
+    EXPECT_FALSE(black(staff.wpl + 100 + 15, staff.wpt + 16 + 4 * 28));
+}
+
+TEST_F(StaffTest, BassClefDrawsNotesTwoLevelsLower)
+{
+    // Middle C: one ledger line below the treble staff, in the middle of the
+    // two ledger lines above the bass... it stands on level 24 there.
+    load("qC4");
+    int x = staff.wpl + staff.leftSP + 15;
+    int y24 = staff.wpt + 16 + 4 * 24;
+    int y22 = staff.wpt + 16 + 4 * 22;
+    EXPECT_TRUE(black(x, y22));
+    EXPECT_FALSE(black(x, y24));
+    staff.toggleClef();
+    EXPECT_EQ(clefFD, F);
+    x = staff.wpl + staff.leftSP + 15;
+    EXPECT_TRUE(black(x, y22));
+    EXPECT_TRUE(black(x, y24));
+    auto* n = static_cast<noteObj*>(staff.first);
+    EXPECT_EQ(n->getPitch(), C);
+    EXPECT_EQ(n->getOctave(), 4u);
+    staff.toggleClef();
+    EXPECT_EQ(clefFD, D);
+}
+
+struct Sign {
+    accEnum acc;
+    pitchEnum letter;
+    unsigned octave;
+};
+
+struct KeyCase {
+    int from, to;
+    std::vector<Sign> signs;
+};
+
+TEST_F(StaffTest, KeySignatureCancelsTheOldKeyAndDrawsTheNew)
+{
+    const KeyCase cases[] = {
+        {3, -1, {{natural, F, 5}, {natural, C, 5}, {natural, G, 5}, {flat, B, 4}}},
+        {3, 1, {{natural, C, 5}, {natural, G, 5}, {sharp, F, 5}}},
+        {-2, 0, {{natural, B, 4}, {natural, E, 5}}},
+        {-3, -1, {{natural, E, 5}, {natural, A, 4}, {flat, B, 4}}},
+        {-2, 2, {{natural, B, 4}, {natural, E, 5}, {sharp, F, 5}, {sharp, C, 5}}},
+        {0, 0, {}},
+        {1, 3, {{sharp, F, 5}, {sharp, C, 5}, {sharp, G, 5}}},
+        {0, 7, {{sharp, F, 5}, {sharp, C, 5}, {sharp, G, 5}, {sharp, D, 5},
+                {sharp, A, 4}, {sharp, E, 5}, {sharp, B, 4}}},
+        {0, -7, {{flat, B, 4}, {flat, E, 5}, {flat, A, 4}, {flat, D, 5},
+                 {flat, G, 4}, {flat, C, 5}, {flat, F, 4}}},
+    };
+    const unsigned x = 120;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        clearScreen();
+        for (size_t i = 0; i < c.signs.size(); i++)
+            showAcc(x + 8 * i, c.signs[i].acc, c.signs[i].letter, c.signs[i].octave);
+        auto expected = screen();
+
+        clearScreen();
+        current_key.set((char)c.from);
+        keyChangeObj k((char)c.to);
+        EXPECT_EQ(drawOne(&k, x), 8 * c.signs.size());
+        EXPECT_EQ(screen(), expected);
+        EXPECT_EQ(current_key.sharps, c.to);
+        for (int l = 0; l < 7; l++)
+            EXPECT_EQ(accSet[l], k.noteAcc(pitchEnum(l + 1)));
+    }
+}
+
+TEST_F(StaffTest, KeySignatureUnderTheBassClefSitsTwoLevelsLower)
+{
+    const unsigned x = 120;
+    const int left = staff.wpl + x, top = staff.wpt, right = left + 60, bottom = staff.wpt + 150;
+    std::vector<unsigned char> treble(imagesize(left, top, right, bottom));
+    std::vector<unsigned char> bass(treble.size());
+    keyChangeObj k(-4);
+
+    clearScreen();
+    drawOne(&k, x);
+    getimage(left, top, right, bottom - 8, treble.data());
+    clefFD = F;
+    clearScreen();
+    current_key.set(0);
+    drawOne(&k, x);
+    getimage(left, top + 8, right, bottom, bass.data());
+    clefFD = D;
+    EXPECT_EQ(treble, bass);
+}
+
+TEST_F(StaffTest, TimeSignatureCentresBothNumbersInOneColumn)
+{
+    struct {
+        unsigned bpm, nwb;
+        const char *up, *low;
+    } cases[] = {{12, 8, "12", "8"}, {3, 4, "3", "4"}, {2, 16, "2", "16"}};
+    const unsigned x = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.up);
+        clearScreen();
+        settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+        setcolor(0);
+        int wu = textwidth(c.up), wl = textwidth(c.low);
+        int w = wu > wl ? wu : wl;
+        ASSERT_GT(w, 0);
+        outtextxy(staff.wpl + x + 4 + (w - wu) / 2, staff.wpt + 60, c.up);
+        outtextxy(staff.wpl + x + 4 + (w - wl) / 2, staff.wpt + 76, c.low);
+        auto expected = screen();
+
+        clearScreen();
+        timeChangeObj t(c.bpm, c.nwb);
+        EXPECT_EQ(drawOne(&t, x), unsigned(4 + w));
+        EXPECT_EQ(screen(), expected);
+        EXPECT_EQ(current_time.bpm, c.bpm);
+        EXPECT_EQ(current_time.nwb, c.nwb);
+    }
+}
+
+TEST_F(StaffTest, BarLineStrokesStandWhereTheirKindSays)
+{
+    struct {
+        unsigned kind;
+        std::vector<int> blackCols;
+        std::vector<int> whiteCols;
+    } cases[] = {
+        {0, {2}, {1, 3}},
+        {1, {1, 2, 3}, {0, 4}},
+        {2, {2, 6}, {3, 5, 7}},
+        {3, {1, 2, 3, 6}, {4, 5, 7}},
+        {6, {2, 5, 6, 7}, {3, 4}},
+        {7, {1, 2, 3, 5, 6, 7}, {4, 8}},
+    };
+    const unsigned x = 100;
+    const int y = staff.wpt + 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        clearScreen();
+        barLineObj b((unsigned char)c.kind);
+        drawOne(&b, x);
+        for (int col : c.blackCols)
+            EXPECT_TRUE(black(staff.wpl + x + col, y)) << col;
+        for (int col : c.whiteCols)
+            EXPECT_FALSE(black(staff.wpl + x + col, y)) << col;
+        EXPECT_TRUE(black(staff.wpl + x + 2, staff.wpt + 64));
+        EXPECT_TRUE(black(staff.wpl + x + 2, staff.wpt + 96));
+        EXPECT_FALSE(black(staff.wpl + x + 2, staff.wpt + 63));
+        EXPECT_FALSE(black(staff.wpl + x + 2, staff.wpt + 97));
+    }
+}
+
+TEST_F(StaffTest, PreviewLeavesTheStaffAsItWasAndRecordsNothing)
+{
+    load("K0 T4/4 qC5 qD5");
+    auto before = screen();
+    unsigned char n = staff.nIW();
+    for (const char* t : {"qA3", "h.C6", "rw.", "eG4"}) {
+        SCOPED_TRACE(t);
+        std::unique_ptr<musicItem> m(melody::item(t));
+        auto* r = static_cast<restObj*>(m.get());
+        sCapture cap(iconWidth(4) + 8, 23 + 2);
+        ASSERT_TRUE((void*)cap);
+        unsigned x = 300;
+        r->show(x, &cap);
+        EXPECT_EQ(x, 300u);
+        EXPECT_EQ(staff.nIW(), n);
+        EXPECT_NE(screen(), before);
+        cap.replace();
+        if (m->type() == Tnote) {
+            auto* note = static_cast<noteObj*>(m.get());
+            staff.ledger(300, (signed char)noteLevel(note->getPitch(), note->getOctave()), 1);
+        }
+        EXPECT_EQ(screen(), before);
+    }
+}
+
+TEST_F(StaffTest, CaptureRemembersItsRectangle)
+{
+    sCapture a(12, 23);
+    EXPECT_EQ(a.width, 11);
+    EXPECT_EQ(a.height, 22);
+    EXPECT_EQ(a.size, imagesize(0, 0, 11, 22));
+    sCapture b(10, 20, 30, 25);
+    EXPECT_EQ(b.width, 20);
+    EXPECT_EQ(b.height, 5);
+    EXPECT_EQ(b.x, 10);
+    EXPECT_EQ(b.y, 20);
+    // A whole screen does not fit 16 bits; the block still has room for it.
+    sCapture all(0, 0, 639, 349);
+    EXPECT_EQ(all.size, imagesize(0, 0, 639, 349));
+    setfillstyle(SOLID_FILL, WHITE);
+    bar(0, 0, 639, 349);
+    all.capture();
+    auto before = screen();
+    setfillstyle(SOLID_FILL, RED);
+    bar(0, 0, 639, 349);
+    all.replace();
+    EXPECT_EQ(screen(), before);
+}
+
+TEST_F(StaffTest, WindowIndexFromOffset)
+{
+    const unsigned char widths[] = {0, 17, 4, 0, 22};
+    staff.numIW = 0;
+    for (unsigned char w : widths)
+        staff.addIW(w);
+    struct {
+        unsigned short x;
+        unsigned char index;
+    } cases[] = {
+        {0, 0},   {1, 1},   {17, 1},  {18, 2},  {21, 2}, {22, 4},
+        {43, 4},  {44, 255}, {500, 255}, {65001, 254}, {65535, 254}, {65000, 255},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(staff.calcIbyXfromW(c.x), c.index) << c.x;
+}
+
+TEST_F(StaffTest, WidthListHoldsSeventyEntries)
+{
+    staff.numIW = 0;
+    for (int i = 0; i < 80; i++)
+        EXPECT_EQ(staff.addIW(10), 10u);
+    EXPECT_EQ(staff.nIW(), 70);
+    EXPECT_EQ(staff.getIW(69), 10);
+    EXPECT_EQ(staff.getIW(70), 0);
+    EXPECT_EQ(staff.calcIbyXfromW(700), 69);
+    EXPECT_EQ(staff.calcIbyXfromW(701), 255);
+}
+
+TEST_F(StaffTest, RangeHighlightCoversItsItemsAndComesOffAgain)
+{
+    load("K0 T4/4 qC5 ~ qC5 | hE5");
+    auto before = screen();
+    // Window items: qC5 0, ~ 1, qC5 2, | 3, hE5 4.
+    staff.invertRange(2, 2);
+    int left = xOf(2) - 1;
+    int y = staff.wpt + 2;
+    EXPECT_FALSE(black(left - 1, y));
+    EXPECT_TRUE(black(left, y));
+    EXPECT_TRUE(black(left + 16, y));
+    EXPECT_FALSE(black(left + 17, y));
+    staff.invertRange(2, 2);
+    EXPECT_EQ(screen(), before);
+
+    staff.invertRange(4, 0);
+    EXPECT_NE(screen(), before);
+    staff.invertRange(0, 4);
+    EXPECT_EQ(screen(), before);
+
+    staff.invertRange(1, 1); // the tie alone has no width
+    EXPECT_EQ(screen(), before);
+}
+
+TEST_F(StaffTest, NoRangeRemovesTheHighlightOnlyWhenActive)
+{
+    load("qC5 qD5 qE5");
+    auto before = screen();
+    staff.setRange(2, 0);
+    EXPECT_EQ(staff.rng1, 0);
+    EXPECT_EQ(staff.rng2, 2);
+    EXPECT_TRUE(staff.hasRange());
+    EXPECT_EQ(screen(), before); // setRange draws nothing
+    staff.invertRange();
+    staff.noRange();
+    EXPECT_FALSE(staff.hasRange());
+    EXPECT_EQ(screen(), before);
+
+    staff.setRange(0, 1);
+    staff.deactivate();
+    staff.noRange();
+    EXPECT_FALSE(staff.hasRange());
+    EXPECT_EQ(screen(), before);
+}
+
+TEST_F(StaffTest, LeadingSignaturesAndEmptyMelody)
+{
+    staff.stKey.set(2);
+    staff.stTime.set(3, 4);
+    staff.activate();
+    EXPECT_EQ(staff.notesShown, 0);
+    EXPECT_EQ(staff.nIW(), 0);
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+    EXPECT_EQ(staff.leftSP, 40u + 16 + 4 + textwidth("3"));
+
+    // A melody that begins with its key and time draws them as items.
+    load("K-2 T6/8 qC5");
+    EXPECT_EQ(staff.leftSP, 40u);
+    EXPECT_EQ(staff.notesShown, 3);
+    EXPECT_EQ(staff.getIW(0), 16);
+    EXPECT_EQ(staff.stKey.sharps, -2);
+    EXPECT_EQ(staff.stTime.bpm, 6);
+
+    // The leading key is drawn on its own, whatever key the last drawing
+    // left current.
+    load("qC5 K3 qC5");
+    unsigned lead = staff.leftSP;
+    staff.show(0);
+    staff.showMelody(0);
+    EXPECT_EQ(staff.leftSP, lead);
+    EXPECT_EQ(current_key.sharps, 3);
+}
+
+TEST_F(StaffTest, OneBarDrawingStopsAtTheNextBarLine)
+{
+    load("| qC5 qD5 | qE5");
+    staff.show(0);
+    staff.showMelody(1);
+    EXPECT_EQ(staff.notesShown, 3);
+}
+
+// Writes the rendered staff to MELODECK_STAFF_PNG when it is set, for a look
+// at the engraving.
+TEST_F(StaffTest, RenderedStaffPicture)
+{
+    const char* path = std::getenv("MELODECK_STAFF_PNG");
+    if (!path)
+        GTEST_SKIP();
+    load("K-3 T3/4 wC5 h.D4 qA5 | eE4 ~ eE4 sC6 tF4 xB3 q.G5 | rw rh rq. re rs rt rx | "
+         "#F5 qF5 &B4 qB4 =F5 hF5 ##C5 qC5 &&E4 qE4 |3 K2 T12/8 qC4 |6 hA3 |7");
+    EXPECT_EQ(headless::writePNG(path), 0);
+}

@@ -1,0 +1,114 @@
+// Transposition: keys moved round the circle of fifths, notes by the
+// matching interval and spelt with sharps, accidental items added,
+// rewritten or removed so that every note sounds at its new pitch.
+#include "tests/staff/staff_fixture.h"
+
+struct TransposeCase {
+    const char* melody;
+    int xpn;
+    const char* result;
+};
+
+TEST_F(StaffTest, TransposeMovesKeysNotesAndSigns)
+{
+    const TransposeCase cases[] = {
+        // One sharp to three: the natural on F becomes one on G.
+        {"K1 qG4 qF4 =F4 qF4 | qF4", 2, "K3 qA4 qG4 =G4 qG4 | qG4"},
+        // No shift respells: implied signs go, B flat becomes A sharp.
+        {"K0 =F4 qF4", 0, "K0 qF4"},
+        {"K-1 qB4", 0, "K-1 #A4 qA4"},
+        {"K0 &B4 qB4", 0, "K0 #A4 qA4"},
+        {"K0 #F4 qF4 qF4 | qF4", 0, "K0 #F4 qF4 qF4 | qF4"},
+        // C major to D major.
+        {"K0 qC5 qE5 #F5 qF5", 2, "K2 qD5 qF5 #G5 qG5"},
+        // Across C into the next octave.
+        {"K0 qB4", 2, "K2 qC5"},
+        {"K0 qC5 qD5", -2, "K-2 #A4 qA4 qC5"},
+        // An odd number of steps moves by the nearer of a fifth up or a
+        // fourth down.
+        {"K0 qC5", 1, "K1 qG4"},
+        {"K0 qC5", -1, "K-1 qF5"},
+        {"K0 qC5", 7, "K7 qC5"},
+        // Rests, ties, time changes and bar styles stay.
+        {"K0 T3/4 hC5 ~ | qC5 rq |2", 2, "K2 T3/4 hD5 ~ | qD5 rq |2"},
+        // Every key change of the melody moves.
+        {"K0 qC5 | K-3 qE5", 2, "K2 qD5 | K-1 qF5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.melody) + " by " + std::to_string(c.xpn));
+        load(c.melody);
+        staff.transpose((signed char)c.xpn);
+        EXPECT_EQ(text(), c.result);
+        EXPECT_EQ(staff.numNotes, staff.first->numItems());
+        EXPECT_EQ(staff.cur, staff.first);
+        EXPECT_EQ(staff.curNote, 0u);
+    }
+}
+
+TEST_F(StaffTest, TransposedKeysWrapRoundTheCircle)
+{
+    const struct {
+        int from, xpn, to;
+    } cases[] = {{7, 1, -7}, {-5, -4, 6}, {-7, -1, 7}, {3, 14, 2}, {0, -14, 1}, {-7, 14, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.xpn));
+        load("K" + std::to_string(c.from) + " qE5 qB4 rq");
+        staff.transpose((signed char)c.xpn);
+        EXPECT_EQ(static_cast<keyChangeObj*>(staff.first)->sharps, c.to);
+    }
+}
+
+TEST_F(StaffTest, MelodyWithoutKeyChangeStartsFromTheKeyShown)
+{
+    // Shown in G major: the F sounds F sharp and becomes G sharp, which the
+    // new key of three sharps holds.
+    staff.stKey.set(1);
+    load("qF4 qG4");
+    staff.transpose(2);
+    EXPECT_EQ(text(), "K3 qG4 qA4");
+    EXPECT_EQ(staff.numNotes, 3u);
+
+    staff.stKey.set(0);
+    load("qF4");
+    staff.transpose(-3);
+    EXPECT_EQ(text(), "K-3 #G4 qG4");
+}
+
+TEST_F(StaffTest, NotesCarriedPastTheStoredOctavesStayInRange)
+{
+    const TransposeCase cases[] = {
+        {"K0 qB15", 2, "K2 qC15"},
+        {"K0 qC0", -2, "K-2 #A0 qA0"},
+        {"K0 &&C0 qC0", -14, "K1 #G0 qG0"},
+        {"K0 ##B15 qB15", 14, "K-1 #D15 qD15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.melody);
+        load(c.melody);
+        staff.transpose((signed char)c.xpn);
+        EXPECT_EQ(text(), c.result);
+    }
+}
+
+TEST_F(StaffTest, TransposeOfTheEmptyMelodyLeavesItEmpty)
+{
+    staff.activate();
+    staff.transpose(3);
+    EXPECT_EQ(staff.first, nullptr);
+    EXPECT_EQ(staff.numNotes, 0u);
+}
+
+TEST_F(StaffTest, TransposeDropsTheRangeAndRedrawsFromTheStart)
+{
+    load("K0 qC5 | qD5 | qE5");
+    ++staff;
+    staff.setRange(0, 1);
+    staff.invertRange();
+    staff.transpose(2);
+    EXPECT_FALSE(staff.hasRange());
+    EXPECT_EQ(staff.curNote, 0u);
+    auto drawn = screen();
+    staff.show(0);
+    staff.showMelody(0);
+    EXPECT_EQ(screen(), drawn);
+}

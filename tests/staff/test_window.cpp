@@ -1,0 +1,180 @@
+// Moving the staff's window over the melody: to the start and end, one bar
+// forward and back, and the key and time in force at the window start.
+#include "tests/staff/staff_fixture.h"
+#include "toolkit/gm_pl_dn.h"
+
+namespace {
+
+// Indexes: K0 0, T 1, notes 2-5, bar 6, notes 7-9, bar 10, K2 11, wC5 12,
+// bar 13, hD5 14.
+const char* const fourBars = "K0 T4/4 qC5 qD5 qE5 qF5 | qG5 qA5 hB5 | K2 T3/4 h.C5 | h.D5";
+
+} // namespace
+
+TEST_F(StaffTest, EmptyMelodyMovesNowhere)
+{
+    staff.activate();
+    ++staff;
+    --staff;
+    staff.goToEnd();
+    staff.goToStart();
+    EXPECT_EQ(staff.cur, nullptr);
+    EXPECT_EQ(staff.curNote, 0u);
+    EXPECT_EQ(staff.numNotes, 0u);
+}
+
+TEST_F(StaffTest, OneBarMelody)
+{
+    load("qC5 qD5 qE5 qF5 |");
+    musicItem* bar = (*staff.first)[4];
+    ++staff;
+    EXPECT_EQ(staff.cur, bar);
+    EXPECT_EQ(staff.curNote, 4u);
+
+    // On the last measure the window stays and nothing is drawn, but the
+    // range goes.
+    staff.setRange(0, 0);
+    staff.invertRange();
+    auto shown = screen();
+    staff.invertRange();
+    ++staff;
+    EXPECT_EQ(staff.cur, bar);
+    EXPECT_EQ(staff.curNote, 4u);
+    EXPECT_FALSE(staff.hasRange());
+    EXPECT_NE(screen(), shown);
+
+    --staff;
+    EXPECT_EQ(staff.cur, staff.first);
+    EXPECT_EQ(staff.curNote, 0u);
+    staff.setRange(0, 1);
+    --staff;
+    EXPECT_EQ(staff.curNote, 0u);
+    EXPECT_FALSE(staff.hasRange());
+
+    staff.goToEnd();
+    EXPECT_EQ(staff.cur, bar);
+}
+
+TEST_F(StaffTest, MelodyWithoutBarLinesStaysAtItsStart)
+{
+    load("qC5 qD5 qE5");
+    staff.goToEnd();
+    EXPECT_EQ(staff.cur, staff.first);
+    ++staff;
+    EXPECT_EQ(staff.curNote, 0u);
+}
+
+TEST_F(StaffTest, StepsForwardAndBackCarryKeyAndTime)
+{
+    load(fourBars);
+    struct {
+        unsigned index;
+        int sharps;
+        unsigned bpm;
+    } forward[] = {{6, 0, 4}, {10, 0, 4}, {13, 2, 3}, {13, 2, 3}};
+    for (const auto& f : forward) {
+        ++staff;
+        EXPECT_EQ(staff.curNote, f.index);
+        EXPECT_EQ(staff.cur, (*staff.first)[f.index]);
+        EXPECT_EQ(staff.stKey.sharps, f.sharps);
+        EXPECT_EQ(staff.stTime.bpm, f.bpm);
+    }
+    struct {
+        unsigned index;
+        int sharps;
+        unsigned bpm;
+    } back[] = {{10, 0, 4}, {6, 0, 4}, {0, 0, 4}, {0, 0, 4}};
+    for (const auto& b : back) {
+        --staff;
+        EXPECT_EQ(staff.curNote, b.index);
+        EXPECT_EQ(staff.cur, (*staff.first)[b.index]);
+        EXPECT_EQ(staff.stKey.sharps, b.sharps);
+        EXPECT_EQ(staff.stTime.bpm, b.bpm);
+    }
+}
+
+TEST_F(StaffTest, GoToEndAndStart)
+{
+    load(fourBars);
+    staff.goToEnd();
+    EXPECT_EQ(staff.curNote, 13u);
+    EXPECT_EQ(staff.stKey.sharps, 2);
+    EXPECT_EQ(staff.stTime.bpm, 3);
+    EXPECT_EQ(staff.notesShown, 2);
+    staff.goToStart();
+    EXPECT_EQ(staff.curNote, 0u);
+    EXPECT_EQ(staff.cur, staff.first);
+}
+
+TEST_F(StaffTest, StepBackFromAWindowStartThatIsNoBarLine)
+{
+    load(fourBars);
+    ++staff;
+    ++staff; // window at the bar line at 10
+    staff.insert(melody::item("qE5"), staff.wpl + 1); // left of the first item
+    ASSERT_EQ(staff.curNote, 10u);
+    ASSERT_EQ(staff.cur->type(), Tnote);
+    --staff;
+    EXPECT_EQ(staff.curNote, 6u);
+    EXPECT_EQ(staff.cur, (*staff.first)[6]);
+}
+
+TEST_F(StaffTest, LongBarsAreSteppedOverWhole)
+{
+    std::string s = "K0 T4/4";
+    for (int i = 0; i < 300; i++)
+        s += " ~";
+    s += " | qC5 |";
+    load(s);
+    ++staff;
+    EXPECT_EQ(staff.curNote, 302u);
+    ++staff;
+    EXPECT_EQ(staff.curNote, 304u);
+    --staff;
+    EXPECT_EQ(staff.curNote, 302u);
+    --staff;
+    EXPECT_EQ(staff.curNote, 0u);
+}
+
+TEST_F(StaffTest, ScrollBarFollowsTheWindow)
+{
+    load(fourBars);
+    regionObj strip(staff.wpl, staff.wpt + staff.wph + 7, staff.wpl + staff.wpw,
+                    staff.wpt + staff.wph + 13, 0);
+    staff.setScBar(&strip);
+    EXPECT_EQ(staff.getScBar(), &strip);
+    int y = strip.y1 + 3;
+    // The whole melody is in view: one white thumb over the whole strip.
+    EXPECT_EQ(getpixel(strip.x1 + 100, y), WHITE);
+    staff.setScBar(nullptr);
+    EXPECT_EQ(staff.getScBar(), nullptr);
+    EXPECT_EQ(getpixel(strip.x1 + 100, y), BG_COLOR);
+}
+
+TEST_F(StaffTest, NoRangeFadesCutAndCopy)
+{
+    const char* file[] = {"a"};
+    const char* edit[] = {"Cut", "Copy", "Paste"};
+    paneObj p0(1, "File", file), p1(1, "Other", file), p2(3, "Edit", edit);
+    menuBarObj bar(3, &p0, &p1, &p2);
+    staff.setMenu(&bar);
+    load("qC5");
+    staff.setRange(0, 0);
+    staff.noRange();
+    EXPECT_EQ(bar.getSpecial(2, 0), OP_fade);
+    EXPECT_EQ(bar.getSpecial(2, 1), OP_fade);
+    EXPECT_EQ(bar.getSpecial(2, 2), OP_none);
+    staff.setMenu(nullptr);
+}
+
+TEST_F(StaffTest, MoveToPlacesTheWindowAnew)
+{
+    load("qC5");
+    staff.moveTo(20, 40);
+    EXPECT_FALSE(staff.active);
+    EXPECT_FALSE(staff.visible);
+    EXPECT_EQ(staff.wpw, getmaxx() - 40);
+    staff.moveTo(12, 22);
+    EXPECT_EQ(staff.wpw, 615);
+    staff.wpw = 616;
+}

@@ -1,0 +1,127 @@
+// mzk: a small tool over tune files.
+//
+//   mzk dump FILE        print the chain of FILE, one item a line
+//   mzk autobar IN OUT   bar IN automatically (4/4 until the first time
+//                        signature), check its ties and save it as OUT
+#include <cstdio>
+#include <cstring>
+
+#include "score/musiclss.h"
+#include "tunefile/mus_file.h"
+
+static const char* const valueNames[8] = {
+    "whole", "half", "quarter", "eighth", "sixteenth", "thirty2nd", "sixty4th", "one28th",
+};
+static const char* const accNames[5] = {"doubleFlat", "flat", "natural", "sharp", "doubleSharp"};
+static const char letters[] = "?CDEFGAB";
+
+static const char* valueName(unsigned te)
+{
+    return te < 8 ? valueNames[te] : "?";
+}
+
+static const char* accName(unsigned a)
+{
+    return a < 5 ? accNames[a] : "?";
+}
+
+static char letter(unsigned p)
+{
+    return p < 8 ? letters[p] : '?';
+}
+
+static void usage(std::FILE* to)
+{
+    std::fputs("Usage: mzk COMMAND ARGUMENTS\n"
+               "Commands:\n"
+               "  dump FILE        print the items of the tune file FILE, one a line:\n"
+               "                   rest VALUE DOTS, note VALUE DOTS LETTEROCTAVE, time BPM/NWB,\n"
+               "                   key SHARPS, acc ACCIDENTAL LETTEROCTAVE, bar THICK, tie\n"
+               "  autobar IN OUT   put automatic bar lines into the tune IN (4/4 until its\n"
+               "                   first time signature), remove ties that join nothing,\n"
+               "                   and save the result as OUT\n"
+               "  --help           show this text\n",
+               to);
+}
+
+static int dump(const char* fn)
+{
+    musicItem* first = loadMelody(fn);
+    if (!first) {
+        std::fputs("Unable to open file.\n", stderr);
+        return 1;
+    }
+    for (musicItem* p = first; p; p = p->next()) {
+        switch (p->type()) {
+        case Trest: {
+            restObj* r = static_cast<restObj*>(p);
+            std::printf("rest %s %u\n", valueName(r->getTimeExp()), r->getDots());
+            break;
+        }
+        case Tnote: {
+            noteObj* n = static_cast<noteObj*>(p);
+            std::printf("note %s %u %c%u\n", valueName(n->getTimeExp()), n->getDots(),
+                        letter(n->getPitch()), n->getOctave());
+            break;
+        }
+        case Ttime: {
+            timeChangeObj* t = static_cast<timeChangeObj*>(p);
+            std::printf("time %u/%u\n", t->getBpm(), t->getNwb());
+            break;
+        }
+        case Tkey:
+            std::printf("key %d\n", (int)(char)*static_cast<keyChangeObj*>(p));
+            break;
+        case Tacc: {
+            accidentalObj* a = static_cast<accidentalObj*>(p);
+            std::printf("acc %s %c%u\n", accName(a->getAcc()), letter(a->getPitch()), a->getOctave());
+            break;
+        }
+        case Tbar:
+            std::printf("bar %u\n", static_cast<barLineObj*>(p)->howThick());
+            break;
+        case Ttie:
+            std::puts("tie");
+            break;
+        default:
+            break;
+        }
+    }
+    delete first;
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+static int autobar(const char* in, const char* out)
+{
+    musicItem* first = loadMelody(in);
+    if (!first) {
+        std::fputs("Unable to open file.\n", stderr);
+        return 1;
+    }
+    current_time.set(4, 4);
+    unsigned numNotes = first->numItems();
+    first->remapBars();
+    first->autoBar(first, numNotes);
+    checkTies(first);
+    int r = saveMelody(out, first);
+    delete first;
+    if (r != 0) {
+        std::fputs("Unable to save file.\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        usage(stdout);
+        return 0;
+    }
+    if (argc == 3 && !std::strcmp(argv[1], "dump"))
+        return dump(argv[2]);
+    if (argc == 4 && !std::strcmp(argv[1], "autobar"))
+        return autobar(argv[2], argv[3]);
+    usage(stderr);
+    return 2;
+}
