@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/m_gdata.h"
 #include "platform/devices.h"
@@ -214,9 +215,12 @@ void cursorTool(unsigned iconN)
     int inside;
     do {
         int oldx = -1, oldy = -1, oldIn = 0;
-        int x, y;
+        int x = 0, y = 0;
         mouse.show();
         int quit = waitPress(x, y, [&](int px, int py) {
+            // The indicator's tick can reach into the area a low preview
+            // saves: it goes first, so that no saved background holds it.
+            indWhich(static_cast<unsigned>(-1));
             if (oldIn) {
                 if (eraser)
                     mouse.setCursor(dCursor, 8, 8);
@@ -306,7 +310,7 @@ void dot_tie_tool(char del, char tie)
     mouse.show();
 
     for (;;) {
-        int x, y;
+        int x = 0, y = 0;
         int quit = waitPress(x, y, [](int px, int py) {
             indWhich(inArea(px, py) ? static_cast<unsigned>(px) : static_cast<unsigned>(-1));
         });
@@ -355,7 +359,7 @@ void dot_tie_tool(char del, char tie)
 int cursorIns(musicItem* ins, char mh)
 {
     mouse.setCursor(iCursor, 0, 0);
-    int x, y;
+    int x = 0, y = 0;
     int quit = waitPress(x, y, [](int px, int py) {
         indWhich(inArea(px, py) ? static_cast<unsigned>(px) : static_cast<unsigned>(-1));
     });

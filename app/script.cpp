@@ -106,7 +106,7 @@ bool parse(const std::string& text, std::vector<step>& out, std::string& error)
 
         step s{};
         s.line = lineNo;
-        auto push = [&](kind k) {
+        auto push = [&](stepKind k) {
             due += STEP_MS;
             s.kind = k;
             s.due = due;

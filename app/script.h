@@ -7,10 +7,10 @@
 
 namespace script {
 
-enum kind { MOVE, BUTTON, KEY, WAIT, SHOT };
+enum stepKind { MOVE, BUTTON, KEY, WAIT, SHOT };
 
 struct step {
-    kind kind;
+    stepKind kind;
     unsigned long due;   // virtual milliseconds since start
     int x = 0, y = 0;    // MOVE
     bool down = false;   // BUTTON

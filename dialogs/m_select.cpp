@@ -513,6 +513,16 @@ bool findConversion(const char* fmt, conversion& cv)
     return cv.start != nullptr;
 }
 
+// Characters of a piece of format text once printed ("%%" is one).
+std::size_t literalLength(const char* from, const char* to)
+{
+    std::size_t n = 0;
+    for (const char* p = from; p < to && *p; p++, n++)
+        if (p[0] == '%' && p + 1 < to && p[1] == '%')
+            p++;
+    return n;
+}
+
 // Copies text, reading "%%" as one '%', into out (size bytes) at n.
 void appendLiteral(char* out, std::size_t size, std::size_t& n, const char* from, const char* to)
 {
@@ -542,11 +552,7 @@ void formatMemLine(char* out, const char* fmt, unsigned long bytes)
     // Format the number alone, then put the line together; when it would
     // not fit in 16 characters the number is given in a larger unit.
     static const char units[] = " KMGTPE";
-    std::size_t fixed = 0;
-    for (const char* p = fmt; p < cv.start; p++)
-        fixed += !(p[0] == '%' && p[1] == '%' && ++p);
-    for (const char* p = cv.end; *p; p++)
-        fixed += !(p[0] == '%' && p[1] == '%' && ++p);
+    std::size_t fixed = literalLength(fmt, cv.start) + literalLength(cv.end, cv.end + std::strlen(cv.end));
 
     char spec[24];
     std::snprintf(spec, sizeof spec, "%%%sl%c", cv.flags, cv.end[-1] == 'd' || cv.end[-1] == 'i' ? 'u' : cv.end[-1]);

@@ -30,7 +30,9 @@ void paintWindow(int left, int top, int right, int bottom, int bt, int bc, int b
     setcolor(bc);
     setlinestyle(bt, 0, NORM_WIDTH);
     setfillstyle(bft, bfc);
-    bar3d(left, top, right, bottom, 0, 0);
+    // A flat three-dimensional bar: the filled panel with its whole outline.
+    bar(left, top, right, bottom);
+    rectangle(left, top, right, bottom);
 }
 
 void scrollBar(unsigned x1, unsigned y1, unsigned x2, unsigned y2,

@@ -108,7 +108,7 @@ void rawLine(long long x1, long long y1, long long x2, long long y2, int color, 
     for (long long i = lo; i <= hi; ++i) {
         if (!((pattern >> (15 - (i & 15))) & 1))
             continue;
-        long long n = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+        long long n = major == 0 ? 0 : (long long)(((__int128)2 * i * minor + major) / ((__int128)2 * major));
         long long m = m0 + ms * i;
         long long nn = n0 + ns * n;
         for (int k = -half; k <= half; ++k) {

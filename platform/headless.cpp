@@ -121,10 +121,12 @@ public:
     }
 };
 
+// Never destroyed: globals of other modules may still poll while the
+// program's statics are torn down.
 Headless& hl()
 {
-    static Headless h;
-    return h;
+    static Headless* h = new Headless;
+    return *h;
 }
 
 } // namespace

@@ -1,7 +1,579 @@
-// The SDL2 backend (window, input, sound).
+// The SDL2 backend: one window showing the screen at whole-number scales,
+// the mouse and keyboard as driver and BIOS input, the speaker as an audio
+// stream, the printer as a file or a command.  Without a display the console
+// goes to the terminal and graphics cannot start.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/core.h"
+#include "platform/cp437.h"
+#include "platform/keymap.h"
 #include "platform/platform.h"
+#include "platform/scale.h"
+
+namespace plat {
+
+namespace {
+
+double secondsNow()
+{
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return duration<double>(steady_clock::now() - start).count();
+}
+
+// ---- speaker ----
+
+// Changes of the tone are stamped with the time of the call and placed at
+// the matching sample of the stream: sample = time * rate + offset, where the
+// callback keeps the offset about a buffer and a half ahead of what it
+// renders.  Note lengths are then exact to the sample; the tone follows the
+// calls a few milliseconds late.
+struct Speaker {
+    SDL_AudioDeviceID dev = 0;
+    int rate = 48000;
+    int frames = 256;
+    // shared with the callback (under the device lock)
+    struct Change {
+        double at;   // sample position
+        unsigned hz;
+    };
+    std::vector<Change> changes;
+    double offset = 0;
+    bool anchored = false;
+    // callback state
+    double pos = 0;
+    double phase = 0;
+    double freq = 0;
+    bool gate = false;
+    double amp = 0;
+
+    static double blep(double t, double dt)
+    {
+        if (t < dt) {
+            t /= dt;
+            return t + t - t * t - 1.0;
+        }
+        if (t > 1.0 - dt) {
+            t = (t - 1.0) / dt;
+            return t * t + t + t + 1.0;
+        }
+        return 0.0;
+    }
+
+    void render(float* out, int n)
+    {
+        double now = secondsNow();
+        double est = pos + frames * 1.5 - now * rate;
+        if (!anchored) {
+            offset = est;
+            anchored = true;
+        } else {
+            offset += (est - offset) * 0.02;
+        }
+        const double fadeStep = 1.0 / (0.003 * rate);   // 3 ms fades
+        const double volume = 0.12;
+        std::size_t next = 0;
+        for (int k = 0; k < n; ++k) {
+            double here = pos + k;
+            while (next < changes.size() && changes[next].at <= here) {
+                unsigned hz = changes[next].hz;
+                if (hz > 0 && hz * 2.0 < rate) {
+                    freq = hz;
+                    gate = true;
+                } else {
+                    gate = false;
+                }
+                ++next;
+            }
+            double target = gate ? 1.0 : 0.0;
+            if (amp < target)
+                amp = std::min(target, amp + fadeStep);
+            else if (amp > target)
+                amp = std::max(target, amp - fadeStep);
+            float v = 0;
+            if (amp > 0 && freq > 0) {
+                double dt = freq / rate;
+                double s = phase < 0.5 ? 1.0 : -1.0;
+                s += blep(phase, dt);
+                double t2 = phase + 0.5;
+                if (t2 >= 1.0)
+                    t2 -= 1.0;
+                s -= blep(t2, dt);
+                v = float(s * amp * volume);
+                phase += dt;
+                if (phase >= 1.0)
+                    phase -= 1.0;
+            }
+            out[k] = v;
+        }
+        changes.erase(changes.begin(), changes.begin() + long(next));
+        pos += n;
+    }
+
+    static void callback(void* self, Uint8* stream, int len)
+    {
+        static_cast<Speaker*>(self)->render(reinterpret_cast<float*>(stream), len / int(sizeof(float)));
+    }
+
+    void open()
+    {
+        const char* mute = std::getenv("MELODECK_MUTE");
+        if (mute && std::strcmp(mute, "1") == 0)
+            return;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return;
+        SDL_AudioSpec want, have;
+        SDL_zero(want);
+        want.freq = 48000;
+        want.format = AUDIO_F32SYS;
+        want.channels = 1;
+        want.samples = 256;
+        want.callback = callback;
+        want.userdata = this;
+        dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (!dev)
+            return;   // no sound device: silent, the program goes on
+        rate = have.freq;
+        frames = have.samples;
+        SDL_PauseAudioDevice(dev, 0);
+    }
+
+    void set(unsigned hz)
+    {
+        if (!dev)
+            return;
+        double t = secondsNow();
+        SDL_LockAudioDevice(dev);
+        if (changes.size() < 4096) {
+            double at = anchored ? t * rate + offset : 0;
+            if (!changes.empty())
+                at = std::max(at, changes.back().at);
+            changes.push_back({at, hz});
+        }
+        SDL_UnlockAudioDevice(dev);
+    }
+};
+
+// ---- terminal keyboard, when there is no window ----
+
+struct Terminal {
+    bool raw = false;
+    bool eof = false;
+    termios saved{};
+
+    static Terminal& get()
+    {
+        static Terminal* t = new Terminal;
+        return *t;
+    }
+
+    static void restore()
+    {
+        Terminal& t = get();
+        if (t.raw)
+            tcsetattr(STDIN_FILENO, TCSANOW, &t.saved);
+        t.raw = false;
+    }
+
+    void makeRaw()
+    {
+        if (raw || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0)
+            return;
+        termios r = saved;
+        r.c_lflag &= ~(ICANON | ECHO);
+        r.c_cc[VMIN] = 0;
+        r.c_cc[VTIME] = 0;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &r) == 0) {
+            raw = true;
+            std::atexit(restore);
+        }
+    }
+
+    // Reads what the terminal has, waiting up to waitMs for the first byte.
+    void pump(int waitMs)
+    {
+        makeRaw();
+        if (eof) {
+            if (!keyWaiting())
+                keyPush(0x1C0D);   // input has ended: every wait for a key sees Enter
+            return;
+        }
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) <= 0)
+            return;
+        unsigned char buf[64];
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            eof = true;
+            return;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            unsigned char c = buf[i];
+            if (c == 0x1B && i + 2 < n && buf[i + 1] == '[') {
+                unsigned short code = 0;
+                switch (buf[i + 2]) {
+                case 'A': code = 0x4800; break;
+                case 'B': code = 0x5000; break;
+                case 'C': code = 0x4D00; break;
+                case 'D': code = 0x4B00; break;
+                case 'H': code = 0x4700; break;
+                case 'F': code = 0x4F00; break;
+                }
+                if (code) {
+                    keyPush(code);
+                    i += 2;
+                    continue;
+                }
+            }
+            if (c == '\n' || c == '\r')
+                keyPush(0x1C0D);
+            else if (c == 0x1B)
+                keyPush(0x011B);
+            else if (c == 0x7F || c == 0x08)
+                keyPush(0x0E08);
+            else if (c == '\t')
+                keyPush(0x0F09);
+            else if (c >= 1 && c <= 26)
+                keyPush((unsigned short)((scanOfChar((unsigned char)('a' + c - 1)) << 8) | c));
+            else if (c >= 0x20 && c < 0x7F)
+                keyPush(textCode(c));
+            else if (c >= 0xC0) {
+                // one UTF-8 character
+                unsigned u = 0;
+                int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+                u = c & (0x3F >> more);
+                for (int k = 0; k < more && i + 1 < n; ++k)
+                    u = (u << 6) | (buf[++i] & 0x3F);
+                int cp = unicodeToCp437(u);
+                if (cp >= 0)
+                    keyPush(textCode((unsigned char)cp));
+            }
+        }
+    }
+};
+
+// ---- the window ----
+
+KeyName keyName(SDL_Keycode k, char& ch)
+{
+    ch = 0;
+    switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return K_ENTER;
+    case SDLK_ESCAPE: return K_ESC;
+    case SDLK_BACKSPACE: return K_BACKSPACE;
+    case SDLK_TAB: return K_TAB;
+    case SDLK_LEFT: return K_LEFT;
+    case SDLK_RIGHT: return K_RIGHT;
+    case SDLK_UP: return K_UP;
+    case SDLK_DOWN: return K_DOWN;
+    case SDLK_HOME: return K_HOME;
+    case SDLK_END: return K_END;
+    case SDLK_PAGEUP: return K_PGUP;
+    case SDLK_PAGEDOWN: return K_PGDN;
+    case SDLK_INSERT: return K_INS;
+    case SDLK_DELETE: return K_DEL;
+    case SDLK_F11: return K_F11;
+    case SDLK_F12: return K_F12;
+    default: break;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F10)
+        return KeyName(K_F1 + (k - SDLK_F1));
+    if (k >= 0x20 && k < 0x7F) {
+        ch = char(k);
+        return K_CHAR;
+    }
+    return K_NONE;
+}
+
+class Sdl : public Backend {
+public:
+    SDL_Window* win = nullptr;
+    SDL_Renderer* ren = nullptr;
+    SDL_Texture* tex = nullptr;
+    bool display = false;
+    Scale scale{1, 1};
+    double ratio = 1.0;                 // b / a chosen at the start
+    SDL_Rect dst{0, 0, SCREEN_W, SCREEN_H};
+    unsigned long shownChanges = ~0ul, shownPointer = ~0ul;
+    bool forcePresent = true;
+    double lastPresent = -1;
+    double lastActivity = 0;
+    bool suppressText = false;
+    Speaker speaker;
+    PrinterSink printer;
+    std::uint8_t pic[SCREEN_H][SCREEN_W];
+    std::uint32_t rgb[SCREEN_H * SCREEN_W];
+
+    static Sdl& get()
+    {
+        static Sdl* s = new Sdl;
+        return *s;
+    }
+
+    int start()
+    {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
+            speaker.open();
+            return 1;
+        }
+        SDL_Rect usable{0, 0, 1024, 768};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            SDL_GetDisplayBounds(0, &usable);
+        const char* env = std::getenv("MELODECK_SCALE");
+        if (!parseScale(env, scale)) {
+            if (env && *env)
+                std::fprintf(stderr, "Melodeck: MELODECK_SCALE=%s is not AxB; using the default\n", env);
+            // leave room for the window's frame and title
+            scale = bestScale(usable.w - 8, usable.h - 40, 1.37);
+        }
+        ratio = double(scale.b) / scale.a;
+        win = SDL_CreateWindow("Melodeck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               SCREEN_W * scale.a, SCREEN_H * scale.b, SDL_WINDOW_RESIZABLE);
+        if (win)
+            ren = SDL_CreateRenderer(win, -1, 0);
+        if (ren)
+            tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W,
+                                    SCREEN_H);
+        if (!tex) {
+            std::fprintf(stderr, "Melodeck: cannot open a window (%s)\n", SDL_GetError());
+            if (ren)
+                SDL_DestroyRenderer(ren);
+            if (win)
+                SDL_DestroyWindow(win);
+            ren = nullptr;
+            win = nullptr;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            speaker.open();
+            return 1;
+        }
+        SDL_SetWindowMinimumSize(win, SCREEN_W, SCREEN_H);
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
+        display = true;
+        layout();
+        speaker.open();
+        present();
+        return 0;
+    }
+
+    // Whole-number factors for the drawable size, centred.
+    void layout()
+    {
+        int w = SCREEN_W, h = SCREEN_H;
+        SDL_GetRendererOutputSize(ren, &w, &h);
+        Scale s = bestScale(w, h, ratio);
+        dst.w = SCREEN_W * s.a;
+        dst.h = SCREEN_H * s.b;
+        dst.x = (w - dst.w) / 2;
+        dst.y = (h - dst.h) / 2;
+        forcePresent = true;
+    }
+
+    void present()
+    {
+        renderShown(pic);
+        drawPointer(pic);
+        std::uint32_t pal[16];
+        for (int i = 0; i < 16; ++i)
+            pal[i] = 0xFF000000u | egaPalette[i];
+        for (int y = 0; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x)
+                rgb[y * SCREEN_W + x] = pal[pic[y][x] & 15];
+        SDL_UpdateTexture(tex, nullptr, rgb, SCREEN_W * 4);
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+        SDL_RenderClear(ren);
+        SDL_RenderCopy(ren, tex, nullptr, &dst);
+        SDL_RenderPresent(ren);
+        shownChanges = video().changes;
+        shownPointer = pointerChanges();
+        forcePresent = false;
+        lastPresent = secondsNow();
+    }
+
+    void toScreen(int wx, int wy, int& sx, int& sy)
+    {
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(win, &ww, &wh);
+        SDL_GetRendererOutputSize(ren, &ow, &oh);
+        double px = double(wx) * ow / ww, py = double(wy) * oh / wh;
+        sx = int(std::floor((px - dst.x) * SCREEN_W / dst.w));
+        sy = int(std::floor((py - dst.y) * SCREEN_H / dst.h));
+        sx = std::clamp(sx, 0, SCREEN_W - 1);
+        sy = std::clamp(sy, 0, SCREEN_H - 1);
+    }
+
+    void handle(const SDL_Event& e)
+    {
+        if (std::getenv("MDK_DEBUG_EVENTS")) std::fprintf(stderr, "ev %x\n", e.type);
+        lastActivity = secondsNow();
+        switch (e.type) {
+        case SDL_QUIT:
+            requestQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                requestQuit();
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                layout();
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                forcePresent = true;
+            break;
+        case SDL_MOUSEMOTION: {
+            int x, y;
+            toScreen(e.motion.x, e.motion.y, x, y);
+            mouseMoveScreen(x, y);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int x, y;
+            toScreen(e.button.x, e.button.y, x, y);
+            mouseMoveScreen(x, y);
+            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                    : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            if (b >= 0)
+                mouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_KEYDOWN: {
+            char ch;
+            KeyName k = keyName(e.key.keysym.sym, ch);
+            Uint16 m = e.key.keysym.mod;
+            int mods = ((m & KMOD_SHIFT) ? M_SHIFT : 0) | ((m & KMOD_CTRL) ? M_CTRL : 0) |
+                       ((m & KMOD_ALT) ? M_ALT : 0);
+            unsigned short code = keyCode(k, ch, mods);
+            suppressText = code != 0 || (mods & (M_CTRL | M_ALT));
+            if (code)
+                keyPush(code);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            if (suppressText)
+                break;
+            const unsigned char* s = reinterpret_cast<const unsigned char*>(e.text.text);
+            while (*s) {
+                unsigned u = *s++;
+                int more = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
+                if (more)
+                    u &= 0x3Fu >> more;
+                for (int k = 0; k < more && *s; ++k)
+                    u = (u << 6) | (*s++ & 0x3F);
+                int c = unicodeToCp437(u);
+                if (c >= 0)
+                    keyPush(textCode((unsigned char)c));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    bool changed() const
+    {
+        return forcePresent || shownChanges != video().changes || shownPointer != pointerChanges();
+    }
+
+    // Pumps the window; waits up to waitMs for the first event.
+    void pump(int waitMs)
+    {
+        SDL_Event e;
+        bool got = false;
+        while (SDL_PollEvent(&e)) {
+            handle(e);
+            got = true;
+        }
+        if (!got && waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) {
+            handle(e);
+            while (SDL_PollEvent(&e))
+                handle(e);
+        }
+    }
+
+    void poll() override
+    {
+        if (!display) {
+            double idle = secondsNow() - lastActivity;
+            Terminal::get().pump(idle > 0.02 ? 5 : 0);
+            return;
+        }
+        double now = secondsNow();
+        bool dirty = changed();
+        if (dirty && shownChanges != video().changes)
+            lastActivity = now;
+        int wait = 0;
+        if (now - lastActivity > 0.02) {
+            // idle: sleep until an event comes, a few milliseconds at most
+            wait = 10;
+            if (dirty)
+                wait = std::max(0, std::min(wait, int((lastPresent + 0.008 - now) * 1000)));
+        }
+        pump(wait);
+        if (changed() && secondsNow() - lastPresent >= 0.008)
+            present();
+    }
+
+    void delay(unsigned ms) override
+    {
+        double end = secondsNow() + ms / 1000.0;
+        for (;;) {
+            double left = end - secondsNow();
+            if (left <= 0)
+                break;
+            if (display) {
+                if (changed() && secondsNow() - lastPresent >= 0.008)
+                    present();
+                if (left > 0.002) {
+                    pump(std::min(5, int(left * 1000) - 1));
+                    continue;
+                }
+            } else if (left > 0.002) {
+                SDL_Delay(std::min(5u, unsigned(left * 1000) - 1));
+                continue;
+            }
+            SDL_Delay(0);
+        }
+        lastActivity = secondsNow();
+    }
+
+    void sound(unsigned hz) override
+    {
+        speaker.set(hz);
+        lastActivity = secondsNow();
+    }
+
+    int printerPut(int byte) override { return printer.put(byte); }
+    int printerClose() override { return printer.close(); }
+    bool graphicsAvailable() override { return display; }
+    bool driverInstalled() override { return true; }
+    bool terminalConsole() override { return !display; }
+};
+
+} // namespace
+
+} // namespace plat
 
 int platform_use_sdl()
 {
-    return 1;
+    plat::Sdl& s = plat::Sdl::get();
+    plat::setBackend(&s);
+    return s.start();
 }

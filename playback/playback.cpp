@@ -2,6 +2,8 @@
 // loop plays the melody from its first item until its end or a key press.
 #define VERIFY_MODULE "PLAYBACK"
 
+#include <chrono>
+
 #include "platform/devices.h"
 #include "platform/verify.h"
 #include "score/musiclss.h"
@@ -9,11 +11,35 @@
 
 namespace {
 
+using clk = std::chrono::steady_clock;
+
+// The running tune's timetable: when it started and how long its values
+// have lasted so far.  A wait, a key check or a drawing may overrun by a
+// fraction of a millisecond; whatever the tune is behind its timetable is
+// taken off the next wait, so a long tune does not drift.  (Nothing is ever
+// added: a clock that runs ahead, as a simulated one does, changes nothing.)
+struct timetable {
+    bool on = false;
+    clk::time_point start;
+    unsigned long long due = 0; // ms of values begun so far
+} tt;
+
+unsigned long behind()
+{
+    if (!tt.on)
+        return 0;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - tt.start).count();
+    return ms > (long long)tt.due ? (unsigned long)(ms - (long long)tt.due) : 0;
+}
+
 // Waits n ms in steps of at most 250 ms, looking at the keyboard after each
 // full step; the whole length is waited, so the tempo is exact.  Returns 1
 // when a key press cut the wait short (the key is left waiting).
 int waitLength(unsigned long n)
 {
+    unsigned long late = behind();
+    tt.due += n;
+    n = late < n ? n - late : 0;
     while (n > 250) {
         delay(250);
         if (kbhit())
@@ -64,6 +90,9 @@ void staffObj::play()
 
     cur = first;
     curNote = 0;
+    tt.on = true;
+    tt.start = clk::now();
+    tt.due = 0;
     while (cur) {
         cur->play();
         if (cur->type() == Tbar) {
@@ -99,6 +128,7 @@ void staffObj::play()
         curNote++;
     }
 
+    tt.on = false;
     cur = saveCur;
     curNote = saveNote;
     stKey.set(saveKey);

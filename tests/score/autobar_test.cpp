@@ -53,7 +53,7 @@ TEST_F(AutoBar, KeepsPlainBarLinesWhereTheTimePutsThem)
         {"4/4", "C4q C4q C4q C4q", "C4q C4q C4q C4q |", 1, 1},
         {"4/4", "C4q C4q C4q C4q | C4q", "C4q C4q C4q C4q | C4q", 0, 0},
         {"4/4", "C4h. C4h", "C4h. C4q ~ | C4q", 1, 3},
-        {"3/4", "Rw", "Rh Rq | Rq", 1, 2},
+        {"3/4", "Rw", "Rh Rq | Rq", 1, 3},
         {"4/4", "C4h | C4h", "C4h C4h |", 2, 0},                 // a plain bar line inside a bar goes
         {"4/4", "C4h |2 C4h", "C4h |2 C4h", 0, 0},               // any other style stays
         {"4/4", "C4q C4q 3/4 C4q C4q C4q", "C4q C4q 3/4 C4q C4q C4q |", 1, 1},
@@ -62,9 +62,9 @@ TEST_F(AutoBar, KeepsPlainBarLinesWhereTheTimePutsThem)
         {"4/4", "C4w | | C4q", "C4w | | C4q", 0, 0},             // after a bar line that closes a bar
         {"4/4", "k-3 4/4 #F5", "k-3 4/4 #F5", 0, 0},
         {"6/8", "C4q. C4q. C4q. C4q.", "C4q. C4q. | C4q. C4q. |", 2, 2},
-        {"2/4", "C4w", "C4h ~ | C4h", 1, 3},
-        {"2/4", "C4w C4q", "C4h ~ | C4h | C4q", 2, 4},         // the second half then fills its bar exactly
-        {"4/4", "C4h C4q. C4q.", "C4h C4q. C4e ~ | C4e C4q.", 1, 3},
+        {"2/4", "C4w", "C4h ~ | C4h |", 2, 4},      // the last piece completes its bar
+        {"2/4", "C4w C4q", "C4h ~ | C4h | C4q", 2, 4},
+        {"4/4", "C4h C4q. C4q.", "C4h C4q. C4e ~ | C4q", 1, 3},
         {"3/8", "C4h", "C4q. ~ | C4e", 1, 3},
         {"4/4", "C4q | C4q k2 C4h", "C4q C4q k2 C4h |", 2, 0},
     };
@@ -96,16 +96,16 @@ TEST_F(AutoBar, FromABarLineInsideTheMelody)
     current_time.set(4, 4);
     musicItem* m = chainOf("C4w | C4h C4h C4h | C4h C4w");
     unsigned numNotes = m->numItems();
-    EXPECT_EQ((*m)[1]->autoBar(m, numNotes), 3);
+    EXPECT_EQ((*m)[1]->autoBar(m, numNotes), 4);
     EXPECT_EQ(textOf(m), "C4w | C4h C4h | C4h C4h | C4w |");
     EXPECT_EQ(chainFault(m, &numNotes), "");
     delete m;
 
     // and from an item that is neither (the back links are still right)
-    m = chainOf("C4w | C4h Rq Rq C4h C4h");
+    m = chainOf("C4w | C4h Rq Rq C4h C4h | C4w");
     numNotes = m->numItems();
-    EXPECT_EQ((*m)[3]->autoBar(m, numNotes), 1);
-    EXPECT_EQ(textOf(m), "C4w | C4h Rq Rq C4h C4h |");
+    EXPECT_EQ((*m)[3]->autoBar(m, numNotes), 3);
+    EXPECT_EQ(textOf(m), "C4w | C4h Rq Rq C4h | C4h C4h ~ | C4h");
     EXPECT_EQ(chainFault(m, &numNotes), "");
     delete m;
 }
@@ -126,7 +126,10 @@ TEST_F(AutoBar, BarsShorterThanTheShortestValue)
     }
     // a time signature item of such a bar inside the melody
     said.clear();
-    EXPECT_EQ(bar("4/4", "C4w 1/255 Rq"), "C4w | 1/255 Rx | Rx | Rx | Rx |");
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen += " Rx |";
+    EXPECT_EQ(bar("4/4", "C4w 1/255 Rq"), "C4w | 1/255" + sixteen);
     EXPECT_EQ(said.size(), 1u);
 }
 

@@ -18,23 +18,23 @@ struct Chain : ::testing::Test {
 TEST_F(Chain, CountingIndexingAndStepping)
 {
     use("k0 4/4 C4q ~ C4q | Rh | |2 E4w");
-    EXPECT_EQ(first->numItems(), 12u);
-    EXPECT_EQ(at(11)->numItems(), 1u);
+    EXPECT_EQ(first->numItems(), 10u);
+    EXPECT_EQ(at(9)->numItems(), 1u);
     EXPECT_EQ(at(0), first);
-    EXPECT_EQ(at(12), nullptr);
+    EXPECT_EQ(at(10), nullptr);
     EXPECT_EQ(at(400), nullptr);
-    EXPECT_EQ(first->getLast(), at(11));
-    EXPECT_EQ(at(11)->getLast(), at(11));
+    EXPECT_EQ(first->getLast(), at(9));
+    EXPECT_EQ(at(9)->getLast(), at(9));
 
     EXPECT_EQ(first->nextBar(), at(5));
     EXPECT_EQ(at(5)->nextBar(), at(7));        // a bar line never finds itself
-    EXPECT_EQ(at(9)->nextBar(), at(10));
-    EXPECT_EQ(at(10)->nextBar(), nullptr);
+    EXPECT_EQ(at(7)->nextBar(), at(8));
+    EXPECT_EQ(at(8)->nextBar(), nullptr);
 
     EXPECT_EQ(first->numToBar(), 4);
     EXPECT_EQ(at(4)->numToBar(), 0);           // directly before a bar line
     EXPECT_EQ(at(5)->numToBar(), 1);
-    EXPECT_EQ(at(10)->numToBar(), 1);          // up to the end
+    EXPECT_EQ(at(8)->numToBar(), 1);           // up to the end
 }
 
 TEST_F(Chain, CountToTheNextBarStopsAt255)
@@ -53,10 +53,10 @@ TEST_F(Chain, Predecessor)
     use("C4q D4q | E4q | | F4q G4q");
     EXPECT_EQ(at(1)->prev(first), first);
     EXPECT_EQ(first->prev(first), nullptr);
-    for (unsigned i = 1; i < 9; ++i)
+    for (unsigned i = 1; i < 8; ++i)
         EXPECT_EQ(at(i)->prev(first), at(i - 1)) << i;
     // a bar line followed by another bar line
-    EXPECT_EQ(at(5)->prev(first), at(4));
+    EXPECT_EQ(at(4)->prev(first), at(3));
     // an item of another chain has no predecessor here
     musicItem* other = chainOf("C4q D4q");
     EXPECT_EQ(other->next()->prev(first), nullptr);

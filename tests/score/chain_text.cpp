@@ -139,31 +139,39 @@ std::string textOf(musicItem* first)
         switch (p->type()) {
         case Trest: {
             restObj* r = static_cast<restObj*>(p);
-            out += "R" + valueText(r->time_exp, r->dots);
+            out += 'R';
+            out += valueText(r->time_exp, r->dots);
             break;
         }
         case Tnote: {
             noteObj* n = static_cast<noteObj*>(p);
-            out += heightText(n->pitch, n->octave) + valueText(n->time_exp, n->dots);
+            out += heightText(n->pitch, n->octave);
+            out += valueText(n->time_exp, n->dots);
             break;
         }
         case Ttime: {
             timeChangeObj* t = static_cast<timeChangeObj*>(p);
-            out += std::to_string(t->bpm) + "/" + std::to_string(t->nwb);
+            out += std::to_string(t->bpm);
+            out += '/';
+            out += std::to_string(t->nwb);
             break;
         }
         case Tkey:
-            out += "k" + std::to_string((int)static_cast<keyChangeObj*>(p)->sharps);
+            out += 'k';
+            out += std::to_string((int)static_cast<keyChangeObj*>(p)->sharps);
             break;
         case Tacc: {
             accidentalObj* a = static_cast<accidentalObj*>(p);
             static const char* const accText[5] = {"bb", "b", "n", "#", "x"};
-            out += std::string(a->acc < 5 ? accText[a->acc] : "?") + heightText(a->pitch, a->octave);
+            out += a->acc < 5 ? accText[a->acc] : "?";
+            out += heightText(a->pitch, a->octave);
             break;
         }
         case Tbar: {
             unsigned t = static_cast<barLineObj*>(p)->thick;
-            out += t ? "|" + std::to_string(t) : "|";
+            out += '|';
+            if (t)
+                out += std::to_string(t);
             break;
         }
         case Ttie:

@@ -24,7 +24,7 @@ TEST(Pitch, Frequency)
         {E, 4, doubleFlat, 294}, {C, 0, natural, 16}, {B, 8, natural, 7902},
         // beyond the table, by octaves
         {C, 0, flat, 16}, {C, 0, doubleFlat, 15}, {B, 8, sharp, 8372}, {B, 8, doubleSharp, 8870},
-        {A, 9, natural, 14080}, {C, 15, natural, 535808}, {B, 15, doubleSharp, 2270720},
+        {A, 9, natural, 14080}, {C, 15, natural, 535808}, {B, 15, doubleSharp, 1135360},
     };
     for (auto& c : cases) {
         noteObj n(c.p, quarter, 0, c.oct);
@@ -36,7 +36,7 @@ std::string accText(const accEnum* set)
 {
     std::string s;
     for (int i = 0; i < 7; ++i)
-        s += "fb n#x"[set[i] == doubleFlat ? 0 : set[i]];
+        s += "Bbn#x"[set[i]];
     return s;
 }
 

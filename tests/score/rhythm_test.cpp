@@ -58,7 +58,8 @@ TEST_F(SetF256, LargestValueThatFits)
         {300, true, whole, 0, 44, false},   {510, true, whole, 7, 0, false},
         {510, false, whole, 0, 254, false}, {509, true, whole, 6, 1, false},
         {4, true, sixty4th, 0, 0, false},   {4, false, sixty4th, 0, 0, false},
-        {7, true, sixty4th, 3, 0, false},   {63, true, eighth, 4, 1, false},
+        {7, true, sixty4th, 2, 0, false},   {63, true, eighth, 5, 0, false},
+        {61, true, eighth, 3, 1, false},    {61, false, eighth, 0, 29, false},
         {3, true, sixty4th, 0, 0, true},    {0, false, sixty4th, 0, 0, true},
     };
     for (auto& c : cases) {
@@ -70,8 +71,9 @@ TEST_F(SetF256, LargestValueThatFits)
         EXPECT_EQ(item.getTimeExp(), c.te) << c.f;
         EXPECT_EQ(item.getDots(), c.dots) << c.f;
         EXPECT_EQ(said.size(), c.told ? 1u : 0u) << c.f;
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(said[0], bracket);
+        }
     }
 }
 
@@ -88,7 +90,7 @@ TEST(Length, MillisecondsAtTempo)
         {4, 4, 180, "Re", 166},    {4, 4, 180, "C4x", 20},   {4, 4, 120, "Rq", 500},
         {4, 4, 60, "Rq", 1000},    {6, 8, 100, "C4e", 600},
         // beyond 16 bits: carried whole
-        {2, 64, 58, "Rw", 66206},  {1, 255, 1, "C4w.......", 30478125},
+        {2, 64, 58, "Rw", 66206},  {1, 255, 1, "C4w.......", 30480468},
         {4, 4, 0, "Rq", 0},        {4, 0, 120, "Rq", 0},
     };
     timeChangeObj saved = current_time;
@@ -148,11 +150,11 @@ TEST_F(Crunch, MergesARunIntoTheFewestItems)
         {"Re Re Rq Rh k1", "Rw k1", 3, 1},
         {"C4e ~ C4e ~ C4e ~ C4e D4q", "C4h D4q", 6, 1},
         {"Rq. Rq.", "Rh Rq", 0, 2},                 // rests take no dots
-        {"C4q ~ D4q", "C4q ~ D4q", 0, 1},           // the tie joins no note of its height
+        {"C4q ~ | C4q", "C4q ~ | C4q", 0, 1},       // a tie before a bar line ends the run
         // what the run cannot hold is left alone
         {"Rw Rw", "Rw Rw", 0, 2},                   // above 510
         {"C4w ~ C4w", "C4w ~ C4w", 0, 3},
-        {"C4s. ~ C4e..", "C4s. ~ C4e..", 0, 3},     // 84 needs three pieces
+        {"C4s. ~ C4e...", "C4s. ~ C4e...", 0, 3},   // 84 needs three pieces
         {"Ro Ro Ro", "Ro Ro Ro", 0, 3},             // 6 has no exact value
     };
     for (auto& c : cases) {

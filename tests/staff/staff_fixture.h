@@ -56,6 +56,7 @@ protected:
     void load(const std::string& s)
     {
         staff.setMelody(melody::make(s));
+        staff.visible = 0;
         staff.activate();
     }
 

@@ -63,8 +63,9 @@ TEST_F(StaffTest, InsertAtPointerPositions)
         staff.insert(ins, x);
         EXPECT_EQ(text(), c.result);
         EXPECT_EQ(staff.curNote, c.curNote);
-        if (c.where == -1)
+        if (c.where == -1) {
             EXPECT_EQ(staff.cur, ins);
+        }
         expectCounted();
     }
 }

@@ -341,7 +341,7 @@ TEST_F(StaffTest, RangeHighlightCoversItsItemsAndComesOffAgain)
 {
     load("K0 T4/4 qC5 ~ qC5 | hE5");
     auto before = screen();
-    // Window items: qC5 0, ~ 1, qC5 2, | 3, hE5 4.
+    // Window items: K0 0, T4/4 1, qC5 2, ~ 3, qC5 4, | 5, hE5 6.
     staff.invertRange(2, 2);
     int left = xOf(2) - 1;
     int y = staff.wpt + 2;
@@ -352,12 +352,12 @@ TEST_F(StaffTest, RangeHighlightCoversItsItemsAndComesOffAgain)
     staff.invertRange(2, 2);
     EXPECT_EQ(screen(), before);
 
-    staff.invertRange(4, 0);
+    staff.invertRange(6, 0);
     EXPECT_NE(screen(), before);
-    staff.invertRange(0, 4);
+    staff.invertRange(0, 6);
     EXPECT_EQ(screen(), before);
 
-    staff.invertRange(1, 1); // the tie alone has no width
+    staff.invertRange(3, 3); // the tie alone has no width
     EXPECT_EQ(screen(), before);
 }
 
@@ -387,6 +387,7 @@ TEST_F(StaffTest, LeadingSignaturesAndEmptyMelody)
     staff.stKey.set(2);
     staff.stTime.set(3, 4);
     staff.activate();
+    staff.showMelody(0);
     EXPECT_EQ(staff.notesShown, 0);
     EXPECT_EQ(staff.nIW(), 0);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);

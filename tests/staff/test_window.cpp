@@ -1,12 +1,14 @@
 // Moving the staff's window over the melody: to the start and end, one bar
 // forward and back, and the key and time in force at the window start.
 #include "tests/staff/staff_fixture.h"
+#include "dialogs/m_window.h"
 #include "toolkit/gm_pl_dn.h"
+#include "toolkit/region.h"
 
 namespace {
 
-// Indexes: K0 0, T 1, notes 2-5, bar 6, notes 7-9, bar 10, K2 11, wC5 12,
-// bar 13, hD5 14.
+// Indexes: K0 0, T 1, notes 2-5, bar 6, notes 7-9, bar 10, K2 11, T3/4 12,
+// h.C5 13, bar 14, h.D5 15.
 const char* const fourBars = "K0 T4/4 qC5 qD5 qE5 qF5 | qG5 qA5 hB5 | K2 T3/4 h.C5 | h.D5";
 
 } // namespace
@@ -32,16 +34,15 @@ TEST_F(StaffTest, OneBarMelody)
     EXPECT_EQ(staff.curNote, 4u);
 
     // On the last measure the window stays and nothing is drawn, but the
-    // range goes.
+    // range and its highlight go.
+    auto plain = screen();
     staff.setRange(0, 0);
-    staff.invertRange();
-    auto shown = screen();
     staff.invertRange();
     ++staff;
     EXPECT_EQ(staff.cur, bar);
     EXPECT_EQ(staff.curNote, 4u);
     EXPECT_FALSE(staff.hasRange());
-    EXPECT_NE(screen(), shown);
+    EXPECT_EQ(screen(), plain);
 
     --staff;
     EXPECT_EQ(staff.cur, staff.first);
@@ -71,7 +72,7 @@ TEST_F(StaffTest, StepsForwardAndBackCarryKeyAndTime)
         unsigned index;
         int sharps;
         unsigned bpm;
-    } forward[] = {{6, 0, 4}, {10, 0, 4}, {13, 2, 3}, {13, 2, 3}};
+    } forward[] = {{6, 0, 4}, {10, 0, 4}, {14, 2, 3}, {14, 2, 3}};
     for (const auto& f : forward) {
         ++staff;
         EXPECT_EQ(staff.curNote, f.index);
@@ -97,7 +98,7 @@ TEST_F(StaffTest, GoToEndAndStart)
 {
     load(fourBars);
     staff.goToEnd();
-    EXPECT_EQ(staff.curNote, 13u);
+    EXPECT_EQ(staff.curNote, 14u);
     EXPECT_EQ(staff.stKey.sharps, 2);
     EXPECT_EQ(staff.stTime.bpm, 3);
     EXPECT_EQ(staff.notesShown, 2);

@@ -137,9 +137,12 @@ TEST_F(BoxTest, EditBoxWithPrompt)
 {
     char buf[26] = "TUNE00.MZK";
     std::vector<unsigned char> open;
+    // The second wait for input comes after the cursor's first blink.
     onIdle() = [&] {
-        open = screen();
-        headless::queueKey(headless::now() + 1, K_ENTER);
+        onIdle() = [&] {
+            open = screen();
+            headless::queueKey(headless::now() + 1, K_ENTER);
+        };
     };
     EXPECT_EQ(G_edit(buf, 25, "Enter load filename:"), 13);
     ASSERT_FALSE(open.empty());
@@ -159,10 +162,10 @@ TEST_F(BoxTest, EditBoxWithPrompt)
     EXPECT_EQ(count(216, 108, 431, 115, LIGHTCYAN), 0);
     EXPECT_GT(count(216, 120, 216 + 79, 127, LIGHTCYAN), 30);
     EXPECT_EQ(count(216 + 80, 120, 420, 127, LIGHTCYAN), 0);
-    // The cursor waits under the column after the "K".
-    EXPECT_EQ(count(216 + 80, 129, 216 + 88, 129, LIGHTCYAN) +
-                  count(216 + 80, 129, 216 + 88, 129, BLUE), 9);
-    EXPECT_EQ(count(215, 129, 216 + 79, 131, LIGHTCYAN), 0);
+    // The cursor waits under the column after the "K", thick: insert mode.
+    EXPECT_EQ(count(216 + 80, 128, 216 + 88, 130, LIGHTCYAN), 27);
+    EXPECT_EQ(count(215, 127, 216 + 79, 131, LIGHTCYAN), 0);
+    EXPECT_EQ(count(216 + 89, 127, 430, 131, LIGHTCYAN), 0);
     expectRestored();
 }
 
@@ -170,8 +173,10 @@ TEST_F(BoxTest, EditBoxWithoutPromptKeepsItsButtonsInside)
 {
     char buf[9] = "AB";
     std::vector<unsigned char> open;
-    onIdle() = [&] { open = screen(); };
-    Script().click(281, 128);   // on "Ok", once the box is there
+    onIdle() = [&] {
+        open = screen();
+        Script().click(281, 128);   // on "Ok"
+    };
     EXPECT_EQ(G_edit(buf, 8, nullptr), 13);
     ASSERT_FALSE(open.empty());
     // (267, 100)-(371, 142); the field at (276, 108).

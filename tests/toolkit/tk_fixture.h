@@ -31,21 +31,31 @@ inline std::function<void()>& onIdle()
     return f;
 }
 
+inline int& idleCalls()
+{
+    static int n = 0;
+    return n;
+}
+
+// Called at every poll once the queued input has all taken effect.  Code
+// under test gets a few thousand polls to take what is waiting for it.
 inline void idleHandler()
 {
     if (onIdle()) {
         auto f = onIdle();
         onIdle() = nullptr;
+        idleCalls() = 0;
         f();
         return;
     }
-    throw std::runtime_error("the code under test waited for input that never came");
+    if (++idleCalls() > 5000)
+        throw std::runtime_error("the code under test waited for input that never came");
 }
 
 // Queued input, 10 ms apart on the virtual clock.
 struct Script {
     unsigned long t;
-    Script() : t(headless::now()) {}
+    Script() : t(headless::now()) { idleCalls() = 0; }
     Script& move(int x, int y) { headless::queueMove(t += 10, x, y); return *this; }
     Script& down() { headless::queueButton(t += 10, 0, true); return *this; }
     Script& up() { headless::queueButton(t += 10, 0, false); return *this; }
@@ -98,6 +108,7 @@ protected:
         headless::install();
         headless::setExhaustedHandler(idleHandler);
         onIdle() = nullptr;
+        idleCalls() = 0;
         int driver = EGA64, mode = EGA64HI;
         initgraph(&driver, &mode, "");
         ASSERT_EQ(graphresult(), grOk);

@@ -1,0 +1,21 @@
+// Whole-number scale factors of the 640 x 350 picture in a window.
+#ifndef PLATFORM_SCALE_H
+#define PLATFORM_SCALE_H
+
+namespace plat {
+
+struct Scale {
+    int a, b;   // horizontal and vertical factors
+};
+
+// "AxB" with whole numbers 1 to 16; false (scale untouched) for anything else.
+bool parseScale(const char* text, Scale& s);
+
+// The factors for an area of w x h pixels: among those that fit, the ones
+// whose b / a is closest to the wanted ratio, the largest of them; 1 x 1
+// when nothing fits.
+Scale bestScale(int w, int h, double ratio);
+
+} // namespace plat
+
+#endif

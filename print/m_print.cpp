@@ -1,0 +1,186 @@
+// Printing the tune on a 24-pin ESC/P printer.  Each print line is drawn on
+// the screen, in the staff window and in a second staff just below it, and
+// read back pixel by pixel: a band of 12 screen rows becomes 24 dots, each
+// black pixel giving two dots one above the other.
+#define VERIFY_MODULE "M_PRINT"
+
+#include "print/m_print.h"
+
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "staff/m_staff.h"
+#include "toolkit/g_msg_io.h"
+
+namespace {
+
+// The printer stream of one job.  After the first byte that does not go
+// out nothing more is sent.
+bool printerFailed = false;
+
+void send(int byte)
+{
+    if (!printerFailed && prn_putc(byte) != 0)
+        printerFailed = true;
+}
+
+// The three bytes of screen column x, rows y to y + 11: each pixel is two
+// dots, the top dot in the most significant bit of the first byte.
+void sendColumn(int x, int y)
+{
+    unsigned long dots = 0;
+    for (int k = 0; k < 12; k++) {
+        dots <<= 2;
+        if (getpixel(x, y + k) == 0)
+            dots |= 3;
+    }
+    send(int(dots >> 16) & 0xFF);
+    send(int(dots >> 8) & 0xFF);
+    send(int(dots) & 0xFF);
+}
+
+void takeKey(keyChangeObj& to, musicItem* from) { to.sharps = static_cast<keyChangeObj*>(from)->sharps; }
+
+void takeTime(timeChangeObj& to, musicItem* from)
+{
+    timeChangeObj* t = static_cast<timeChangeObj*>(from);
+    to.bpm = t->bpm;
+    to.nwb = t->nwb;
+}
+
+} // namespace
+
+int print_line(unsigned by, unsigned by2, unsigned fy, unsigned bx, unsigned bx2, unsigned wx, unsigned w2)
+{
+    unsigned n = wx + w2;
+    for (unsigned y = by; y < fy && !printerFailed; y += 12) {
+        send(0x1B);
+        send(0x2A);
+        send(0x21);
+        send(int(n & 0xFF));
+        send(int((n >> 8) & 0xFF));
+        for (unsigned i = 0; i < wx && !printerFailed; i++)
+            sendColumn(int(bx + i), int(y));
+        for (unsigned i = 0; i < w2 && !printerFailed; i++)
+            sendColumn(int(bx2 + i), int(y + by2));
+        send(0x0A);
+        if (kbhit())
+            break;
+    }
+    return printerFailed ? 1 : 0;
+}
+
+void music_print()
+{
+    if (!staff.cur)
+        return;
+    staff.cur = staff.first;
+    staff.curNote = 0;
+
+    char title[41] = "";
+    if (G_edit(title, 40, "Enter print title:") == 27)
+        return;
+
+    printerFailed = false;
+    send(0x1B);
+    send(0x33);
+    send(0x18);
+    for (const char* p = title; *p; p++)
+        send((unsigned char)*p);
+
+    staff.show(0);
+    staff.drawX = 40;
+
+    // The opening signatures: drawn after the clef unless the tune itself
+    // begins with them, in which case they are drawn as its first items.
+    musicItem* p = staff.first;
+    if (p->type() == Tkey) {
+        takeKey(staff.stKey, p);
+        if (p->next() && p->next()->type() == Ttime)
+            takeTime(staff.stTime, p->next());
+        else
+            staff.stTime.show(staff.drawX);
+    } else {
+        staff.stKey.show(staff.drawX);
+        if (p->type() == Ttime)
+            takeTime(staff.stTime, p);
+        else
+            staff.stTime.show(staff.drawX);
+    }
+    current_key.sharps = staff.stKey.sharps;
+
+    const unsigned secondDrop = staff.wph + 10u;
+    bool firstLine = true;
+    musicItem* start = p;
+    while (start && !printerFailed) {
+        if (!firstLine) {
+            staff.show(0);
+            staff.stKey.show(staff.drawX);
+        }
+        firstLine = false;
+        staff.numIW = 0;
+
+        // First half, in the staff window.
+        musicItem* q = start;
+        musicItem* next = nullptr;
+        bool bar1 = false, bar2 = false;
+        unsigned cut1 = 0, cut2 = 0;
+        while (q && staff.drawX < staff.wpw - 60u) {
+            q->show(staff.drawX);
+            if (q->type() == Tbar) {
+                bar1 = true;
+                cut1 = staff.drawX - 1;
+                next = q->next();
+            }
+            q = q->next();
+        }
+        unsigned d1 = staff.drawX;
+        unsigned w1, w2;
+
+        if (!q) {
+            w1 = bar1 ? cut1 : staff.wpw - 60u;
+            w2 = 0;
+        } else {
+            // Second half, in a framed staff below the window; its clef is
+            // not printed.
+            staff.wpt += secondDrop;
+            staff.show(1);
+            while (q && staff.drawX < 960 - d1) {
+                q->show(staff.drawX);
+                if (q->type() == Tbar) {
+                    bar2 = true;
+                    cut2 = staff.drawX - 41;
+                    next = q->next();
+                }
+                q = q->next();
+            }
+            staff.wpt -= secondDrop;
+            if (bar2) {
+                w1 = d1;
+                w2 = cut2;
+            } else if (bar1) {
+                w1 = cut1;
+                w2 = 0;
+            } else {
+                w1 = d1;
+                w2 = 960 - d1;
+            }
+        }
+        if (!bar1 && !bar2)
+            next = q;
+
+        print_line(staff.wpt + 16u, secondDrop, staff.wpt + staff.wph - 10u, staff.wpl, staff.wpl + 40u, w1, w2);
+        start = next;
+        if (kbhit())
+            break;
+    }
+
+    if (kbhit()) {
+        if (getch() == 0)
+            getch();
+    }
+
+    if (prn_close() != 0)
+        printerFailed = true;
+    if (printerFailed)
+        G_message("Unable to print.");
+}

@@ -1,0 +1,272 @@
+#include "editor_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/mus_main.h"
+#include "app/script.h"
+#include "dialogs/m_window.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "score/musiclss.h"
+#include "staff/m_staff.h"
+
+namespace {
+
+std::vector<script::step> steps;
+std::size_t nextStep;
+std::string reportPath;
+std::ostringstream shots;
+
+const char* const accName[] = {"bb", "b", "n", "#", "x"};
+
+std::string describe(musicItem* m)
+{
+    std::string s;
+    for (; m; m = m->next()) {
+        if (!s.empty())
+            s += ' ';
+        char buf[32];
+        switch (m->type()) {
+        case Tnote: {
+            noteObj* n = static_cast<noteObj*>(m);
+            std::snprintf(buf, sizeof buf, "%c%u/%d%s", "?CDEFGAB"[n->getPitch() & 7], n->getOctave(),
+                          1 << n->getTimeExp(), std::string(n->getDots(), '.').c_str());
+            break;
+        }
+        case Trest: {
+            restObj* r = static_cast<restObj*>(m);
+            std::snprintf(buf, sizeof buf, "r/%d%s", 1 << r->getTimeExp(), std::string(r->getDots(), '.').c_str());
+            break;
+        }
+        case Tbar:
+            std::snprintf(buf, sizeof buf, "|%u", static_cast<barLineObj*>(m)->howThick());
+            break;
+        case Ttie:
+            std::snprintf(buf, sizeof buf, "~");
+            break;
+        case Tkey:
+            std::snprintf(buf, sizeof buf, "K%d", static_cast<int>(static_cast<char>(*static_cast<keyChangeObj*>(m))));
+            break;
+        case Ttime: {
+            timeChangeObj* t = static_cast<timeChangeObj*>(m);
+            std::snprintf(buf, sizeof buf, "T%u/%u", t->getBpm(), t->getNwb());
+            break;
+        }
+        case Tacc: {
+            accidentalObj* a = static_cast<accidentalObj*>(m);
+            std::snprintf(buf, sizeof buf, "%s%c%u", accName[a->getAcc() % 5], "?CDEFGAB"[a->getPitch() & 7],
+                          a->getOctave());
+            break;
+        }
+        default:
+            std::snprintf(buf, sizeof buf, "?");
+        }
+        s += buf;
+    }
+    return s;
+}
+
+unsigned long fingerprint(int x1, int y1, int x2, int y2)
+{
+    unsigned long h = 1469598103934665603UL;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            h = (h ^ getpixel(x, y)) * 1099511628211UL;
+    return h;
+}
+
+void report()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::ofstream out(reportPath);
+    out << "melody=" << describe(staff.getFirst()) << "\n";
+    out << "clipboard=" << describe(clipboard) << "\n";
+    std::string marks;
+    for (int p = 0; p < 6; ++p) {
+        if (p)
+            marks += ' ';
+        for (int i = 0; i < 6 && i < mainPullMenu.panes[p]->height; ++i)
+            marks += "-fc?"[mainPullMenu.getSpecial(p, i) & 3];
+    }
+    out << "marks=" << marks << "\n";
+    out << "range=" << (staff.hasRange() ? std::to_string(staff.rng1) + "-" + std::to_string(staff.rng2) : "none") << "\n";
+    out << "numNotes=" << staff.numNN() << "\n";
+    out << "curNote=" << staff.curNN() << "\n";
+    out << "clef=" << staff.getClef() << "\n";
+    out << "autobar=" << staff.getAutoBar() << "\n";
+    out << "scroll=" << staff.getScroll() << "\n";
+    out << "scbar=" << (staff.getScBar() ? 1 : 0) << "\n";
+    out << "filename=" << filename << "\n";
+    out << "left=" << staff.getX() + staff.leftSpace() << "\n";
+    char cwd[512];
+    out << "cwd=" << (getcwd(cwd, sizeof cwd) ? cwd : "") << "\n";
+    out << "tempo=" << tempo << "\n";
+    out << "bg=" << int(BG_FILL) << "," << int(BG_COLOR) << "\n";
+    for (const auto& t : headless::tones())
+        out << "tone=" << t.ms << " " << t.hz << "\n";
+    for (int r = 1; r <= 3; ++r)
+        out << "console=" << headless::consoleRow(r) << "\n";
+    out << shots.str();
+}
+
+void queueSegment()
+{
+    while (nextStep < steps.size()) {
+        const script::step& s = steps[nextStep];
+        if (s.kind == script::SHOT) {
+            headless::queueWait(s.due);
+            return;
+        }
+        switch (s.kind) {
+        case script::MOVE: headless::queueMove(s.due, s.x, s.y); break;
+        case script::BUTTON: headless::queueButton(s.due, 0, s.down); break;
+        case script::KEY: headless::queueKey(s.due, s.code); break;
+        default: headless::queueWait(s.due); break;
+        }
+        ++nextStep;
+    }
+}
+
+void exhausted()
+{
+    if (nextStep < steps.size() && steps[nextStep].kind == script::SHOT) {
+        const std::string& n = steps[nextStep].name;
+        shots << "shot=" << n << " staff:" << fingerprint(8, 18, 632, 180)
+              << " screen:" << fingerprint(0, 0, 639, 349) << " desk:" << getpixel(3, 345) << "\n";
+        if (std::getenv("APP_TEST_ROWS"))
+            for (int y = 18; y <= 180; ++y)
+                std::fprintf(stderr, "%s row %d %lu\n", n.c_str(), y, fingerprint(8, y, 632, y));
+        if (const char* dir = std::getenv("APP_TEST_SHOTS"))
+            headless::writePNG((std::string(dir) + "/" + n + ".png").c_str());
+        ++nextStep;
+        queueSegment();
+        if (headless::pending())
+            return;
+    }
+    std::exit(0);
+}
+
+} // namespace
+
+EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
+{
+    std::string text = (intro ? "key Enter\nkey Enter\nwait 20\n" : "") + body;
+    EditorRun r;
+    std::string error;
+    std::vector<script::step> parsed;
+    if (!script::parse(text, parsed, error)) {
+        r.value["error"] = error;
+        return r;
+    }
+    char tmpl[] = "/tmp/apptestXXXXXX";
+    int fd = mkstemp(tmpl);
+    close(fd);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        steps = parsed;
+        nextStep = 0;
+        reportPath = tmpl;
+        char dir[] = "/tmp/apptestdirXXXXXX";
+        if (!mkdtemp(dir) || chdir(dir) != 0)
+            std::exit(98);
+        platform_use_headless();
+        if (prepare)
+            prepare();
+        std::atexit(report);
+        headless::setExhaustedHandler(exhausted);
+        queueSegment();
+        melodeck_main();
+        std::exit(99);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    std::ifstream in(tmpl);
+    for (std::string line; std::getline(in, line);) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+        if (k == "tone") {
+            unsigned long ms;
+            unsigned hz;
+            if (std::sscanf(v.c_str(), "%lu %u", &ms, &hz) == 2)
+                r.tones.emplace_back(ms, hz);
+        } else if (k == "console") {
+            r.console += v + "\n";
+        } else if (k == "shot") {
+            auto sp = v.find(' ');
+            r.shot[v.substr(0, sp)] = v.substr(sp + 1);
+        } else {
+            r.value[k] = v;
+        }
+    }
+    std::remove(tmpl);
+    r.dir = r.value["cwd"];
+    return r;
+}
+
+std::string click(int x, int y)
+{
+    return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+std::string menu(int pane, int item)
+{
+    static const int centre[] = {14, 44, 86, 128, 182, 240};
+    int x = centre[pane];
+    return "move " + std::to_string(x) + " 5\ndown\nmove " + std::to_string(x + 2) + " " +
+           std::to_string(10 * (item + 1) + 5) + "\nup\n";
+}
+
+std::string tool(int t)
+{
+    int c = t % 19, r = t / 19;
+    return click(31 + 32 * c, 245 + 32 * r);
+}
+
+int levelY(int level)
+{
+    return 22 + 16 + 4 * level;
+}
+
+EditorRun::~EditorRun()
+{
+    if (dir.rfind("/tmp/apptestdir", 0) == 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+}
+
+std::string EditorRun::marks(int pane)
+{
+    std::istringstream in(value["marks"]);
+    std::string m;
+    for (int i = 0; i <= pane; ++i)
+        in >> m;
+    return m;
+}
+
+int itemX(int i, int w)
+{
+    // The first item starts right of the clef and the leading 4/4.
+    static int left = 0;
+    if (!left) {
+        EditorRun probe = runEditor(tool(2) + click(300, 100));
+        left = std::stoi(probe["left"]);
+    }
+    return left + w * i + w / 2;
+}

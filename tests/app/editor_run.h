@@ -1,0 +1,48 @@
+// Runs the editor in a child process on the headless backend with a script
+// of the runner's language, and reports what it left behind: the melody and
+// the clipboard as text, the menu marks, the staff's state, the tones
+// played and a fingerprint of the screen at every "shot".
+#ifndef TESTS_APP_EDITOR_RUN_H
+#define TESTS_APP_EDITOR_RUN_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct EditorRun {
+    int status = -1;                           // the child's exit status
+    std::map<std::string, std::string> value;  // "melody", "clipboard", "marks", ...
+    std::map<std::string, std::string> shot;   // fingerprint at each shot
+    std::vector<std::pair<unsigned long, unsigned>> tones;
+    std::string console;                       // text rows 1 to 3 at the end
+    std::string dir;                           // the run's own current directory, removed afterwards
+
+    EditorRun() = default;
+    EditorRun(EditorRun&& o) noexcept = default;
+    EditorRun& operator=(EditorRun&&) = delete;
+    ~EditorRun();
+
+    const std::string& operator[](const std::string& k) { return value[k]; }
+    // The marks of one pane, one character an item: '-' none, 'f' faded,
+    // 'c' checked.
+    std::string marks(int pane);
+};
+
+// The two instruction screens are passed first unless intro is false.
+// prepare runs in the child, inside the run's own fresh current directory,
+// before the editor starts (files, failures).
+EditorRun runEditor(const std::string& script, bool intro = true, void (*prepare)() = nullptr);
+
+// Window x of the middle of item i when every item before it is w wide.
+int itemX(int i, int w = 17);
+
+// Script pieces.
+std::string click(int x, int y);
+// Chooses item `item` of pane `pane` of the menu bar.
+std::string menu(int pane, int item);
+// A palette tool (0 to 18 first row, 19 to 25 second row).
+std::string tool(int t);
+// Screen y of the line or space of a staff level (0 top, 32 bottom).
+int levelY(int level);
+
+#endif

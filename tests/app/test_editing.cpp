@@ -1,0 +1,289 @@
+// Placing, erasing, dots, ties, bar lines, ranges, stepping and playing with
+// the mouse, as a user does it.
+#include <gtest/gtest.h>
+
+#include "editor_run.h"
+
+namespace {
+
+const int STAFF_X = 300;  // a press right of every item appends at the end
+const int OUTSIDE_X = 400, OUTSIDE_Y = 320; // the desktop below the palette
+
+std::string place(int t, int level, int times = 1)
+{
+    std::string s = tool(t);
+    for (int i = 0; i < times; ++i)
+        s += click(STAFF_X + 40 * i, levelY(level));
+    return s;
+}
+
+std::string leave()
+{
+    return click(OUTSIDE_X, OUTSIDE_Y);
+}
+
+} // namespace
+
+TEST(Placing, ToolAndHeightGiveTheItem)
+{
+    struct Case {
+        int tool, level;
+        const char* melody;
+    } cases[] = {
+        {2, 12, "F5/4"},   // quarter note on the top line
+        {1, 20, "E4/2"},   // half note on the bottom line
+        {6, 22, "C4/64"},  // first ledger line below
+        {2, 0, "D7/4"},    // the very top of the active area
+        {3, 32, "G2/8"},   // the very bottom
+        {8, 16, "r/2"},    // rests ignore the height
+        {9, 3, "r/4"},
+        {13, 30, "r/64"},
+        {14, 16, "#B4"},   // accidentals take the height
+        {15, 12, "bF5"},
+        {16, 13, "nE5"},
+        {17, 20, "xE4"},
+        {18, 22, "bbC4"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(place(c.tool, c.level) + leave());
+        EXPECT_EQ(r["melody"], c.melody) << "tool " << c.tool << " level " << c.level;
+    }
+}
+
+TEST(Placing, BassClefMovesThePitches)
+{
+    EditorRun r = runEditor(menu(4, 1) + place(2, 12) + place(2, 20) + leave());
+    EXPECT_EQ(r["clef"], "1");
+    EXPECT_EQ(r["melody"], "A5/4 G4/4");
+}
+
+TEST(Placing, PositionChoosesWhereTheItemGoes)
+{
+    // Right of the last item appends; left of the first puts it in front.
+    EditorRun r = runEditor(tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(14)) +
+                            click(30, levelY(16)) + leave());
+    EXPECT_EQ(r["melody"], "B4/4 F5/4 D5/4");
+    EXPECT_EQ(r["numNotes"], "3");
+}
+
+TEST(Placing, AutomaticBarLinesFollowTheTimeSignature)
+{
+    // Three half notes in 4/4: the bar line comes after the second.
+    EditorRun r = runEditor(place(1, 16, 3) + leave());
+    EXPECT_EQ(r["melody"], "B4/2 B4/2 |0 B4/2");
+}
+
+TEST(Placing, PreviewLeavesTheStaffAsItWas)
+{
+    // Some items to draw over, then every kind of preview is moved across
+    // them, over ledger-line heights, and out of the area again.
+    std::string s = place(0, 16, 2) + place(14, 10) + leave() + "shot before\n";
+    for (int t : {2, 6, 9, 15, 18}) {
+        s += tool(t);
+        for (int level : {0, 5, 11, 16, 23, 32})
+            for (int x : {60, 75, 90, 140, 400})
+                s += "move " + std::to_string(x) + " " + std::to_string(levelY(level)) + "\n";
+        s += "move " + std::to_string(OUTSIDE_X) + " " + std::to_string(OUTSIDE_Y) + "\nshot t" +
+             std::to_string(t) + "\n" + leave();
+    }
+    EditorRun r = runEditor(s);
+    ASSERT_FALSE(r.shot["before"].empty());
+    std::string before = r.shot["before"].substr(0, r.shot["before"].find(" screen"));
+    for (int t : {2, 6, 9, 15, 18})
+        EXPECT_EQ(r.shot["t" + std::to_string(t)].substr(0, before.size()), before) << "tool " << t;
+    EXPECT_EQ(r["melody"], "B4/1 |0 B4/1 |0 #A5");
+}
+
+TEST(Placing, PressOnAnotherToolStartsItAtOnce)
+{
+    // Note tool, then the rest tool and the eraser are each started by the
+    // press that ends the tool before.
+    EditorRun r = runEditor(place(2, 12) + tool(9) + click(STAFF_X, 100) + tool(24) + click(itemX(0), 100) + leave());
+    EXPECT_EQ(r["melody"], "r/4");
+}
+
+TEST(Eraser, RemovesTheItemUnderThePointer)
+{
+    EditorRun r = runEditor(place(2, 12, 3) + tool(24) + click(itemX(1), 100) + leave());
+    EXPECT_EQ(r["melody"], "F5/4 F5/4");
+    EXPECT_EQ(r["numNotes"], "2");
+}
+
+TEST(Eraser, NothingOutsideTheItemsOrOnAnEmptyStaff)
+{
+    EditorRun r = runEditor(place(2, 12, 2) + tool(24) + click(30, 100) + click(560, 100) + leave());
+    EXPECT_EQ(r["melody"], "F5/4 F5/4");
+
+    // On an empty staff the eraser does not start: the next press on the
+    // staff is no edit, and the palette is drawn as before.
+    EditorRun e = runEditor("shot before\n" + tool(24) + "shot after\n" + click(200, 100));
+    EXPECT_EQ(e["melody"], "");
+    EXPECT_EQ(e.shot["before"], e.shot["after"]);
+}
+
+TEST(Dots, AddWrapsAtEightAndRemoveClears)
+{
+    std::string eight;
+    for (int i = 0; i < 8; ++i)
+        eight += click(itemX(0), 100);
+    struct Case {
+        std::string presses;
+        const char* melody;
+    } cases[] = {
+        {tool(21) + click(itemX(0), 100) + click(itemX(0), 100), "F5/4.."},
+        {tool(21) + eight, "F5/4"},
+        {tool(21) + click(itemX(0), 100) + click(itemX(0), 100) + tool(22) + click(itemX(0), 100), "F5/4"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(place(2, 12) + c.presses + leave());
+        EXPECT_EQ(r["melody"], c.melody);
+    }
+}
+
+TEST(Dots, BarLineIgnoredAndRightOfTheItemsEnds)
+{
+    // Whole, bar line, whole: a press on the bar line changes nothing and
+    // the tool goes on; a press right of the items ends it, and the press
+    // after that is an ordinary one (no dot).
+    int bar = itemX(0) + 17 - 8 + 2;
+    EditorRun d = runEditor(place(0, 16, 2) + tool(21) + click(bar, 100) + click(bar + 8, 100) +
+                            click(560, 100) + click(bar + 8, 100) + leave());
+    EXPECT_EQ(d["melody"], "B4/1 |0 B4/1.");
+}
+
+TEST(Ties, JoinEqualNeighboursOnly)
+{
+    struct Case {
+        std::string items;
+        const char* melody;
+    } cases[] = {
+        {place(2, 12, 2), "F5/4 ~ F5/4"},
+        {tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(14)), "F5/4 D5/4"},
+        {place(0, 12, 2), "F5/1 ~ |0 F5/1"},          // across the bar line, tie first
+        {place(7, 12, 2), "r/1 ~ |0 r/1"},            // rests tie regardless of height
+        {tool(9) + click(STAFF_X, 60) + click(STAFF_X, 150), "r/4 ~ r/4"},
+        {place(2, 12) + place(9, 12), "F5/4 r/4"},    // a note and a rest do not
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(c.items + tool(19) + click(itemX(0), 100) + click(itemX(0), 100) + leave());
+        EXPECT_EQ(r["melody"], c.melody) << "a second press adds no second tie";
+    }
+}
+
+TEST(Ties, RemoveTakesTheTieAway)
+{
+    EditorRun r = runEditor(place(2, 12, 2) + tool(19) + click(itemX(0), 100) + tool(20) + click(itemX(0), 100) + leave());
+    EXPECT_EQ(r["melody"], "F5/4 F5/4");
+    EXPECT_EQ(r["numNotes"], "2");
+}
+
+TEST(BarLines, EveryKindFromThePopOut)
+{
+    const int kinds[] = {0, 1, 2, 3, 6, 7};
+    for (int c = 0; c < 6; ++c) {
+        std::string pick = "move 160 278\ndown\nmove " + std::to_string(110 + 20 * c) + " 277\nup\n";
+        EditorRun r = runEditor(menu(3, 2) + place(2, 12) + leave() + pick + click(STAFF_X, 100) + leave());
+        EXPECT_EQ(r["melody"], "F5/4 |" + std::to_string(kinds[c])) << "column " << c;
+    }
+}
+
+TEST(BarLines, ReleasedOutsideOrPlacedOutsideDoNothing)
+{
+    // Released off the picture: nothing, and the range stays selected.
+    EditorRun a = runEditor(place(2, 12) + leave() + tool(25) + "move 160 278\ndown\nmove 300 330\nup\n");
+    EXPECT_EQ(a["melody"], "F5/4");
+    EXPECT_EQ(a["range"], "0-0");
+    // A kind chosen, then a press on the note tool: no bar line, and the
+    // press starts the note tool.
+    EditorRun b = runEditor("move 160 278\ndown\nmove 110 277\nup\n" + tool(2) + click(STAFF_X, levelY(12)) + leave());
+    EXPECT_EQ(b["melody"], "F5/4");
+}
+
+TEST(Ranges, DragSelectsAndEnablesCutAndCopy)
+{
+    struct Case {
+        int from, to;
+        const char* range;
+    } cases[] = {
+        {5, 2, "2-5"},
+        {1, 0, "0-1"},
+        {20, 2, "2-5"},   // right of the last item anchors on the last
+        {-1, 1, "0-1"},   // left of the first anchors on the first
+    };
+    for (const Case& c : cases) {
+        auto at = [](int i) { return i < 0 ? 30 : i > 10 ? 560 : itemX(i); };
+        std::string drag = tool(25) + "move " + std::to_string(at(c.from)) + " 100\ndown\nmove " +
+                           std::to_string(at(c.to)) + " 100\nup\n";
+        EditorRun r = runEditor(place(2, 12, 6) + leave() + drag + "shot sel\n");
+        EXPECT_EQ(r["range"], c.range) << c.from << " to " << c.to;
+        EXPECT_EQ(r.marks(2).substr(0, 2), "--") << "Cut and Copy enabled";
+    }
+}
+
+TEST(Ranges, OneItemAtOnceAndNothingOnEmptyOrOutside)
+{
+    EditorRun one = runEditor(place(2, 12) + leave() + tool(25));
+    EXPECT_EQ(one["range"], "0-0");
+    EXPECT_EQ(one.marks(2).substr(0, 2), "--");
+
+    EditorRun empty = runEditor(tool(25) + click(200, 100));
+    EXPECT_EQ(empty["range"], "none");
+
+    EditorRun outside = runEditor(place(2, 12, 2) + leave() + tool(25) + click(OUTSIDE_X, OUTSIDE_Y));
+    EXPECT_EQ(outside["range"], "none");
+    EXPECT_EQ(outside.marks(2).substr(0, 2), "ff");
+}
+
+TEST(Ranges, HighlightIsRemovedExactly)
+{
+    EditorRun r = runEditor(place(2, 12, 4) + leave() + "shot plain\n" + tool(25) + "move " + std::to_string(itemX(0)) + " 100\ndown\nmove " + std::to_string(itemX(3)) + " 100\nmove " + std::to_string(itemX(1)) + " 100\nmove " + std::to_string(itemX(2)) + " 100\nup\nshot sel\n" +
+                            tool(2) + "shot dropped\n");
+    EXPECT_EQ(r["range"], "none");
+    EXPECT_NE(r.shot["plain"], r.shot["sel"]);
+    std::string a = r.shot["plain"], b = r.shot["dropped"];
+    EXPECT_EQ(a.substr(0, a.find(" screen")), b.substr(0, b.find(" screen")));
+}
+
+TEST(Transport, StepThroughTheBars)
+{
+    const std::string notes = place(0, 16, 3) + leave(); // B B | B | B with bars at 1 and 3
+    struct Case {
+        std::string presses;
+        const char* curNote;
+    } cases[] = {
+        {click(113, 205), "1"},
+        {click(113, 205) + click(113, 205), "3"},
+        {click(113, 205) + click(113, 205) + click(113, 205), "3"},     // last bar: stays
+        {click(113, 205) + click(113, 205) + click(57, 205), "1"},
+        {click(141, 205), "3"},
+        {click(141, 205) + click(29, 205), "0"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(notes + c.presses);
+        ASSERT_EQ(r["melody"], "B4/1 |0 B4/1 |0 B4/1");
+        EXPECT_EQ(r["curNote"], c.curNote);
+    }
+}
+
+TEST(Transport, PlaySoundsEveryNote)
+{
+    EditorRun r = runEditor(tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(20)) + leave() +
+                            tool(9) + click(STAFF_X, 100) + leave() + click(85, 205) + "wait 2000\n");
+    ASSERT_EQ(r["melody"], "F5/4 E4/4 r/4");
+    std::vector<unsigned> hz;
+    for (auto& t : r.tones)
+        if (t.second)
+            hz.push_back(t.second);
+    ASSERT_EQ(hz.size(), 2u);
+    EXPECT_NEAR(hz[0], 698, 2);
+    EXPECT_NEAR(hz[1], 330, 2);
+    // The notes follow each other at the tempo: a quarter at 180 a minute.
+    unsigned long first = 0, second = 0;
+    for (auto& t : r.tones) {
+        if (t.second == hz[0] && !first)
+            first = t.first;
+        if (t.second == hz[1] && !second)
+            second = t.first;
+    }
+    EXPECT_NEAR(static_cast<double>(second - first), 60000.0 / 180, 40);
+}

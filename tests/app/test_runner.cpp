@@ -1,0 +1,163 @@
+// The scripted runner as a program: its command language, its status codes
+// and its output files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "app/script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ran {
+    int status;
+    std::string out, err;
+};
+
+// Runs melodeck-headless with args and the script text in a fresh folder.
+Ran runner(const std::string& args, const std::string& scriptText, const fs::path& dir)
+{
+    fs::create_directories(dir);
+    std::ofstream(dir / "s.txt") << scriptText;
+    std::string cmd = "cd '" + dir.string() + "' && '" MELODECK_HEADLESS "' " + args +
+                      " >out.txt 2>err.txt";
+    int st = std::system(cmd.c_str());
+    Ran r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream o(dir / "out.txt"), e(dir / "err.txt");
+    std::stringstream so, se;
+    so << o.rdbuf();
+    se << e.rdbuf();
+    r.out = so.str();
+    r.err = se.str();
+    return r;
+}
+
+fs::path scratch(const char* name)
+{
+    fs::path p = fs::temp_directory_path() / ("apprunner-" + std::to_string(getpid())) / name;
+    fs::remove_all(p);
+    return p;
+}
+
+const char* const intro = "key Enter\nkey Enter\n";
+// File, Quit, then answer the question.
+const char* const quitYes = "move 44 5\ndown\nmove 46 65\nup\nkey y\n";
+
+} // namespace
+
+TEST(Script, KeyNames)
+{
+    struct Case {
+        const char* name;
+        unsigned short code;
+    } cases[] = {
+        {"a", 0x1E61}, {"Y", 0x1559}, {"7", 0x0837}, {".", 0x342E}, {"Enter", 0x1C0D},
+        {"esc", 0x011B}, {"Space", 0x3920}, {"Backspace", 0x0E08}, {"Tab", 0x0F09},
+        {"Del", 0x5300}, {"Home", 0x4700}, {"Left", 0x4B00}, {"Down", 0x5000},
+        {"F1", 0x3B00}, {"F10", 0x4400}, {"Ctrl+A", 0x1E01}, {"Ctrl+Y", 0x1519},
+        {"F11", 0}, {"Ctrl+1", 0}, {"Return", 0}, {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(script::keyCode(c.name), c.code) << c.name;
+}
+
+TEST(Script, TimingOfSteps)
+{
+    std::vector<script::step> s;
+    std::string err;
+    ASSERT_TRUE(script::parse("# comment\n\nclick 1 2\nwait 100\ntype ab\n  key Esc\r\nshot x\n", s, err)) << err;
+    ASSERT_EQ(s.size(), 8u);
+    const unsigned long due[] = {10, 20, 30, 140, 150, 160, 170, 180};
+    for (std::size_t i = 0; i < s.size(); ++i)
+        EXPECT_EQ(s[i].due, due[i]) << i;
+    EXPECT_EQ(s[2].down, false);
+    EXPECT_EQ(s[1].down, true);
+    EXPECT_EQ(s[4].code & 0xFF, 'a');
+    EXPECT_EQ(s[7].name, "x");
+    EXPECT_EQ(s[6].line, 6);
+}
+
+TEST(Script, ErrorsNameTheLine)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"move 1 2\njump 3\n", "line 2: unknown command 'jump'"},
+        {"click 640 5\n", "line 1:"},
+        {"move 1\n", "line 1:"},
+        {"move a b\n", "line 1:"},
+        {"down 3\n", "line 1:"},
+        {"\n\nkey Hyper\n", "line 3: unknown key 'Hyper'"},
+        {"key\n", "line 1:"},
+        {"type\n", "line 1:"},
+        {"wait -5\n", "line 1:"},
+        {"wait 1x\n", "line 1:"},
+        {"shot\n", "line 1:"},
+    };
+    for (const Case& c : cases) {
+        std::vector<script::step> s;
+        std::string err;
+        EXPECT_FALSE(script::parse(c.text, s, err)) << c.text;
+        EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+    }
+}
+
+TEST(Runner, StatusAndMessages)
+{
+    fs::path d = scratch("status");
+    Ran bad = runner("s.txt", "key Enter\nfly 1 2\n", d);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+
+    EXPECT_EQ(runner("", "", d).status, 2);                 // no script
+    EXPECT_EQ(runner("--bogus s.txt", "", d).status, 2);    // unknown option
+    EXPECT_EQ(runner("missing.txt", "", d).status, 2);      // unreadable script
+
+    // The last command taken: the run ends with status 0.
+    Ran end = runner("s.txt", std::string(intro) + "wait 500\n", d);
+    EXPECT_EQ(end.status, 0);
+
+    // Quit ends with the editor's status and its sign-off.
+    Ran quit = runner("s.txt", std::string(intro) + quitYes + "wait 100\nclick 5 5\n", d);
+    EXPECT_EQ(quit.status, 0);
+    EXPECT_NE(quit.out.find("Thank you for using Melodeck 1.0."), std::string::npos) << quit.out;
+}
+
+TEST(Runner, ScriptFromStandardInput)
+{
+    fs::path d = scratch("stdin");
+    Ran r = runner("- < s.txt", std::string(intro) + quitYes, d);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Thank you"), std::string::npos);
+}
+
+TEST(Runner, TonesAndShotsFiles)
+{
+    fs::path d = scratch("files");
+    // A quarter note on the top line, then play.
+    std::string s = std::string("shot text\n") + intro +
+                    "click 95 245\nclick 300 86\nclick 400 320\nclick 85 205\nwait 1000\nshot desk\n";
+    Ran r = runner("--tones t.txt --shots pics s.txt", s, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(d / "pics" / "text.png"));
+    EXPECT_TRUE(fs::exists(d / "pics" / "desk.png"));
+    std::ifstream t(d / "t.txt");
+    std::vector<std::pair<unsigned long, unsigned>> tones;
+    unsigned long ms;
+    unsigned hz;
+    while (t >> ms >> hz)
+        tones.emplace_back(ms, hz);
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_NEAR(tones[0].second, 698, 2);
+    EXPECT_EQ(tones.back().second, 0u);
+    EXPECT_GT(tones.back().first, tones[0].first);
+}

@@ -1,0 +1,140 @@
+// Measures the window backend against a running X server: the time from a
+// drawing call until the change can be read back from the server's screen,
+// and the processor time used while the program waits for a click.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "platform/mousedrv.h"
+#include "platform/platform.h"
+
+namespace {
+
+double now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void pollMouse()
+{
+    REGS16 r{};
+    r.ax = 6;
+    mouse_int33(r);
+    r = REGS16{};
+    r.ax = 5;
+    mouse_int33(r);
+}
+
+Window findWindow(Display* d, Window w)
+{
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        bool hit = std::strcmp(name, "Melodeck") == 0;
+        XFree(name);
+        if (hit)
+            return w;
+    }
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &kids, &n))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < n && !found; ++i)
+        found = findWindow(d, kids[i]);
+    if (kids)
+        XFree(kids);
+    return found;
+}
+
+double cpuSeconds()
+{
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int trials = argc > 1 ? std::atoi(argv[1]) : 100;
+    double idleSeconds = argc > 2 ? std::atof(argv[2]) : 10;
+    if (platform_use_sdl() != 0) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    int gd = EGA64, gm = EGA64HI;
+    initgraph(&gd, &gm, "");
+    REGS16 r{};
+    mouse_int33(r);
+    r = REGS16{};
+    r.ax = 1;
+    mouse_int33(r);
+
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 1;
+    Window w = 0;
+    for (double end = now() + 2; !w && now() < end;) {
+        pollMouse();
+        w = findWindow(d, DefaultRootWindow(d));
+    }
+    if (!w) {
+        std::fprintf(stderr, "window not found\n");
+        return 1;
+    }
+    XWindowAttributes wa;
+    XGetWindowAttributes(d, w, &wa);
+    std::printf("window %dx%d\n", wa.width, wa.height);
+
+    const unsigned long rgb[2] = {0x0000AA, 0xFFFF55};   // blue, yellow
+    std::vector<double> lat;
+    for (int i = 0; i < trials; ++i) {
+        // let the backend fall idle first: the slowest case
+        for (double end = now() + 0.05; now() < end;)
+            pollMouse();
+        int c = i % 2;
+        setfillstyle(SOLID_FILL, c ? YELLOW : BLUE);
+        double t0 = now();
+        bar(0, 0, 639, 349);
+        for (;;) {
+            pollMouse();
+            XImage* img = XGetImage(d, w, wa.width - 3, wa.height - 3, 1, 1, AllPlanes, ZPixmap);
+            unsigned long p = img ? XGetPixel(img, 0, 0) & 0xFFFFFF : 0;
+            if (img)
+                XDestroyImage(img);
+            if (p == rgb[c])
+                break;
+            if (now() - t0 > 1) {
+                std::fprintf(stderr, "change never seen\n");
+                return 1;
+            }
+        }
+        lat.push_back((now() - t0) * 1000);
+    }
+    std::sort(lat.begin(), lat.end());
+    auto q = [&](double f) { return lat[std::min(lat.size() - 1, std::size_t(f * lat.size()))]; };
+    std::printf("frame latency ms over %d changes: min %.2f median %.2f p95 %.2f max %.2f\n", trials, lat[0],
+                q(0.5), q(0.95), lat.back());
+
+    // waiting for a click as the main loop does: release query, press query
+    double c0 = cpuSeconds(), t0 = now();
+    long polls = 0;
+    while (now() - t0 < idleSeconds) {
+        pollMouse();
+        ++polls;
+    }
+    double cpu = cpuSeconds() - c0, wall = now() - t0;
+    std::printf("idle: %.1f s, %ld polls, CPU %.3f s = %.2f%% of one core\n", wall, polls, cpu, 100 * cpu / wall);
+    closegraph();
+    return 0;
+}
