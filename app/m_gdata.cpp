@@ -80,9 +80,10 @@ void load_graphics()
     unsigned pxl_size = word(p);
     p += 2;
     verify(pxl_size == PXL_COUNT, "pxl_size == *p++", "M_TOOLS", __LINE__);
+    // A record running past the block is as wrong as records ending short.
     const unsigned char* end = data_blk1 + 8850;
-    for (int indx = 0; indx < PXL_COUNT; indx++) {
-        // A record running past the block is as wrong as one ending short.
+    int indx = 0;
+    for (; indx < PXL_COUNT; indx++) {
         if (p + 2 > end)
             break;
         unsigned nextsize = word(p);
@@ -92,5 +93,5 @@ void load_graphics()
             break;
         p += nextsize;
     }
-    verify(p == end, "p == (unsigned int *)(data_blk1+8850)", "M_TOOLS", __LINE__);
+    verify(indx == PXL_COUNT && p == end, "p == (unsigned int *)(data_blk1+8850)", "M_TOOLS", __LINE__);
 }

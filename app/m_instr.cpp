@@ -85,8 +85,8 @@ STORED_TEXT(s_inst2,
 STORED_TEXT(s_title, "Melodeck");
 STORED_TEXT(s_version, "Version 1.0");
 STORED_TEXT(s_notice, "Write, play, print");
-// One unsigned long: the free memory in kilobytes.
-STORED_TEXT(s_mem, "%luK free");
+// One unsigned long, the free bytes; the box gives large numbers in K or M.
+STORED_TEXT(s_mem, "%lu bytes free");
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -122,6 +123,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (!shotsDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(shotsDir, ec);
+    }
     platform_use_headless();
     if (tones) {
         std::FILE* f = std::fopen(tones, "w");

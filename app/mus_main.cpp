@@ -8,16 +8,8 @@
 #include "app/m_gdata.h"
 #include "app/m_instr.h"
 #include "app/m_tools.h"
-#ifdef MELODECK_PENDING_DIALOGS
-#include "app/pending.h"
-#else
 #include "dialogs/m_select.h"
-#endif
-#ifdef MELODECK_PENDING_PRINT
-#include "app/pending.h"
-#else
 #include "print/m_print.h"
-#endif
 #include "dialogs/m_window.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
@@ -316,14 +308,10 @@ void notationCommand(unsigned code)
     case CMD_SCROLLSTAFF:
         staff.setScroll(toggleCheck(PANE_OPTIONS, 3));
         break;
-    case CMD_PATTERN: {
-        // 0 means the chooser could not open; no pattern has that number.
-        char p = cf_select(1);
-        if (p)
-            BG_FILL = static_cast<unsigned char>(p);
+    case CMD_PATTERN:
+        BG_FILL = static_cast<unsigned char>(cf_select(1));
         refresh_screen();
         break;
-    }
     case CMD_COLOR:
         BG_COLOR = static_cast<unsigned char>(cf_select(0));
         refresh_screen();
@@ -456,6 +444,9 @@ int melodeck_main()
     infoVersion = slist[INFO_VERSION];
     infoNotice = slist[INFO_NOTICE];
     infoMemFmt = slist[INFO_MEM];
+    // The model's own messages ("Unable to bracket measure correctly.") go
+    // to the message box.
+    musicMessage = [](const char* text) { G_message(text); };
     instruct();
 
     mStat_t* ms = mouse.getPos();

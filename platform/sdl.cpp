@@ -422,7 +422,6 @@ public:
 
     void handle(const SDL_Event& e)
     {
-        if (std::getenv("MDK_DEBUG_EVENTS")) std::fprintf(stderr, "ev %x\n", e.type);
         lastActivity = secondsNow();
         switch (e.type) {
         case SDL_QUIT:
@@ -520,9 +519,11 @@ public:
         if (dirty && shownChanges != video().changes)
             lastActivity = now;
         int wait = 0;
-        if (now - lastActivity > 0.02) {
+        double idle = now - lastActivity;
+        if (idle > 0.003) {
             // idle: sleep until an event comes, a few milliseconds at most
-            wait = 10;
+            // (longer once nothing has happened for a while)
+            wait = idle > 0.5 ? 20 : 10;
             if (dirty)
                 wait = std::max(0, std::min(wait, int((lastPresent + 0.008 - now) * 1000)));
         }

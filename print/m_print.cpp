@@ -14,7 +14,8 @@
 namespace {
 
 // The printer stream of one job.  After the first byte that does not go
-// out nothing more is sent.
+// out nothing more is sent; music_print sends a line only while the job
+// has not failed.
 bool printerFailed = false;
 
 void send(int byte)
@@ -51,6 +52,7 @@ void takeTime(timeChangeObj& to, musicItem* from)
 
 int print_line(unsigned by, unsigned by2, unsigned fy, unsigned bx, unsigned bx2, unsigned wx, unsigned w2)
 {
+    printerFailed = false;
     unsigned n = wx + w2;
     for (unsigned y = by; y < fy && !printerFailed; y += 12) {
         send(0x1B);

@@ -12,8 +12,10 @@ static const unsigned shortestBar = 4;
 
 // The walk keeps the last bar line it passed (the back link of a bar line it
 // inserts) and the next bar line ahead of it (whose back link changes), so
-// that a new bar line is linked in without searching the chain.  The links
-// come out as insAdj and delAdj would set them.
+// that a new bar line is linked in without searching the chain from its
+// head.  The bar line ahead is looked for only when a bar line goes in or
+// out, and once none was found none is looked for again (the walk inserts
+// only behind itself).  The links come out as insAdj and delAdj set them.
 int musicItem::autoBar(musicItem* first, unsigned& numNotes)
 {
     unsigned raw = current_time.m256();
@@ -24,9 +26,15 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
     int changes = 0;
 
     musicItem* lastBar = (this == first || type() == Tbar) ? this : nullptr;
-    barLineObj* ahead = nextBar();
+    barLineObj* ahead = nullptr;
+    bool aheadKnown = false;
 
+    // b was just linked in behind the walk
     auto linkNew = [&](barLineObj* b) {
+        if (!aheadKnown) {
+            ahead = b->nextBar();
+            aheadKnown = true;
+        }
         if (ahead) {
             b->prev = ahead->prev;
             ahead->prev = b;
@@ -91,25 +99,28 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
         }
         case Tbar: {
             barLineObj* b = static_cast<barLineObj*>(cur);
-            barLineObj* following = b->nextBar();
             if (fill == m || b->thick != 0) {
                 fill = 0;
                 lastBar = b;
             } else if (fill != 0) {
                 // a plain bar line inside a bar
                 VERIFY(before);
-                if (following)
-                    following->prev = b->prev;
+                if (!aheadKnown || ahead == b) {
+                    ahead = b->nextBar();
+                    aheadKnown = true;
+                }
+                if (ahead)
+                    ahead->prev = b->prev;
                 --numNotes;
                 before->delAfter();
                 ++changes;
-                ahead = following;
                 cur = before->Pnext;
                 continue;
             } else {
                 lastBar = b;
             }
-            ahead = following;
+            if (aheadKnown && ahead == b)
+                aheadKnown = false;     // passed: the next one is looked for when needed
             break;
         }
         default:

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -96,7 +98,33 @@ int main(int argc, char** argv)
     XGetWindowAttributes(d, w, &wa);
     std::printf("window %dx%d\n", wa.width, wa.height);
 
+    // A watcher with its own connection reads one pixel of the window as
+    // fast as the server answers, so the program's own polling (which sleeps
+    // when idle) does not delay the observation.
     const unsigned long rgb[2] = {0x0000AA, 0xFFFF55};   // blue, yellow
+    std::atomic<int> want{-1};
+    std::atomic<double> seenAt{0};
+    std::atomic<bool> stop{false};
+    XInitThreads();
+    std::thread watcher([&] {
+        Display* d2 = XOpenDisplay(nullptr);
+        while (!stop) {
+            int c = want;
+            if (c < 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            XImage* img = XGetImage(d2, w, wa.width - 3, wa.height - 3, 1, 1, AllPlanes, ZPixmap);
+            unsigned long p = img ? XGetPixel(img, 0, 0) & 0xFFFFFF : 0;
+            if (img)
+                XDestroyImage(img);
+            if (p == rgb[c]) {
+                seenAt = now();
+                want = -1;
+            }
+        }
+        XCloseDisplay(d2);
+    });
     std::vector<double> lat;
     for (int i = 0; i < trials; ++i) {
         // let the backend fall idle first: the slowest case
@@ -104,23 +132,21 @@ int main(int argc, char** argv)
             pollMouse();
         int c = i % 2;
         setfillstyle(SOLID_FILL, c ? YELLOW : BLUE);
+        seenAt = 0;
+        want = c;
         double t0 = now();
         bar(0, 0, 639, 349);
-        for (;;) {
+        while (want >= 0) {
             pollMouse();
-            XImage* img = XGetImage(d, w, wa.width - 3, wa.height - 3, 1, 1, AllPlanes, ZPixmap);
-            unsigned long p = img ? XGetPixel(img, 0, 0) & 0xFFFFFF : 0;
-            if (img)
-                XDestroyImage(img);
-            if (p == rgb[c])
-                break;
             if (now() - t0 > 1) {
                 std::fprintf(stderr, "change never seen\n");
                 return 1;
             }
         }
-        lat.push_back((now() - t0) * 1000);
+        lat.push_back((seenAt - t0) * 1000);
     }
+    stop = true;
+    watcher.join();
     std::sort(lat.begin(), lat.end());
     auto q = [&](double f) { return lat[std::min(lat.size() - 1, std::size_t(f * lat.size()))]; };
     std::printf("frame latency ms over %d changes: min %.2f median %.2f p95 %.2f max %.2f\n", trials, lat[0],

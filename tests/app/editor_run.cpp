@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,9 @@ void report()
     if (done)
         return;
     done = true;
+    // A test may have limited the size of written files.
+    rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &unlimited);
     std::ofstream out(reportPath);
     out << "melody=" << describe(staff.getFirst()) << "\n";
     out << "clipboard=" << describe(clipboard) << "\n";
@@ -162,7 +166,9 @@ void exhausted()
 
 EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
 {
-    std::string text = (intro ? "key Enter\nkey Enter\nwait 20\n" : "") + body;
+    // The run ends at the first poll after the last step: a pause at the end
+    // lets the last step's command finish first.
+    std::string text = (intro ? "key Enter\nkey Enter\nwait 20\n" : "") + body + "wait 100\n";
     EditorRun r;
     std::string error;
     std::vector<script::step> parsed;

@@ -148,7 +148,7 @@ TEST(Dots, BarLineIgnoredAndRightOfTheItemsEnds)
     int bar = itemX(0) + 17 - 8 + 2;
     EditorRun d = runEditor(place(0, 16, 2) + tool(21) + click(bar, 100) + click(bar + 8, 100) +
                             click(560, 100) + click(bar + 8, 100) + leave());
-    EXPECT_EQ(d["melody"], "B4/1 |0 B4/1.");
+    EXPECT_EQ(d["melody"], "B4/1 |0 B4/1 ~ |0 B4/2"); // the dotted whole runs over the bar
 }
 
 TEST(Ties, JoinEqualNeighboursOnly)
@@ -159,8 +159,8 @@ TEST(Ties, JoinEqualNeighboursOnly)
     } cases[] = {
         {place(2, 12, 2), "F5/4 ~ F5/4"},
         {tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(14)), "F5/4 D5/4"},
-        {place(0, 12, 2), "F5/1 ~ |0 F5/1"},          // across the bar line, tie first
-        {place(7, 12, 2), "r/1 ~ |0 r/1"},            // rests tie regardless of height
+        {place(0, 12, 2), "F5/1 ~ |0 F5/1 |0"},          // across the bar line, tie first
+        {place(7, 12, 2), "r/1 ~ |0 r/1 |0"},            // rests tie regardless of height
         {tool(9) + click(STAFF_X, 60) + click(STAFF_X, 150), "r/4 ~ r/4"},
         {place(2, 12) + place(9, 12), "F5/4 r/4"},    // a note and a rest do not
     };
@@ -207,11 +207,12 @@ TEST(Ranges, DragSelectsAndEnablesCutAndCopy)
     } cases[] = {
         {5, 2, "2-5"},
         {1, 0, "0-1"},
-        {20, 2, "2-5"},   // right of the last item anchors on the last
+        {20, 2, "2-6"},   // right of the last item anchors on the last (F F F F | F F)
         {-1, 1, "0-1"},   // left of the first anchors on the first
     };
     for (const Case& c : cases) {
-        auto at = [](int i) { return i < 0 ? 30 : i > 10 ? 560 : itemX(i); };
+        // Quarter notes F F F F | F F: item 4 is a bar line 4 wide.
+        auto at = [](int i) { return i < 0 ? 30 : i > 10 ? 560 : i < 4 ? itemX(i) : itemX(i - 1) + 4 + 4 * (i == 4); };
         std::string drag = tool(25) + "move " + std::to_string(at(c.from)) + " 100\ndown\nmove " +
                            std::to_string(at(c.to)) + " 100\nup\n";
         EditorRun r = runEditor(place(2, 12, 6) + leave() + drag + "shot sel\n");
@@ -246,21 +247,23 @@ TEST(Ranges, HighlightIsRemovedExactly)
 
 TEST(Transport, StepThroughTheBars)
 {
-    const std::string notes = place(0, 16, 3) + leave(); // B B | B | B with bars at 1 and 3
+    const std::string notes = place(0, 16, 3) + leave(); // B | B | B |: bars at 1, 3 and 5
+    const std::string fwd = click(113, 205), back = click(57, 205), start = click(29, 205), end = click(141, 205);
     struct Case {
         std::string presses;
         const char* curNote;
     } cases[] = {
-        {click(113, 205), "1"},
-        {click(113, 205) + click(113, 205), "3"},
-        {click(113, 205) + click(113, 205) + click(113, 205), "3"},     // last bar: stays
-        {click(113, 205) + click(113, 205) + click(57, 205), "1"},
-        {click(141, 205), "3"},
-        {click(141, 205) + click(29, 205), "0"},
+        {fwd, "1"},
+        {fwd + fwd, "3"},
+        {fwd + fwd + fwd + fwd, "5"},   // the last bar: stays
+        {fwd + fwd + back, "1"},
+        {back, "0"},
+        {end, "5"},
+        {end + start, "0"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(notes + c.presses);
-        ASSERT_EQ(r["melody"], "B4/1 |0 B4/1 |0 B4/1");
+        ASSERT_EQ(r["melody"], "B4/1 |0 B4/1 |0 B4/1 |0");
         EXPECT_EQ(r["curNote"], c.curNote);
     }
 }

@@ -3,3 +3,318 @@
 #include <gtest/gtest.h>
 
 #include "editor_run.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <csignal>
+
+#include "score/musiclss.h"
+#include "tunefile/mus_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string yes = "key y\n", no = "key n\n";
+
+std::string leave()
+{
+    return click(400, 320);
+}
+
+// Notes F5, D5 and B4 (top line, fourth line, middle line), appended.
+std::string threeNotes()
+{
+    return tool(2) + click(300, levelY(12)) + click(300, levelY(14)) + click(300, levelY(16)) + leave();
+}
+
+// Types a name into the entry box in place of what it offers, and confirms.
+std::string entry(const std::string& text)
+{
+    return "key Ctrl+Y\n" + (text.empty() ? "" : "type " + text + "\n") + "key Enter\n";
+}
+
+std::string selectRange(int from, int to)
+{
+    return tool(25) + "move " + std::to_string(itemX(from)) + " 100\ndown\nmove " + std::to_string(itemX(to)) +
+           " 100\nup\n";
+}
+
+// A tune file of a half note and a quarter rest in the run's folder.
+void writeOldTune()
+{
+    musicItem* m = new noteObj(G, half, 0, 4);
+    m->insAfter(new restObj(quarter, 0));
+    saveMelody("OLD.MZK", m);
+    delete m;
+}
+
+std::string screenOf(EditorRun& r, const char* shot)
+{
+    std::string s = r.shot[shot];
+    auto a = s.find("screen:");
+    return s.substr(a, s.find(' ', a) - a);
+}
+
+} // namespace
+
+TEST(Files, SaveAddsTheExtensionByTheNameRule)
+{
+    struct Case {
+        const char* typed;
+        const char* file;
+    } cases[] = {
+        {"SONG", "SONG.MZK"},
+        {"ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRSTU.MZK"},  // 21 characters: added
+        {"ABCDEFGHIJKLMNOPQRSTUV", "ABCDEFGHIJKLMNOPQRSTUV"},    // 22: as typed
+        {"my.tune", "my.tune"},
+        {"a.b.c", "a.b.c"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + menu(1, 2) + entry(c.typed));
+        EXPECT_EQ(r["filename"], c.file);
+        ASSERT_TRUE(fs::exists(fs::path(r.dir) / c.file)) << c.typed;
+        musicItem* m = loadMelody((fs::path(r.dir) / c.file).c_str());
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->numItems(), 3u);
+        delete m;
+    }
+}
+
+TEST(Files, OpenReplacesTheMelody)
+{
+    EditorRun r = runEditor(threeNotes() + menu(1, 0) + entry("OLD"), true, writeOldTune);
+    EXPECT_EQ(r["melody"], "G4/2 r/4");
+    EXPECT_EQ(r["filename"], "OLD.MZK");
+    EXPECT_EQ(r["curNote"], "0");
+}
+
+TEST(Files, FailuresShowAMessageAndChangeNothing)
+{
+    // A missing file, a save into a folder that is not there, a change to
+    // a folder that is not there: each leaves a box up until a key.
+    struct Case {
+        std::string command;
+        const char* filename;
+    } cases[] = {
+        {menu(1, 0) + entry("NOSUCH"), "NOSUCH.MZK"},
+        {menu(1, 2) + entry("nodir/x.mzk"), "nodir/x.mzk"},
+        {menu(1, 3) + entry("/no/such/folder"), "TUNE00.MZK"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + "shot before\n" + c.command + "shot box\n" + yes + "shot after\n");
+        EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+        EXPECT_EQ(r["filename"], c.filename);
+        EXPECT_NE(screenOf(r, "box"), screenOf(r, "before")) << "a message is shown";
+        EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before")) << "and taken away";
+        EXPECT_EQ(r.dir.rfind("/tmp/apptestdir", 0), 0u);
+    }
+}
+
+TEST(Files, FailedSaveKeepsTheOldFile)
+{
+    // Writing is cut short after a few bytes: the save fails and the tune
+    // that was there before stays whole.
+    EditorRun r = runEditor(threeNotes() + menu(1, 2) + entry("OLD.MZK") + "shot box\n" + yes, true, [] {
+        writeOldTune();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{4, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &lim);
+    });
+    musicItem* m = loadMelody((fs::path(r.dir) / "OLD.MZK").c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->numItems(), 2u);
+    delete m;
+}
+
+TEST(Files, ChangeDirAndSaveThere)
+{
+    EditorRun r = runEditor(threeNotes() + menu(1, 3) + entry("sub") + menu(1, 2) + entry("IN"), true,
+                            [] { fs::create_directory("sub"); });
+    EXPECT_EQ(fs::path(r["cwd"]).filename(), "sub");
+    EXPECT_TRUE(fs::exists(fs::path(r.dir).parent_path() / fs::path(r.dir).filename() / "IN.MZK") ||
+                fs::exists(fs::path(r["cwd"]) / "IN.MZK"));
+}
+
+TEST(Files, NewAndSaveNeedAMelody)
+{
+    // On an empty staff neither asks anything: the screen stays as it is.
+    EditorRun e = runEditor("shot before\n" + menu(1, 1) + "shot new\n" + menu(1, 2) + "shot save\n");
+    EXPECT_EQ(screenOf(e, "new"), screenOf(e, "before"));
+    EXPECT_EQ(screenOf(e, "save"), screenOf(e, "before"));
+
+    EditorRun keep = runEditor(threeNotes() + menu(1, 1) + no);
+    EXPECT_EQ(keep["melody"], "F5/4 D5/4 B4/4");
+    EditorRun gone = runEditor(threeNotes() + menu(1, 1) + yes);
+    EXPECT_EQ(gone["melody"], "");
+}
+
+TEST(Clipboard, CutCopyPasteClearSwap)
+{
+    struct Case {
+        const char* what;
+        std::string commands;
+        const char* melody;
+        const char* clipboard;
+        const char* editMarks; // Cut Copy Paste Clear Swap
+    } cases[] = {
+        {"cut with an empty clipboard asks nothing", selectRange(0, 1) + menu(2, 0), "B4/4", "F5/4 D5/4", "ff---"},
+        {"copy asks even with an empty clipboard: no", selectRange(0, 1) + menu(2, 1) + no,
+         "F5/4 D5/4 B4/4", "", "--ff-"},
+        {"copy answered yes", selectRange(1, 2) + menu(2, 1) + yes, "F5/4 D5/4 B4/4", "D5/4 B4/4", "-----"},
+        {"cut over a filled clipboard, no, then delete anyway",
+         selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + yes,
+         "D5/4 B4/4", "B4/4", "ff---"},
+        {"cut over a filled clipboard, no and no",
+         selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + no,
+         "F5/4 D5/4 B4/4", "B4/4", "-----"},
+        {"paste where the user presses", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + click(300, 100),
+         "F5/4 D5/4 B4/4 F5/4 |0", "F5/4", "ff---"},
+        {"paste ended outside places nothing", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + leave(),
+         "F5/4 D5/4 B4/4", "F5/4", "ff---"},
+        {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 3) + yes, "F5/4 D5/4 B4/4", "",
+         "--ff-"},
+        {"swap with an empty clipboard", menu(2, 4), "", "F5/4 D5/4 B4/4", "ff--c"},
+        {"swap twice", menu(2, 4) + menu(2, 4), "F5/4 D5/4 B4/4", "", "ffff-"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + c.commands);
+        EXPECT_EQ(r["melody"], c.melody) << c.what;
+        EXPECT_EQ(r["clipboard"], c.clipboard) << c.what;
+        EXPECT_EQ(r.marks(2), c.editMarks) << c.what;
+    }
+}
+
+TEST(Clipboard, PasteOutsideServesThePress)
+{
+    // The press that ends the placing starts the rest tool.
+    EditorRun r = runEditor(threeNotes() + selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + tool(9) +
+                            click(300, 100) + leave());
+    EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4 r/4 |0");
+}
+
+TEST(Desktop, ClearDesktopAsksFirst)
+{
+    const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1) + yes;
+    EditorRun no_ = runEditor(filled + menu(0, 2) + no);
+    EXPECT_EQ(no_["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(no_["clipboard"], "F5/4");
+    EditorRun yes_ = runEditor(filled + menu(0, 2) + yes);
+    EXPECT_EQ(yes_["melody"], "");
+    EXPECT_EQ(yes_["clipboard"], "");
+    EXPECT_EQ(yes_.marks(2), "ffff-");
+}
+
+TEST(Desktop, InstructionsAndRepaintComeBackToTheSameScreen)
+{
+    EditorRun r = runEditor(threeNotes() + "shot before\n" + menu(0, 3) + "shot repaint\n" + menu(0, 1) +
+                            "shot text\nkey Enter\nkey Enter\nwait 20\nshot back\n");
+    EXPECT_EQ(screenOf(r, "repaint"), screenOf(r, "before"));
+    EXPECT_EQ(screenOf(r, "back"), screenOf(r, "before"));
+}
+
+TEST(Quit, OnlyYesEnds)
+{
+    for (const char* answer : {"n", "Esc", "x", "Enter"}) {
+        EditorRun r = runEditor(menu(1, 5) + "key " + answer + "\n" + threeNotes());
+        EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4") << answer << ": the editor goes on";
+        EXPECT_EQ(r.console.find("Thank you"), std::string::npos);
+    }
+    for (const char* answer : {"y", "Y"}) {
+        EditorRun r = runEditor(menu(1, 5) + "key " + answer + "\nwait 1000\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.console.rfind("Thank you for using Melodeck 1.0.", 0), 0u) << r.console;
+        // The underline under the banner is a single line once it is done.
+        EXPECT_EQ(r.console.substr(81, 33), std::string(33, '\xC4'));
+    }
+}
+
+TEST(Options, TogglesAndTheirMarks)
+{
+    struct Case {
+        std::string commands;
+        const char* key;
+        const char* value;
+        int pane;
+        const char* marks;
+    } cases[] = {
+        {menu(3, 2), "autobar", "0", 3, "---"},
+        {menu(3, 2) + menu(3, 2), "autobar", "1", 3, "--c"},
+        {menu(4, 1), "clef", "1", 4, "-c----"},
+        {menu(4, 1) + menu(4, 1), "clef", "0", 4, "------"},
+        {menu(4, 2), "scbar", "1", 4, "--c---"},
+        {menu(4, 2) + menu(4, 2), "scbar", "0", 4, "------"},
+        {menu(4, 3), "scroll", "1", 4, "---c--"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(c.commands);
+        EXPECT_EQ(r[c.key], c.value) << c.key;
+        EXPECT_EQ(r.marks(c.pane), c.marks) << c.key;
+    }
+}
+
+TEST(Options, AutobarOffThenOnBarsAtOnce)
+{
+    const std::string halves = tool(1) + click(300, 100) + click(300, 100) + click(300, 100) + leave();
+    EditorRun off = runEditor(menu(3, 2) + halves);
+    EXPECT_EQ(off["melody"], "B4/2 B4/2 B4/2");
+    EditorRun on = runEditor(menu(3, 2) + halves + menu(3, 2));
+    EXPECT_EQ(on["melody"], "B4/2 B4/2 |0 B4/2");
+}
+
+namespace {
+
+// The key dialog's buttons: one flat more, Ok, Cancel, one sharp more.
+const std::string flatter = click(247, 153), okKey = click(280, 153), cancelKey = click(345, 153),
+                  sharper = click(400, 153);
+
+} // namespace
+
+TEST(Notation, KeyIsPlacedByTheStaffOrByTheUser)
+{
+    struct Case {
+        const char* what;
+        std::string before, answer, after;
+        const char* melody;
+    } cases[] = {
+        {"an empty staff takes the key itself", "", sharper + sharper + okKey, "", "K2"},
+        {"cancelled", "", sharper + cancelKey, "", ""},
+        {"a longer melody: the user places it", threeNotes(), flatter + okKey, click(30, 100), "K-1 F5/4 D5/4 B4/4"},
+        {"placed outside: discarded", threeNotes(), flatter + okKey, leave(), "F5/4 D5/4 B4/4"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(c.before + menu(3, 0) + c.answer + c.after);
+        EXPECT_EQ(r["melody"], c.melody) << c.what;
+    }
+}
+
+TEST(Notation, TransposeToTheChosenKey)
+{
+    EditorRun up = runEditor(threeNotes() + menu(5, 1) + sharper + sharper + okKey);
+    EXPECT_EQ(up["melody"], "K2 G5/4 E5/4 C5/4"); // C to D: B becomes C sharp by the key
+    EditorRun same = runEditor(threeNotes() + menu(5, 1) + okKey);
+    EXPECT_EQ(same["melody"], "K0 F5/4 D5/4 B4/4"); // by 0: the pitches stay
+    EditorRun cancelled = runEditor(threeNotes() + menu(5, 1) + sharper + cancelKey);
+    EXPECT_EQ(cancelled["melody"], "F5/4 D5/4 B4/4");
+}
+
+TEST(Options, DesktopPatternAndColour)
+{
+    EditorRun black = runEditor(menu(4, 5) + click(120, 115) + "shot desk\n");
+    EXPECT_EQ(black["bg"], "1,0");
+    EXPECT_NE(black.shot["desk"].find("desk:0"), std::string::npos) << black.shot["desk"];
+    EditorRun white = runEditor(menu(4, 5) + click(517, 128) + "shot desk\n");
+    EXPECT_NE(white.shot["desk"].find("desk:15"), std::string::npos) << white.shot["desk"];
+    EditorRun pattern = runEditor(menu(4, 4) + click(507, 111));
+    EXPECT_EQ(pattern["bg"], "11,1");
+}
+
+TEST(Options, AboutWaitsForAKeyThatGoesNoFurther)
+{
+    // The key that closes the box is not a Quit answer or anything else.
+    EditorRun r = runEditor(threeNotes() + "shot before\n" + menu(0, 0) + "shot box\nkey y\nshot after\n");
+    EXPECT_NE(screenOf(r, "box"), screenOf(r, "before"));
+    EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before"));
+    EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+}

@@ -135,7 +135,7 @@ TEST(Runner, StatusAndMessages)
 TEST(Runner, ScriptFromStandardInput)
 {
     fs::path d = scratch("stdin");
-    Ran r = runner("- < s.txt", std::string(intro) + quitYes, d);
+    Ran r = runner("- < s.txt", std::string(intro) + quitYes + "wait 100\n", d);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Thank you"), std::string::npos);
 }

@@ -114,8 +114,8 @@ TEST_F(StaffTest, NoteOnLevel26DrawsThreeLedgerLines)
 
 TEST_F(StaffTest, BassClefDrawsNotesTwoLevelsLower)
 {
-    // Middle C: one ledger line below the treble staff, in the middle of the
-    // two ledger lines above the bass... it stands on level 24 there.
+    // Middle C takes one ledger line below the treble staff (level 22); two
+    // levels lower, under the bass clef, it takes two (levels 22 and 24).
     load("qC4");
     int x = staff.wpl + staff.leftSP + 15;
     int y24 = staff.wpt + 16 + 4 * 24;

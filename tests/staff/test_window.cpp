@@ -179,3 +179,22 @@ TEST_F(StaffTest, MoveToPlacesTheWindowAnew)
     EXPECT_EQ(staff.wpw, 615);
     staff.wpw = 616;
 }
+
+TEST_F(StaffTest, CountsGoPastSixteenBits)
+{
+    std::string s;
+    for (int i = 0; i < 35000; i++)
+        s += "qC5 | ";
+    load(s);
+    EXPECT_EQ(staff.numNotes, 70000u);
+    staff.goToEnd();
+    EXPECT_EQ(staff.curNote, 69999u);
+    --staff;
+    EXPECT_EQ(staff.curNote, 69997u);
+    EXPECT_EQ(staff.cur, (*staff.first)[69997]);
+    EXPECT_EQ(staff.removeItem(xOf(1)), 1);
+    EXPECT_EQ(staff.numNotes, 69999u);
+    staff.insert(melody::item("qD5"), xOf(0));
+    EXPECT_EQ(staff.numNotes, 70000u);
+    EXPECT_EQ(melody::token((*staff.first)[69998]), "qD5");
+}

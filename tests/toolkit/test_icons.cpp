@@ -115,16 +115,21 @@ TEST(IconArtTest, MarksSitWhereTheStaffPlacesThem)
 
 TEST(IconBlockDeathTest, DamagedBlockStopsTheProgram)
 {
-    struct { int offset; unsigned char value; const char* message; } cases[] = {
-        {0, 34, "Internal error \\(pxl_size == \\*p\\+\\+\\) in line [0-9]+ of M_TOOLS"},
-        {2, 0x14, "Internal error \\(p == \\(unsigned int \\*\\)\\(data_blk1\\+8850\\)\\) in line [0-9]+ of M_TOOLS"},
-        {2 + 2 + 1046 + 1, 0x40, "Internal error \\(p == \\(unsigned int \\*\\)\\(data_blk1\\+8850\\)\\)"},
+    const char* count = "Internal error \\(pxl_size == \\*p\\+\\+\\) in line [0-9]+ of M_TOOLS";
+    const char* end = "Internal error \\(p == \\(unsigned int \\*\\)\\(data_blk1\\+8850\\)\\) in line [0-9]+ of M_TOOLS";
+    struct { const char* what; int offset; unsigned value; const char* message; } cases[] = {
+        {"34 icons", 0, 34, count},
+        {"a record one byte short", 2, 1045, end},
+        {"a record running past the block", 2 + 2 + 1046, 0x40A6, end},
+        {"one record filling the whole block", 2, 8850 - 4, end},
     };
     for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
         EXPECT_EXIT(
             {
                 dup2(2, 1);   // the message goes to standard output
-                data_blk1[c.offset] = c.value;
+                data_blk1[c.offset] = (unsigned char)(c.value & 0xFF);
+                data_blk1[c.offset + 1] = (unsigned char)(c.value >> 8);
                 load_graphics();
             },
             testing::ExitedWithCode(3), c.message);

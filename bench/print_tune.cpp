@@ -1,0 +1,109 @@
+// LIBS: mdk_print mdk_staff mdk_score mdk_toolkit mdk_window mdk_icons mdk_platform
+// Printing a 500-bar tune (four quarter notes and a bar line per bar) to a
+// printer file through the headless backend: title box, drawing every
+// print line and reading its pixels back, and the bytes going out.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/m_gdata.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "print/m_print.h"
+#include "staff/m_staff.h"
+#include "toolkit/msmouse.h"
+
+namespace {
+
+musicItem* tuneOfBars(int bars)
+{
+    musicItem* first = nullptr;
+    musicItem* last = nullptr;
+    auto add = [&](musicItem* m) {
+        if (last)
+            last->Pnext = m;
+        else
+            first = m;
+        last = m;
+    };
+    const pitchEnum tunePitches[4] = {C, E, G, B};
+    for (int b = 0; b < bars; b++) {
+        for (int q = 0; q < 4; q++)
+            add(new noteObj(tunePitches[(b + q) % 4], quarter, 0, 4 + (b % 2)));
+        add(new barLineObj(0));
+    }
+    return first;
+}
+
+void setUp(const char* printerFile)
+{
+    platform_use_headless();
+    headless::install();
+    headless::setExhaustedHandler([] {});
+    headless::setPrinterFile(printerFile);
+    int d = EGA64, m = EGA64HI;
+    initgraph(&d, &m, "");
+    static bool once = false;
+    if (!once) {
+        registerbgifont(sansserif_font);
+        registerbgifont(small_font);
+        load_graphics();
+        once = true;
+    }
+    mouse.reset();
+}
+
+void queueTitle()
+{
+    unsigned long t = headless::now();
+    for (const char* p = "Benchmark tune"; *p; p++)
+        headless::queueKey(t += 10, (unsigned char)*p);
+    headless::queueKey(t += 10, 0x1C0D);
+    headless::queueWait(t + 1000);
+}
+
+void BM_Print500Bars(benchmark::State& state)
+{
+    const char* path = "/tmp/melodeck-bench-print.prn";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setUp(path);
+        staff.setMelody(tuneOfBars(500));
+        queueTitle();
+        state.ResumeTiming();
+        music_print();
+        state.PauseTiming();
+        bytes = headless::printerBytes().size();
+        headless::setPrinterFile(nullptr);
+        staff.setMelody(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = double(bytes);
+    if (!std::getenv("MELODECK_BENCH_KEEP"))   // keep the printer file to look at it
+        std::remove(path);
+}
+BENCHMARK(BM_Print500Bars)->Unit(benchmark::kMillisecond);
+
+// One full print line of 960 columns and 11 bands, from the screen.
+void BM_PrintLine960(benchmark::State& state)
+{
+    setUp(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        headless::install();
+        headless::setExhaustedHandler([] {});
+        int d = EGA64, m = EGA64HI;
+        initgraph(&d, &m, "");
+        state.ResumeTiming();
+        print_line(38, 164, 166, 12, 52, 556, 404);
+    }
+}
+BENCHMARK(BM_PrintLine960)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
