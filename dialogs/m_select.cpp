@@ -375,11 +375,12 @@ void showKey(char s)
     for (int i = 0; i < 5; i++)
         line(245, 90 + 8 * i, 395, 90 + 8 * i);
 
+    // A signature holds at most seven signs (a damaged tune may carry more).
     if (s > 0) {
-        for (int i = 0; i < s; i++)
+        for (int i = 0; i < s && i < 7; i++)
             showAcc(sharp, keyOrder[i], x);
     } else if (s < 0) {
-        for (int i = 0; i > s; i--)
+        for (int i = 0; i > s && i > -7; i--)
             showAcc(flat, keyOrder[6 + i], x);
     }
 
@@ -455,9 +456,9 @@ char newKey(char sharps, const char* title)
             continue;
         h = buttons(ms->x, ms->y);
         if (h == 0 || h == 3) {
-            if (h == 0 && --sharps == -8)
+            if (h == 0 && --sharps < -7)
                 sharps = 7;
-            if (h == 3 && ++sharps == 8)
+            if (h == 3 && ++sharps > 7)
                 sharps = -7;
             mouse.hide();
             showKey(sharps);

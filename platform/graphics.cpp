@@ -561,6 +561,42 @@ unsigned getpixel(int x, int y)
 
 namespace {
 
+// Eight pixels of colour numbers in one 64-bit word, leftmost pixel in the
+// lowest byte (the order of the screen in memory).
+inline std::uint64_t load8(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline void store8(std::uint8_t* p, std::uint64_t v)
+{
+    std::memcpy(p, &v, 8);
+}
+
+// Spreads the bits of a plane byte into the low bit of eight bytes.
+struct Spread {
+    std::uint64_t t[256];
+    constexpr Spread() : t()
+    {
+        for (int b = 0; b < 256; ++b) {
+            std::uint64_t v = 0;
+            for (int i = 0; i < 8; ++i)
+                if (b & (0x80 >> i))
+                    v |= std::uint64_t(1) << (8 * i);
+            t[b] = v;
+        }
+    }
+};
+constexpr Spread spread;
+
+// Gathers the low bits of eight bytes into a plane byte.
+inline unsigned char gather(std::uint64_t v)
+{
+    return (unsigned char)(((v & 0x0101010101010101ULL) * 0x8040201008040201ULL) >> 56);
+}
+
 // Width and height of an image of the rectangle, 0 when too large for the
 // image header's 16-bit words.
 bool imageDims(int left, int top, int right, int bottom, long long& w, long long& h)
@@ -604,6 +640,16 @@ void getimage(int left, int top, int right, int bottom, void* bitmap)
         long long x0 = std::max(0LL, -l), x1 = std::min(w, SCREEN_W - l);   // visible columns
         const std::uint8_t* row = video().pix[y];
         for (long long xx = x0; xx < x1; ++xx) {
+            if ((xx & 7) == 0 && xx + 8 <= x1) {
+                std::uint64_t v = load8(row + l + xx);
+                long long byte = xx >> 3;
+                p[byte] = gather(v);
+                p[bw + byte] = gather(v >> 1);
+                p[2 * bw + byte] = gather(v >> 2);
+                p[3 * bw + byte] = gather(v >> 3);
+                xx += 7;
+                continue;
+            }
             std::uint8_t c = row[l + xx];
             if (!c)
                 continue;
@@ -636,6 +682,20 @@ void putimage(int left, int top, const void* bitmap, int op)
         std::uint8_t* row = video().pix[y];
         for (long long xx = x0; xx < x1; ++xx) {
             long long byte = xx >> 3;
+            if ((xx & 7) == 0 && xx + 8 <= x1) {
+                std::uint64_t c = spread.t[p[byte]] | (spread.t[p[bw + byte]] << 1) |
+                                  (spread.t[p[2 * bw + byte]] << 2) | (spread.t[p[3 * bw + byte]] << 3);
+                std::uint8_t* d = row + left + xx;
+                switch (op) {
+                case COPY_PUT: store8(d, c); break;
+                case XOR_PUT: store8(d, load8(d) ^ c); break;
+                case OR_PUT: store8(d, load8(d) | c); break;
+                case AND_PUT: store8(d, load8(d) & c); break;
+                case NOT_PUT: store8(d, ~c & 0x0F0F0F0F0F0F0F0FULL); break;
+                }
+                xx += 7;
+                continue;
+            }
             int sh = 7 - int(xx & 7);
             std::uint8_t c = std::uint8_t(((p[byte] >> sh) & 1) | (((p[bw + byte] >> sh) & 1) << 1) |
                                           (((p[2 * bw + byte] >> sh) & 1) << 2) |

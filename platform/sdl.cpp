@@ -21,6 +21,7 @@
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/scale.h"
+#include "platform/synth.h"
 
 namespace plat {
 
@@ -35,96 +36,15 @@ double secondsNow()
 
 // ---- speaker ----
 
-// Changes of the tone are stamped with the time of the call and placed at
-// the matching sample of the stream: sample = time * rate + offset, where the
-// callback keeps the offset about a buffer and a half ahead of what it
-// renders.  Note lengths are then exact to the sample; the tone follows the
-// calls a few milliseconds late.
+// The speaker: the tone synthesiser on an audio device, if there is one.
 struct Speaker {
     SDL_AudioDeviceID dev = 0;
-    int rate = 48000;
-    int frames = 256;
-    // shared with the callback (under the device lock)
-    struct Change {
-        double at;   // sample position
-        unsigned hz;
-    };
-    std::vector<Change> changes;
-    double offset = 0;
-    bool anchored = false;
-    // callback state
-    double pos = 0;
-    double phase = 0;
-    double freq = 0;
-    bool gate = false;
-    double amp = 0;
-
-    static double blep(double t, double dt)
-    {
-        if (t < dt) {
-            t /= dt;
-            return t + t - t * t - 1.0;
-        }
-        if (t > 1.0 - dt) {
-            t = (t - 1.0) / dt;
-            return t * t + t + t + 1.0;
-        }
-        return 0.0;
-    }
-
-    void render(float* out, int n)
-    {
-        double now = secondsNow();
-        double est = pos + frames * 1.5 - now * rate;
-        if (!anchored) {
-            offset = est;
-            anchored = true;
-        } else {
-            offset += (est - offset) * 0.02;
-        }
-        const double fadeStep = 1.0 / (0.003 * rate);   // 3 ms fades
-        const double volume = 0.12;
-        std::size_t next = 0;
-        for (int k = 0; k < n; ++k) {
-            double here = pos + k;
-            while (next < changes.size() && changes[next].at <= here) {
-                unsigned hz = changes[next].hz;
-                if (hz > 0 && hz * 2.0 < rate) {
-                    freq = hz;
-                    gate = true;
-                } else {
-                    gate = false;
-                }
-                ++next;
-            }
-            double target = gate ? 1.0 : 0.0;
-            if (amp < target)
-                amp = std::min(target, amp + fadeStep);
-            else if (amp > target)
-                amp = std::max(target, amp - fadeStep);
-            float v = 0;
-            if (amp > 0 && freq > 0) {
-                double dt = freq / rate;
-                double s = phase < 0.5 ? 1.0 : -1.0;
-                s += blep(phase, dt);
-                double t2 = phase + 0.5;
-                if (t2 >= 1.0)
-                    t2 -= 1.0;
-                s -= blep(t2, dt);
-                v = float(s * amp * volume);
-                phase += dt;
-                if (phase >= 1.0)
-                    phase -= 1.0;
-            }
-            out[k] = v;
-        }
-        changes.erase(changes.begin(), changes.begin() + long(next));
-        pos += n;
-    }
+    ToneSynth synth;
 
     static void callback(void* self, Uint8* stream, int len)
     {
-        static_cast<Speaker*>(self)->render(reinterpret_cast<float*>(stream), len / int(sizeof(float)));
+        static_cast<Speaker*>(self)->synth.render(reinterpret_cast<float*>(stream), len / int(sizeof(float)),
+                                                  secondsNow());
     }
 
     void open()
@@ -145,8 +65,7 @@ struct Speaker {
         dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (!dev)
             return;   // no sound device: silent, the program goes on
-        rate = have.freq;
-        frames = have.samples;
+        synth.setFormat(have.freq, have.samples);
         SDL_PauseAudioDevice(dev, 0);
     }
 
@@ -156,12 +75,7 @@ struct Speaker {
             return;
         double t = secondsNow();
         SDL_LockAudioDevice(dev);
-        if (changes.size() < 4096) {
-            double at = anchored ? t * rate + offset : 0;
-            if (!changes.empty())
-                at = std::max(at, changes.back().at);
-            changes.push_back({at, hz});
-        }
+        synth.change(t, hz);
         SDL_UnlockAudioDevice(dev);
     }
 };
@@ -331,6 +245,17 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
+            speaker.open();
+            return 1;
+        }
+        // drivers that show nothing count as no display, unless asked for
+        const char* drv = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (drv && (!asked || !*asked) &&
+            (std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0 ||
+             std::strcmp(drv, "evdev") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            std::fprintf(stderr, "Melodeck: no display\n");
             speaker.open();
             return 1;
         }

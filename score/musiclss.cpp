@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <istream>
 #include <ostream>
+#include <streambuf>
 
 #include "platform/verify.h"
 
@@ -53,12 +54,20 @@ musicItem::~musicItem()
 // that and drops the record.
 static inline unsigned readByte(std::istream& in)
 {
-    return (unsigned)in.get() & 0xFFu;
+    std::streambuf* sb = in.rdbuf();
+    int c = sb ? sb->sbumpc() : std::char_traits<char>::eof();
+    if (c == std::char_traits<char>::eof()) {
+        in.setstate(std::ios::eofbit | std::ios::failbit);
+        return 0;
+    }
+    return (unsigned)c & 0xFFu;
 }
 
 static inline void writeByte(std::ostream& out, unsigned v)
 {
-    out.put((char)(unsigned char)v);
+    std::streambuf* sb = out.rdbuf();
+    if (!sb || sb->sputc((char)(unsigned char)v) == std::char_traits<char>::eof())
+        out.setstate(std::ios::badbit);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include <fcntl.h>
@@ -42,14 +43,13 @@ static bool meant(musicItem* it)
     }
 }
 
-musicItem* readMelody(std::istream& in)
+// The next item of the file, or null at the end of the tune.  A read error
+// of the file counts as its end.
+static musicItem* readItem(std::istream& in)
 {
-    musicItem* head = nullptr;
-    musicItem* tail = nullptr;
-    for (;;) {
-        int t = in.get();
-        if (t == std::char_traits<char>::eof())
-            break;
+    try {
+        std::streambuf* sb = in.rdbuf();
+        int t = sb ? sb->sbumpc() : std::char_traits<char>::eof();
         musicItem* it = nullptr;
         switch (t) {
         case Trest: it = new restObj(in); break;
@@ -59,14 +59,23 @@ musicItem* readMelody(std::istream& in)
         case Tacc: it = new accidentalObj(in); break;
         case Tbar: it = new barLineObj(in); break;
         case Ttie: it = new tieObj(); break;
-        default: break;         // the end byte, or no record type
+        default: break;         // the end byte, the end of the file, or no record type
         }
-        if (!it)
-            break;
-        if (!in || !meant(it)) {    // cut short by the end of the file, or damaged
+        if (it && (!in || !meant(it))) {    // cut short by the end of the file, or damaged
             delete it;
-            break;
+            it = nullptr;
         }
+        return it;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+musicItem* readMelody(std::istream& in)
+{
+    musicItem* head = nullptr;
+    musicItem* tail = nullptr;
+    while (musicItem* it = readItem(in)) {
         if (tail)
             tail->Pnext = it;
         else
@@ -109,7 +118,8 @@ void writeMelody(std::ostream& out, musicItem* first)
 {
     for (musicItem* p = first; p; p = p->Pnext)
         p->fileWrite(out);
-    out.put(0);
+    if (!out.rdbuf() || out.rdbuf()->sputc(0) == std::char_traits<char>::eof())
+        out.setstate(std::ios::badbit);
 }
 
 static bool writeAll(int fd, const std::string& data)

@@ -25,6 +25,7 @@ namespace {
 std::vector<script::step> steps;
 std::size_t nextStep;
 std::string reportPath;
+std::string homeDir;
 std::ostringstream shots;
 
 const char* const accName[] = {"bb", "b", "n", "#", "x"};
@@ -116,6 +117,7 @@ void report()
     out << "left=" << staff.getX() + staff.leftSpace() << "\n";
     char cwd[512];
     out << "cwd=" << (getcwd(cwd, sizeof cwd) ? cwd : "") << "\n";
+    out << "home=" << homeDir << "\n";
     out << "tempo=" << tempo << "\n";
     out << "bg=" << int(BG_FILL) << "," << int(BG_COLOR) << "\n";
     for (const auto& t : headless::tones())
@@ -149,9 +151,6 @@ void exhausted()
         const std::string& n = steps[nextStep].name;
         shots << "shot=" << n << " staff:" << fingerprint(8, 18, 632, 180)
               << " screen:" << fingerprint(0, 0, 639, 349) << " desk:" << getpixel(3, 345) << "\n";
-        if (std::getenv("APP_TEST_ROWS"))
-            for (int y = 18; y <= 180; ++y)
-                std::fprintf(stderr, "%s row %d %lu\n", n.c_str(), y, fingerprint(8, y, 632, y));
         if (const char* dir = std::getenv("APP_TEST_SHOTS"))
             headless::writePNG((std::string(dir) + "/" + n + ".png").c_str());
         ++nextStep;
@@ -188,6 +187,7 @@ EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
         char dir[] = "/tmp/apptestdirXXXXXX";
         if (!mkdtemp(dir) || chdir(dir) != 0)
             std::exit(98);
+        homeDir = dir;
         platform_use_headless();
         if (prepare)
             prepare();
@@ -221,7 +221,7 @@ EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
         }
     }
     std::remove(tmpl);
-    r.dir = r.value["cwd"];
+    r.dir = r.value["home"];
     return r;
 }
 

@@ -133,8 +133,7 @@ TEST(Files, ChangeDirAndSaveThere)
     EditorRun r = runEditor(threeNotes() + menu(1, 3) + entry("sub") + menu(1, 2) + entry("IN"), true,
                             [] { fs::create_directory("sub"); });
     EXPECT_EQ(fs::path(r["cwd"]).filename(), "sub");
-    EXPECT_TRUE(fs::exists(fs::path(r.dir).parent_path() / fs::path(r.dir).filename() / "IN.MZK") ||
-                fs::exists(fs::path(r["cwd"]) / "IN.MZK"));
+    EXPECT_TRUE(fs::exists(fs::path(r.dir) / "sub" / "IN.MZK"));
 }
 
 TEST(Files, NewAndSaveNeedAMelody)

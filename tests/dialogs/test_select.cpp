@@ -79,6 +79,14 @@ TEST_F(TimeDialog, TypingTable)
     }
 }
 
+TEST_F(TimeDialog, ExtendedKeysAreNotTyped)
+{
+    // Alt+D and Alt+M come as 0 and the scan codes 20h (a space) and 32h
+    // (the digit 2); neither may count as typed.
+    Script().type("3").key(0x2000).type("4").key(0x3200).key(K_F1).key(K_ENTER);
+    EXPECT_EQ(run(), "34/8");
+}
+
 TEST_F(TimeDialog, OkCancelAndStrayClicks)
 {
     int cw, ow;
@@ -202,6 +210,13 @@ TEST_F(TempoDialog, Keys)
         Script().type(c.keys);
         EXPECT_EQ(run(c.start), c.result) << "keys \"" << c.keys << "\"";
     }
+}
+
+TEST_F(TempoDialog, ExtendedKeysAreNotTyped)
+{
+    // Alt+M (scan code 32h, the digit 2) and Alt+B (30h, the digit 0).
+    Script().key(0x3200).type("1").key(0x3000).key(K_F1).key(K_ENTER);
+    EXPECT_EQ(run(180), 1u);
 }
 
 TEST_F(TempoDialog, ButtonsAndStrayClicks)

@@ -119,6 +119,14 @@ TEST(ChainDeath, ReplacingBySeveralItemsIsAnInternalError)
     delete first;
 }
 
+TEST(ChainDeath, LinkingABarLineOfAnotherChainIsAnInternalError)
+{
+    musicItem* first = chainOf("C4q | D4q");
+    barLineObj stray(0);
+    EXPECT_EXIT(stray.insAdj(first), ::testing::ExitedWithCode(3), "Abnormal program termination");
+    delete first;
+}
+
 TEST_F(Chain, Cut)
 {
     struct { const char* chain; unsigned from, n; const char* left; const char* taken; } cases[] = {

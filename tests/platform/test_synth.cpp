@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "platform/synth.h"
+
+using plat::ToneSynth;
+
+namespace {
+
+// Renders about 0.3 s in 256-frame buffers, the callback's clock jittering by up
+// to jitterMs; sound(hz) at 10 ms and nosound at 110 ms.
+std::vector<float> play(unsigned hz, double jitterMs)
+{
+    ToneSynth s(48000, 256);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> j(-jitterMs / 1000, jitterMs / 1000);
+    std::vector<float> out(256 * 57);   // 0.304 s
+    bool on = false, off = false;
+    for (std::size_t pos = 0; pos < out.size(); pos += 256) {
+        double t = pos / 48000.0;
+        // the program's calls between two callbacks
+        if (!on && t >= 0.010) {
+            s.change(0.010, hz);
+            on = true;
+        }
+        if (!off && t >= 0.110) {
+            s.change(0.110, 0);
+            off = true;
+        }
+        s.render(out.data() + pos, 256, t + j(rng));
+    }
+    return out;
+}
+
+struct Span {
+    long first = -1, last = -1;
+};
+
+Span sounding(const std::vector<float>& v)
+{
+    Span s;
+    for (long i = 0; i < long(v.size()); ++i)
+        if (v[i] != 0.0f) {
+            if (s.first < 0)
+                s.first = i;
+            s.last = i;
+        }
+    return s;
+}
+
+} // namespace
+
+TEST(ToneSynth, NoteLastsExactlyAsLongAsTheCallsApartWithShortFades)
+{
+    for (double jitter : {0.0, 2.0}) {
+        SCOPED_TRACE(jitter);
+        auto v = play(440, jitter);
+        Span s = sounding(v);
+        ASSERT_GE(s.first, 0);
+        // 100 ms of tone plus the 3 ms fade-out (144 samples)
+        long length = s.last - s.first + 1;
+        EXPECT_NEAR(length, 4800 + 144, jitter ? 48 : 2);
+        EXPECT_LT(s.first, 48 * 25) << "the tone starts within 15 ms of the call";
+
+        // the start rises gently and the wave then reaches its full height
+        float early = 0, full = 0;
+        for (long i = s.first; i < s.first + 10; ++i)
+            early = std::max(early, std::fabs(v[i]));
+        for (long i = s.first + 1000; i < s.first + 2000; ++i)
+            full = std::max(full, std::fabs(v[i]));
+        EXPECT_LT(early, ToneSynth::volume * 0.15);
+        EXPECT_NEAR(full, ToneSynth::volume, ToneSynth::volume * 0.2);
+
+        // 440 Hz: 88 sign changes in 0.1 s
+        int crossings = 0;
+        for (long i = s.first + 200; i < s.first + 200 + 4800 - 400; ++i)
+            crossings += (v[i] < 0) != (v[i + 1] < 0);
+        EXPECT_NEAR(crossings, 88 * 4400 / 4800, 2);
+    }
+}
+
+TEST(ToneSynth, TonesAboveHalfTheSampleRateStaySilent)
+{
+    auto v = play(30000, 0);
+    EXPECT_EQ(sounding(v).first, -1);
+    // a high but representable tone keeps within the wave's height
+    auto h = play(9000, 0);
+    for (float x : h)
+        ASSERT_LE(std::fabs(x), ToneSynth::volume * 1.6);
+}
