@@ -39,12 +39,9 @@ void setBackend(Backend* b)
 
 Video& video()
 {
-    static Video v = [] {
-        Video w;
-        std::memset(&w, 0, sizeof w);
-        std::memset(w.con, ' ', sizeof w.con);
-        return w;
-    }();
+    static Video v{};   // zeroed in place: the picture is too large for a copy on the stack
+    static bool blank = (std::memset(v.con, ' ', sizeof v.con), true);
+    (void)blank;
     return v;
 }
 

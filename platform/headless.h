@@ -30,7 +30,11 @@ void queueQuit(unsigned long due);         // the user closes the window (quit_r
 std::size_t pending();                     // events not yet applied
 
 // Called at the first poll that finds no event left after all have taken
-// effect.  The default handler (none set) ends the process with status 0.
+// effect, and again at every further such poll while the program keeps
+// polling.  The default handler (none set) ends the process with status 0.
+// When nothing was ever queued, polls stay free for a minute of virtual time
+// (60000 empty polls) before the handler is called.  getch and bioskey(0)
+// take a key that is already waiting without polling.
 void setExhaustedHandler(void (*handler)());
 
 // The mouse driver can be made absent, to test what happens without one.

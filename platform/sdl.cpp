@@ -381,8 +381,9 @@ public:
             char ch;
             KeyName k = keyName(e.key.keysym.sym, ch);
             Uint16 m = e.key.keysym.mod;
-            int mods = ((m & KMOD_SHIFT) ? M_SHIFT : 0) | ((m & KMOD_CTRL) ? M_CTRL : 0) |
-                       ((m & KMOD_ALT) ? M_ALT : 0);
+            // AltGr (reported as the mode key) types characters: not Alt
+            bool alt = (m & KMOD_ALT) && !(m & KMOD_MODE);
+            int mods = ((m & KMOD_SHIFT) ? M_SHIFT : 0) | ((m & KMOD_CTRL) ? M_CTRL : 0) | (alt ? M_ALT : 0);
             unsigned short code = keyCode(k, ch, mods);
             suppressText = code != 0 || (mods & (M_CTRL | M_ALT));
             if (code)

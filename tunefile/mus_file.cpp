@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <streambuf>
@@ -198,17 +197,16 @@ static int saveReplacing(const std::string& path, const std::string& data, const
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", (long)::getpid(), counter++);
-        tmp = dir + "/." + base + suffix;
+        tmp = dir + "/." + base.substr(0, 200) + suffix;     // within the longest name
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return 1;
     }
     if (fd < 0)
         return 1;
-    bool ok = true;
     if (old)
         ::fchmod(fd, old->st_mode & 07777);     // the old file's permissions
-    ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "fixture.h"
+#include "platform/core.h"
 #include "platform/devices.h"
 #include "platform/keymap.h"
 #include "platform/mousedrv.h"
@@ -240,4 +241,46 @@ TEST(WindowScale, FactorsFitTheAreaWithTheShapeClosestToTheWanted)
     for (const char* bad : {"", "2", "2x", "x3", "0x1", "2x3y", "-1x2", "17x1"})
         EXPECT_FALSE(parseScale(bad, s)) << bad;
     EXPECT_EQ(s.a, 2);
+}
+
+namespace {
+
+std::vector<unsigned char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(WindowPrinter, AppendsToTheNamedFileOrPipesToACommand)
+{
+    std::string file = testing::TempDir() + "melodeck_sink.prn";
+    std::remove(file.c_str());
+    const std::vector<unsigned char> job = {0x1B, '*', 0x00, 0xFF, 0x0A};
+    for (const std::string& target : {file, "|cat >> " + file}) {
+        SCOPED_TRACE(target);
+        setenv("MELODECK_PRINTER", target.c_str(), 1);
+        PrinterSink sink;
+        for (unsigned char b : job)
+            EXPECT_EQ(sink.put(b), 0);
+        EXPECT_EQ(sink.close(), 0);
+    }
+    std::vector<unsigned char> both = job;
+    both.insert(both.end(), job.begin(), job.end());
+    EXPECT_EQ(fileBytes(file), both) << "the second job is appended";
+    std::remove(file.c_str());
+
+    setenv("MELODECK_PRINTER", "/nonexistent/dir/out.prn", 1);
+    PrinterSink bad;
+    EXPECT_NE(bad.put('x'), 0);
+    EXPECT_NE(bad.put('y'), 0);
+    EXPECT_NE(bad.close(), 0);
+
+    setenv("MELODECK_PRINTER", "|exit 3", 1);
+    PrinterSink failing;
+    for (int i = 0; i < 3; ++i)
+        failing.put('x');
+    EXPECT_NE(failing.close(), 0) << "a command that fails is reported";
+    unsetenv("MELODECK_PRINTER");
 }
