@@ -69,7 +69,7 @@ STORED_TEXT(s_inst2,
     "\r\n"
     "  THE MENUS  (the bar at the top of the screen)\r\n"
     "    Press on a title, keep the button down and release on a command.\r\n"
-    "    (note)   About Melodeck, these instructions, clear or repaint the desktop\r\n"
+    "    \x0e        About Melodeck, these instructions, clear or repaint the desktop\r\n"
     "    File     Open, New, Save, Change dir, Print, Quit\r\n"
     "    Edit     Cut, Copy, Paste, Clear the clipboard, Swap tune and clipboard\r\n"
     "    Flow     Key and Time signatures; Autobar puts in bar lines for you\r\n"
@@ -114,7 +114,6 @@ void instruct()
     bioskey(0);
     clrscr();
     cputs(slist[1]);
-    cnewline();
     bioskey(0);
 }
 

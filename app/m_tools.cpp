@@ -438,7 +438,9 @@ int rangeTool(unsigned)
     unsigned char b1 = 0, b2 = 0;
     if (made) {
         b1 = b2 = rangeEnd(x);
+        mouse.hide();
         staff.invertRange(b1, b1);
+        mouse.show();
         int last = x;
         for (;;) {
             ms = mouse.getPos();
@@ -451,6 +453,7 @@ int rangeTool(unsigned)
             if (nb == b2)
                 continue;
             // Invert exactly the items whose state changes.
+            mouse.hide();
             unsigned lo = b1, hi = b1;
             for (unsigned v : {static_cast<unsigned>(b2), static_cast<unsigned>(nb)}) {
                 if (v < lo)
@@ -461,6 +464,7 @@ int rangeTool(unsigned)
             for (unsigned i = lo; i <= hi; ++i)
                 if (between(i, b1, b2) != between(i, b1, nb))
                     staff.invertRange(static_cast<unsigned char>(i), static_cast<unsigned char>(i));
+            mouse.show();
             b2 = nb;
         }
     }

@@ -107,6 +107,8 @@ void freshSignatures()
 {
     staff.stKey.set(0);
     staff.stTime.set(4, 4);
+    current_key.set(0);
+    current_time.set(4, 4);
 }
 
 // Places a prepared key (t 0) or time (t 1) signature: at the head of a

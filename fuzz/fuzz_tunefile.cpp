@@ -79,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         current_time.set(ts[0], ts[1]);
         c->autoBar(c, cn);
         sound("autoBar", c, cn);
+        // a second pass finds every bar where the first one left it
+        std::string barred = textOf(c);
+        if (c->autoBar(c, cn) != 0 || textOf(c) != barred)
+            fault("autoBar again", std::to_string(ts[0]) + "/" + std::to_string(ts[1]) + " " + barred);
         checkTies(c);
         cn = c->numItems();
         sound("checkTies", c, cn);

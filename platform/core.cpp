@@ -3,7 +3,10 @@
 // modules may use the layer during their static initialisation.
 #include "platform/core.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/fonts.h"
 
@@ -137,6 +140,32 @@ void keyClear()
 }
 
 void requestQuit() { quitFlag() = true; }
+
+namespace {
+
+int& traceState()   // -1 unknown, 0 off, 1 on
+{
+    static int t = -1;
+    return t;
+}
+
+} // namespace
+
+void traceStartup(const char* what)
+{
+    int& t = traceState();
+    if (t < 0) {
+        const char* e = std::getenv("MELODECK_TRACE_STARTUP");
+        t = e && std::strcmp(e, "1") == 0 ? 1 : 0;
+    }
+    if (!t)
+        return;
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::fprintf(stderr, "melodeck-startup %.3f %s\n", ts.tv_sec * 1e3 + ts.tv_nsec / 1e6, what);
+}
+
+void endStartupTrace() { traceState() = 0; }
 
 } // namespace plat
 

@@ -74,6 +74,12 @@ void keyResetPending();   // forgets the scan code that getch still owes
 // Quit request.
 void requestQuit();
 
+// With MELODECK_TRACE_STARTUP=1 in the environment, writes one line to the
+// error output: the monotonic clock in milliseconds and what just happened.
+// Silent otherwise, and silent after the first window picture is shown.
+void traceStartup(const char* what);
+void endStartupTrace();
+
 // Mouse driver input, in screen pixels of the 640 x 350 picture.
 void mouseMoveScreen(int x, int y);
 void mouseButton(int button, bool down);

@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include "platform/core.h"
+
 namespace plat {
 
 namespace {
@@ -123,6 +125,7 @@ const BitmapFont* bitmap(BitmapSlot& s, int height)
     if (!s.tried) {
         s.tried = true;
         s.ok = loadConsoleFont(s, height);
+        traceStartup(height == 8 ? "8 x 8 font read" : "8 x 14 font read");
     }
     return s.ok ? &s.font : nullptr;
 }
@@ -217,6 +220,7 @@ bool loadStrokeFont()
     if (!s.tried) {
         s.tried = true;
         s.ok = parseStrokeFile(strokeFontPath(), s);
+        traceStartup("stroke font read");
         if (!s.ok) {
             for (auto& g : s.glyphs)
                 g = StrokeGlyph();

@@ -533,7 +533,9 @@ void bar3d(int left, int top, int right, int bottom, int depth, int topflag)
     bar(left, top, right, bottom);
     long long l = std::min(left, right), r = std::max(left, right);
     long long t = std::min(top, bottom), b = std::max(top, bottom);
-    outline(l, t, r, b, (topflag ? 1 : 0) | 2 | 4 | 8);
+    // the front face is always outlined whole; the top flag only adds the
+    // receding top when the bar has depth
+    outline(l, t, r, b, 15);
     if (depth > 0) {
         long long d = depth;
         stateLine(r, b, r + d, b - d);

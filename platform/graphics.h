@@ -81,8 +81,8 @@ void moverel(int dx, int dy);
 int getx();
 int gety();
 
-// Fills.  bar3d with depth 0 outlines the box in the line colour; topflag
-// non-zero draws its top edge.
+// Fills.  bar3d outlines the box in the line colour; with a depth it also
+// draws the receding side, and its receding top when topflag is non-zero.
 void setfillstyle(int pattern, int color);
 void setfillpattern(const char* upattern, int color);
 void bar(int left, int top, int right, int bottom);

@@ -34,6 +34,17 @@ double secondsNow()
     return duration<double>(steady_clock::now() - start).count();
 }
 
+// Whether the console shows anything but blanks.
+bool consoleHasText()
+{
+    const Video& v = video();
+    for (int r = 0; r < CON_ROWS; ++r)
+        for (int c = 0; c < CON_COLS; ++c)
+            if (v.con[r][c] != ' ')
+                return true;
+    return false;
+}
+
 // ---- speaker ----
 
 // The speaker: the tone synthesiser on an audio device, if there is one.
@@ -215,21 +226,25 @@ KeyName keyName(SDL_Keycode k, char& ch)
 class Sdl : public Backend {
 public:
     SDL_Window* win = nullptr;
-    SDL_Renderer* ren = nullptr;
-    SDL_Texture* tex = nullptr;
+    SDL_Surface* surf = nullptr;        // the window's own pixels; no renderer, no GL
     bool display = false;
     Scale scale{1, 1};
     double ratio = 1.0;                 // b / a chosen at the start
     SDL_Rect dst{0, 0, SCREEN_W, SCREEN_H};
+    int fa = 1, fb = 1;                 // the factors in use
+    Uint32 pal[16] = {};                // the colours in the surface's format
     unsigned long shownChanges = ~0ul, shownPointer = ~0ul;
     bool forcePresent = true;
+    bool startupShown = false;          // the first text or graphics is on the window
+    bool speakerTried = false;
     double lastPresent = -1;
     double lastActivity = 0;
+    double lastPollEnd = 0;
     bool suppressText = false;
     Speaker speaker;
     PrinterSink printer;
     std::uint8_t pic[SCREEN_H][SCREEN_W];
-    std::uint32_t rgb[SCREEN_H * SCREEN_W];
+    std::uint8_t shown[SCREEN_H][SCREEN_W];   // what the window holds now
 
     static Sdl& get()
     {
@@ -239,15 +254,15 @@ public:
 
     int start()
     {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        traceStartup("platform start");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
-            speaker.open();
+            openSpeaker();
             return 1;
         }
+        traceStartup("video initialised");
         // drivers that show nothing count as no display, unless asked for
         const char* drv = SDL_GetCurrentVideoDriver();
         const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -256,9 +271,13 @@ public:
              std::strcmp(drv, "evdev") == 0)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             std::fprintf(stderr, "Melodeck: no display\n");
-            speaker.open();
+            openSpeaker();
             return 1;
         }
+        // X11 takes the picture straight from shared memory; putting it
+        // through a GL texture instead costs tens of milliseconds at start
+        if (drv && std::strcmp(drv, "x11") == 0)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_Rect usable{0, 0, 1024, 768};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
             SDL_GetDisplayBounds(0, &usable);
@@ -272,21 +291,16 @@ public:
         ratio = double(scale.b) / scale.a;
         win = SDL_CreateWindow("Melodeck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                SCREEN_W * scale.a, SCREEN_H * scale.b, SDL_WINDOW_RESIZABLE);
+        traceStartup("window created");
         if (win)
-            ren = SDL_CreateRenderer(win, -1, 0);
-        if (ren)
-            tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W,
-                                    SCREEN_H);
-        if (!tex) {
+            surf = SDL_GetWindowSurface(win);
+        if (!surf) {
             std::fprintf(stderr, "Melodeck: cannot open a window (%s)\n", SDL_GetError());
-            if (ren)
-                SDL_DestroyRenderer(ren);
             if (win)
                 SDL_DestroyWindow(win);
-            ren = nullptr;
             win = nullptr;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            speaker.open();
+            openSpeaker();
             return 1;
         }
         SDL_SetWindowMinimumSize(win, SCREEN_W, SCREEN_H);
@@ -294,53 +308,127 @@ public:
         SDL_StartTextInput();
         display = true;
         layout();
-        speaker.open();
-        present();
+        // the first poll shows the picture; the speaker opens once it is shown
         return 0;
     }
 
-    // Whole-number factors for the drawable size, centred.
+    void openSpeaker()
+    {
+        if (speakerTried)
+            return;
+        speakerTried = true;
+        speaker.open();
+        traceStartup("speaker opened");
+    }
+
+    // Whole-number factors for the window's size, centred.
     void layout()
     {
-        int w = SCREEN_W, h = SCREEN_H;
-        SDL_GetRendererOutputSize(ren, &w, &h);
+        surf = SDL_GetWindowSurface(win);
+        int w = surf ? surf->w : SCREEN_W, h = surf ? surf->h : SCREEN_H;
         Scale s = bestScale(w, h, ratio);
+        fa = s.a;
+        fb = s.b;
         dst.w = SCREEN_W * s.a;
         dst.h = SCREEN_H * s.b;
         dst.x = (w - dst.w) / 2;
         dst.y = (h - dst.h) / 2;
+        if (surf)
+            for (int i = 0; i < 16; ++i)
+                pal[i] = SDL_MapRGB(surf->format, Uint8(egaPalette[i] >> 16), Uint8(egaPalette[i] >> 8),
+                                    Uint8(egaPalette[i]));
         forcePresent = true;
     }
 
+    // Writes picture row y, scaled, into the surface.
+    void putRow(int y)
+    {
+        int bpp = surf->format->BytesPerPixel;
+        int top = dst.y + y * fb;
+        if (top < 0 || dst.x < 0 || top + fb > surf->h || dst.x + dst.w > surf->w)
+            return;   // the window is smaller than the picture: nothing fits
+        Uint8* line = static_cast<Uint8*>(surf->pixels) + std::size_t(top) * surf->pitch + std::size_t(dst.x) * bpp;
+        const std::uint8_t* src = pic[y];
+        if (bpp == 4) {
+            Uint32* d = reinterpret_cast<Uint32*>(line);
+            for (int x = 0; x < SCREEN_W; ++x) {
+                Uint32 c = pal[src[x] & 15];
+                for (int k = 0; k < fa; ++k)
+                    *d++ = c;
+            }
+        } else if (bpp == 2) {
+            Uint16* d = reinterpret_cast<Uint16*>(line);
+            for (int x = 0; x < SCREEN_W; ++x) {
+                Uint16 c = Uint16(pal[src[x] & 15]);
+                for (int k = 0; k < fa; ++k)
+                    *d++ = c;
+            }
+        } else {
+            Uint8* d = line;
+            for (int x = 0; x < SCREEN_W; ++x) {
+                Uint32 c = pal[src[x] & 15];
+                for (int k = 0; k < fa; ++k)
+                    for (int i = 0; i < bpp; ++i)
+                        *d++ = Uint8(c >> (SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * i : 8 * (bpp - 1 - i)));
+            }
+        }
+        for (int k = 1; k < fb; ++k)
+            std::memcpy(line + std::size_t(k) * surf->pitch, line, std::size_t(dst.w) * bpp);
+    }
+
+    // Puts the picture and the pointer on the window: only the rows that
+    // differ from what the window holds, unless all of it must be redrawn.
     void present()
     {
         renderShown(pic);
         drawPointer(pic);
-        std::uint32_t pal[16];
-        for (int i = 0; i < 16; ++i)
-            pal[i] = 0xFF000000u | egaPalette[i];
-        for (int y = 0; y < SCREEN_H; ++y)
-            for (int x = 0; x < SCREEN_W; ++x)
-                rgb[y * SCREEN_W + x] = pal[pic[y][x] & 15];
-        SDL_UpdateTexture(tex, nullptr, rgb, SCREEN_W * 4);
-        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-        SDL_RenderClear(ren);
-        SDL_RenderCopy(ren, tex, nullptr, &dst);
-        SDL_RenderPresent(ren);
         shownChanges = video().changes;
         shownPointer = pointerChanges();
-        forcePresent = false;
         lastPresent = secondsNow();
+        bool full = forcePresent;
+        forcePresent = false;
+        int y0 = 0, y1 = SCREEN_H - 1;
+        if (!full) {
+            while (y0 < SCREEN_H && std::memcmp(pic[y0], shown[y0], SCREEN_W) == 0)
+                ++y0;
+            if (y0 == SCREEN_H)
+                return;   // nothing to show that is not there already
+            while (std::memcmp(pic[y1], shown[y1], SCREEN_W) == 0)
+                --y1;
+        }
+        if (!surf)
+            return;
+        if (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0)
+            return;
+        if (full && (dst.x != 0 || dst.y != 0 || dst.w != surf->w || dst.h != surf->h))
+            SDL_FillRect(surf, nullptr, pal[0]);   // the margins round the picture
+        for (int y = y0; y <= y1; ++y)
+            putRow(y);
+        if (SDL_MUSTLOCK(surf))
+            SDL_UnlockSurface(surf);
+        int r;
+        if (full) {
+            r = SDL_UpdateWindowSurface(win);
+        } else {
+            SDL_Rect band{dst.x, dst.y + y0 * fb, dst.w, (y1 - y0 + 1) * fb};
+            r = SDL_UpdateWindowSurfaceRects(win, &band, 1);
+        }
+        if (r != 0) {
+            layout();   // the surface went with a size change: draw it all again
+            return;
+        }
+        std::memcpy(shown[y0], pic[y0], std::size_t(y1 - y0 + 1) * SCREEN_W);
+        traceStartup(video().graphics ? "presented graphics" : "presented console");
+        if (video().graphics || consoleHasText()) {
+            startupShown = true;
+            endStartupTrace();
+        }
     }
 
     void toScreen(int wx, int wy, int& sx, int& sy)
     {
-        int ww = 1, wh = 1, ow = 1, oh = 1;
-        SDL_GetWindowSize(win, &ww, &wh);
-        SDL_GetRendererOutputSize(ren, &ow, &oh);
-        double px = double(wx) * ow / ww, py = double(wy) * oh / wh;
-        sx = int(std::floor((px - dst.x) * SCREEN_W / dst.w));
-        sy = int(std::floor((py - dst.y) * SCREEN_H / dst.h));
+        sx = int(std::floor(double(wx - dst.x) * SCREEN_W / dst.w));
+        sy = int(std::floor(double(wy - dst.y) * SCREEN_H / dst.h));
         sx = std::clamp(sx, 0, SCREEN_W - 1);
         sy = std::clamp(sy, 0, SCREEN_H - 1);
     }
@@ -444,18 +532,23 @@ public:
         bool dirty = changed();
         if (dirty && shownChanges != video().changes)
             lastActivity = now;
+        // A program that comes back at once is waiting for input: let it
+        // sleep until an event comes, longer the longer nothing happens.  One
+        // that works between its polls (printing, say) is never held up.
+        bool spinning = now - lastPollEnd < 0.002;
         int wait = 0;
         double idle = now - lastActivity;
-        if (idle > 0.003) {
-            // idle: sleep until an event comes, a few milliseconds at most
-            // (longer once nothing has happened for a while)
-            wait = idle > 0.5 ? 20 : 10;
+        if (spinning && idle > 0.003) {
+            wait = idle > 2.0 ? 100 : idle > 0.5 ? 20 : 10;
             if (dirty)
                 wait = std::max(0, std::min(wait, int((lastPresent + 0.008 - now) * 1000)));
         }
         pump(wait);
         if (changed() && secondsNow() - lastPresent >= 0.008)
             present();
+        if (startupShown && !speakerTried)
+            openSpeaker();
+        lastPollEnd = secondsNow();
     }
 
     void delay(unsigned ms) override
@@ -483,6 +576,7 @@ public:
 
     void sound(unsigned hz) override
     {
+        openSpeaker();
         speaker.set(hz);
         lastActivity = secondsNow();
     }

@@ -94,6 +94,9 @@ void music_print()
 
     // The opening signatures: drawn after the clef unless the tune itself
     // begins with them, in which case they are drawn as its first items.
+    // The opening key is drawn on its own, never as a change from whatever
+    // key the last drawing left current (which would print naturals).
+    current_key.set(0);
     musicItem* p = staff.first;
     if (p->type() == Tkey) {
         takeKey(staff.stKey, p);
@@ -116,6 +119,7 @@ void music_print()
     while (start && !printerFailed) {
         if (!firstLine) {
             staff.show(0);
+            current_key.set(0);
             staff.stKey.show(staff.drawX);
         }
         firstLine = false;

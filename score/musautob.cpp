@@ -5,17 +5,20 @@
 
 #define VERIFY_MODULE "MUSICLSS"
 
-// No value is shorter than a sixty-fourth, so a bar of less (1/65 from the
-// time dialog, 1/255 from a file) is barred as one sixty-fourth long; such a
-// bar cannot be bracketed, and the walk says so once.
-static const unsigned shortestBar = 4;
+// No value that splitting makes is shorter than a sixty-fourth, so a bar of
+// less (1/65 from the time dialog, 1/255 from a file) is barred as one
+// sixty-fourth long; such a bar cannot be bracketed, and the walk says so
+// once.
+static const unsigned shortestValue = 4;
+static const unsigned shortestBar = shortestValue;
 
-// The walk keeps the last bar line it passed (the back link of a bar line it
-// inserts) and the next bar line ahead of it (whose back link changes), so
-// that a new bar line is linked in without searching the chain from its
-// head.  The bar line ahead is looked for only when a bar line goes in or
-// out, and once none was found none is looked for again (the walk inserts
-// only behind itself).  The links come out as insAdj and delAdj set them.
+// The walk keeps the last bar line it passed, which is the back link of the
+// next bar line it inserts or keeps: every bar line from here to the end is
+// linked as it is passed, so that nothing is searched for (re-barring a long
+// melody stays linear).  The links come out as insAdj and delAdj set them.
+// When the walk starts inside a bar (neither at the head nor at a bar line),
+// the last bar line is not known until the first bar line is met or
+// inserted.
 int musicItem::autoBar(musicItem* first, unsigned& numNotes)
 {
     unsigned raw = current_time.m256();
@@ -26,23 +29,19 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
     int changes = 0;
 
     musicItem* lastBar = (this == first || type() == Tbar) ? this : nullptr;
-    barLineObj* ahead = nullptr;
-    bool aheadKnown = false;
 
     // b was just linked in behind the walk
     auto linkNew = [&](barLineObj* b) {
-        if (!aheadKnown) {
-            ahead = b->nextBar();
-            aheadKnown = true;
-        }
-        if (ahead) {
-            b->prev = ahead->prev;
-            ahead->prev = b;
-        } else if (lastBar) {
+        if (lastBar)
             b->prev = lastBar;
-        } else {
+        else
             b->insAdj(first);
-        }
+        lastBar = b;
+    };
+    // b stays where it is
+    auto keep = [&](barLineObj* b) {
+        if (lastBar && b != this)
+            b->prev = lastBar;
         lastBar = b;
     };
 
@@ -61,7 +60,12 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
             fill += f;
             if (fill < m)
                 break;
-            if (fill > m) {
+            // An item that runs over the bar end by less than a sixty-fourth
+            // ends the bar, which comes out slightly long: no piece after a
+            // bar line could hold the overrun, and splitting it would only
+            // make the bar long again, one more piece and bar line on every
+            // pass.
+            if (fill - m >= shortestValue) {
                 barLineObj* nb = r->splitPieces(m + f - fill, numNotes);
                 linkNew(nb);
                 ++changes;
@@ -70,7 +74,8 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
                 cur = nb->Pnext;
                 continue;
             }
-            // exactly full
+            // the bar is full
+            fill = m;
             musicItem* at = cur;
             musicItem* nx = cur->Pnext;
             if (nx && nx->type() == Ttie) {
@@ -101,26 +106,21 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
             barLineObj* b = static_cast<barLineObj*>(cur);
             if (fill == m || b->thick != 0) {
                 fill = 0;
-                lastBar = b;
+                keep(b);
             } else if (fill != 0) {
-                // a plain bar line inside a bar
+                // a plain bar line inside a bar: the next bar line takes
+                // over its back link
                 VERIFY(before);
-                if (!aheadKnown || ahead == b) {
-                    ahead = b->nextBar();
-                    aheadKnown = true;
-                }
-                if (ahead)
-                    ahead->prev = b->prev;
+                if (!lastBar)
+                    lastBar = b->prev;
                 --numNotes;
                 before->delAfter();
                 ++changes;
                 cur = before->Pnext;
                 continue;
             } else {
-                lastBar = b;
+                keep(b);
             }
-            if (aheadKnown && ahead == b)
-                aheadKnown = false;     // passed: the next one is looked for when needed
             break;
         }
         default:

@@ -45,8 +45,8 @@ unsigned restObj::setf256(unsigned f)
     VERIFY(f <= 510);
     unsigned te, d;
     unsigned v = bestValue(f, type() == Tnote, te, d);
-    VERIFY(te <= sixty4th);
     time_exp = timeExpEnum(te);
+    VERIFY(time_exp <= sixty4th);
     dots = d;
     if (v > f) {
         showMusicMessage(bracketMessage);
@@ -187,19 +187,19 @@ musicItem* restObj::crunchRun(unsigned& numNotes, bool& merged)
             return last->Pnext;
 
         restObj* iter = this;
-        unsigned num = 1;
+        unsigned num = n - 1;       // notes of the run after iter
         unsigned rem = setf256(total);
         while (rem) {
+            VERIFY(num);
             VERIFY(iter->next());
             VERIFY(iter->next()->type() == Ttie);
             iter = static_cast<restObj*>(iter->next()->next());
             VERIFY(iter);
             VERIFY(iter->type() == Tnote);
             rem = iter->setf256(rem);
-            ++num;
+            --num;
         }
-        VERIFY(num <= n);
-        for (; num < n; ++num) {
+        for (; num; --num) {
             iter->delAfter();       // the tie
             iter->delAfter();       // the note
             numNotes -= 2;
@@ -218,16 +218,16 @@ musicItem* restObj::crunchRun(unsigned& numNotes, bool& merged)
         return p;
 
     restObj* iter = this;
-    unsigned num = 1;
+    unsigned num = n - 1;           // rests of the run after iter
     unsigned rem = setf256(total);
     while (rem) {
+        VERIFY(num);
         iter = static_cast<restObj*>(iter->next());
         VERIFY(iter);
         rem = iter->setf256(rem);
-        ++num;
+        --num;
     }
-    VERIFY(num <= n);
-    for (; num < n; ++num) {
+    for (; num; --num) {
         iter->delAfter();
         --numNotes;
     }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "app/m_gdata.h"
 #include "platform/graphics.h"
@@ -31,10 +32,46 @@ unsigned drawnValue(unsigned timeExp) { return timeExp > sixty4th ? unsigned(six
 
 unsigned drawnAcc(unsigned acc) { return acc > doubleSharp ? unsigned(natural) : acc; }
 
+// Whether screen (x, y) lies in the staff window or its frame.
+bool inWindow(int x, int y)
+{
+    return x >= staff.wpl - 4 && x <= staff.wpl + staff.wpw + 4 && y >= staff.wpt - 4 &&
+           y <= staff.wpt + staff.wph + 4;
+}
+
+// Icons stay inside the staff window and its frame: a note carried far above
+// or below the staff (by transposition or from a tune file), or a long key
+// change at the right end, is cut off at the window's edge instead of
+// marking the menu bar, the buttons or the desktop.  The pixels outside are
+// made white, which AND leaves as they are.
 void icon(int i, int x, int y)
 {
-    if (pxl[i])
-        putimage(x, y, pxl[i], AND_PUT);
+    const unsigned char* img = static_cast<const unsigned char*>(pxl[i]);
+    if (!img)
+        return;
+    int w = (img[0] | img[1] << 8) + 1;
+    int h = (img[2] | img[3] << 8) + 1;
+    if (inWindow(x, y) && inWindow(x + w - 1, y + h - 1)) {
+        putimage(x, y, img, AND_PUT);
+        return;
+    }
+    int bw = (w + 7) / 8;
+    std::vector<unsigned char> part(img, img + 4 + 4 * bw * h);
+    for (int r = 0; r < h; r++) {
+        unsigned char* row = part.data() + 4 + 4 * bw * r;
+        for (int c = 0; c < w; c++)
+            if (!inWindow(x + c, y + r))
+                for (int p = 0; p < 4; p++)
+                    row[p * bw + c / 8] |= (unsigned char)(0x80 >> (c & 7));
+    }
+    putimage(x, y, part.data(), AND_PUT);
+}
+
+// A dot of a note, left out where the note lies outside the window.
+void noteDot(int x, int y)
+{
+    if (inWindow(x, y) && inWindow(x + 1, y + 1))
+        fatDot(x, y);
 }
 
 // Octave of a key-signature sign: sharps sit from C5 to G5 and on A4, B4;
@@ -146,7 +183,7 @@ void noteObj::show(unsigned& x, sCapture* bCap)
         bCap->capture(staff.wpl + x + 2, y);
     icon(2 + d, staff.wpl + x + 2, y);
     for (unsigned k = 0; k < n; k++)
-        fatDot(staff.wpl + x + 16 + 4 * k, y + 17);
+        noteDot(staff.wpl + x + 16 + 4 * k, y + 17);
     if (!bCap) {
         if (next() && next()->type() == Ttie)
             icon(34, staff.wpl + x + 7, y + 25);

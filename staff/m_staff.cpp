@@ -16,6 +16,7 @@
 
 // The one staff, then its regions, built from its window in this order.
 staffObj staff(12, 22, 0);
+regionObj staffR(staff.wpl, staff.wpt, staff.wpl + staff.wpw, staff.wpt + staff.wph, 0);
 regionObj staffAcR(staff.wpl + 13, staff.wpt + 16, staff.wpl + staff.wpw - 10,
                    staff.wpt + staff.wph - 10, 0);
 regionObj staffScBar(staff.wpl, staff.wpt + staff.wph + 7, staff.wpl + staff.wpw,
@@ -53,6 +54,10 @@ int mod12(int v)
     int r = v % 12;
     return r < 0 ? r + 12 : r;
 }
+
+// Octaves are 4-bit: a note or sign carried past either end stays at the
+// nearest octave that can be stored.
+int clampOctave(int o) { return o < 0 ? 0 : o > 15 ? 15 : o; }
 
 } // namespace
 
@@ -180,9 +185,12 @@ void staffObj::ledger(int x, signed char level, int XOR)
         setcolor(0);
     }
     setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    // Lines that would fall outside the window (for a note carried far off
+    // the staff) are left out.
     auto draw = [&](int lv) {
         int y = wpt + TOP_SPACE + LINE_SPACE * lv;
-        line(wpl + x, y, wpl + x + 15, y);
+        if (y >= wpt && y <= wpt + wph)
+            line(wpl + x, y, wpl + x + 15, y);
     };
     if (l < 11) {
         if (l & 1)
@@ -296,10 +304,18 @@ void staffObj::backOneBar()
     }
     cur = ns;
     curNote -= steps;
-    musicItem* it = ns->type() == Tbar ? ns->next() : ns;
+    retakeKT();
+}
+
+// After the window start moved back to the start of a measure: when that
+// measure holds a key or time change, the key and time in force at the new
+// start are found again from the melody's head.
+void staffObj::retakeKT()
+{
+    musicItem* it = cur->type() == Tbar ? cur->next() : cur;
     for (; it && it->type() != Tbar; it = it->next()) {
         if (it->type() == Tkey || it->type() == Ttime) {
-            findKTto(ns);
+            findKTto(cur);
             break;
         }
     }
@@ -498,6 +514,10 @@ void staffObj::insert(musicItem* ins, int x)
             else if (ins->type() == Tbar)
                 asBar(ins)->insAdj(first);
         }
+        // A lone tie put at the end joins nothing and goes again at once:
+        // there is nothing left to draw on its own.
+        if (afterLast && !chain && ins->type() == Ttie)
+            afterLast = 0;
         checkTies(cur);
         numNotes = first->numItems();
     }
@@ -574,6 +594,7 @@ int staffObj::removeItem(int x)
                     cur = it;
                     curNote = idx;
                 }
+            retakeKT();
         }
     } else {
         do {
@@ -826,9 +847,26 @@ void staffObj::transpose(signed char xpn)
     }
     accidentalObj* prevAcc = nullptr;
     musicItem* aprev = nullptr;
+    // An accidental item that no note directly follows (it stands before a
+    // rest, a bar line or another accidental, or ends the melody) still
+    // alters later notes of its letter in its bar: the sign itself is moved
+    // by the shift, so that it means in the new melody what it meant before.
+    auto moveSign = [&](accidentalObj* a) {
+        int ch = getChromatic(a->getPitch(), a->getAcc()) + s;
+        int oct = a->getOctave();
+        accEnum acc;
+        pitchEnum np;
+        ChToPA(ch, newAset, acc, np, oct);
+        a->setAcc(acc);
+        a->setPitch(np);
+        a->setOctave(clampOctave(oct));
+        a->setAccSet(newAset);
+    };
     while (iter) {
         musicItem* next = iter->next();
         int keepAcc = 0;
+        if (prevAcc && iter->type() != Tnote)
+            moveSign(prevAcc);
         switch (iter->type()) {
         case Tkey: {
             keyChangeObj* k = static_cast<keyChangeObj*>(iter);
@@ -861,12 +899,7 @@ void staffObj::transpose(signed char xpn)
             accEnum acc;
             pitchEnum np;
             int need = ChToPA(ch, newAset, acc, np, newOct);
-            // Octaves are 4-bit: a note carried past either end stays at the
-            // nearest octave that can be stored.
-            if (newOct < 0)
-                newOct = 0;
-            if (newOct > 15)
-                newOct = 15;
+            newOct = clampOctave(newOct);
             n->setPitch(np);
             n->setOctave(newOct);
             if (need) {
@@ -895,6 +928,8 @@ void staffObj::transpose(signed char xpn)
         prev = iter;
         iter = next;
     }
+    if (prevAcc)
+        moveSign(prevAcc);
     cur = first;
     curNote = 0;
     numNotes = first->numItems();

@@ -130,10 +130,12 @@ public:
 private:
     void eraseAfter(musicItem* p); // unlink and destroy p's successor, count it
     void backOneBar();             // window start to the bar line before it
+    void retakeKT();               // key and time again after moving back
 };
 
 // The one staff, and its regions built from its window right after it.
 extern staffObj staff;
+extern regionObj staffR;      // the whole window
 extern regionObj staffAcR;    // where the tools place, erase and select items
 extern regionObj staffScBar;  // the scroll-bar strip under the window
 

@@ -48,7 +48,7 @@ paneObj::paneObj(char n, const char* atitle, const char* const* achoices)
     }
     for (unsigned i = 0; i < height; i++) {
         special[i] = OP_none;
-        std::size_t l = std::strlen(choices[i]);
+        std::size_t l = std::strlen(textOf(choices[i]));
         if (l > width)
             width = (unsigned char)l;
     }

@@ -1,15 +1,24 @@
 // Measures the window backend against a running X server: the time from a
 // drawing call until the change can be read back from the server's screen,
+// the time from a pointer movement until the pointer is seen at its new place,
 // and the processor time used while the program waits for a click.
+//
+// "measure-sdl startup PROGRAM TRIALS" instead starts PROGRAM (the editor)
+// again and again and reports the time from starting the process until the
+// first text of its first screen is on the window.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -64,10 +73,73 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// Any pixel that is not black in the window's top left 640 x 28 pixels (the
+// first two text rows at scale 1x1).
+bool showsText(Display* d, Window w)
+{
+    XImage* img = XGetImage(d, w, 0, 0, 640, 28, AllPlanes, ZPixmap);
+    if (!img)
+        return false;
+    bool any = false;
+    for (int y = 0; y < 28 && !any; ++y)
+        for (int x = 0; x < 640 && !any; ++x)
+            any = (XGetPixel(img, x, y) & 0xFFFFFF) != 0;
+    XDestroyImage(img);
+    return any;
+}
+
+int startup(const char* program, int trials)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 1;
+    XSetErrorHandler(ignoreErrors);
+    std::vector<double> ms;
+    for (int i = 0; i < trials; ++i) {
+        double t0 = now();
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("MELODECK_SCALE", "1x1", 1);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            execl(program, program, (char*)nullptr);
+            _exit(127);
+        }
+        double seen = 0;
+        Window w = 0;
+        while (!seen && now() - t0 < 5) {
+            // the window may be made again while the program starts
+            w = findWindow(d, DefaultRootWindow(d));
+            if (w && showsText(d, w))
+                seen = now();
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        if (!seen) {
+            std::fprintf(stderr, "no text seen on the window (window %s)\n", w ? "found" : "not found");
+            return 1;
+        }
+        ms.push_back((seen - t0) * 1000);
+        // wait for the window to go before the next start
+        for (double end = now() + 2; findWindow(d, DefaultRootWindow(d)) && now() < end;)
+            usleep(10000);
+        usleep(100000);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("start-up to the first instruction screen, ms over %d starts: min %.1f median %.1f max %.1f\n",
+                trials, ms[0], ms[ms.size() / 2], ms.back());
+    XCloseDisplay(d);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "startup") == 0)
+        return argc > 2 ? startup(argv[2], argc > 3 ? std::atoi(argv[3]) : 10) : 2;
     int trials = argc > 1 ? std::atoi(argv[1]) : 100;
     double idleSeconds = argc > 2 ? std::atof(argv[2]) : 10;
     if (platform_use_sdl() != 0) {
@@ -151,6 +223,47 @@ int main(int argc, char** argv)
     auto q = [&](double f) { return lat[std::min(lat.size() - 1, std::size_t(f * lat.size()))]; };
     std::printf("frame latency ms over %d changes: min %.2f median %.2f p95 %.2f max %.2f\n", trials, lat[0],
                 q(0.5), q(0.95), lat.back());
+
+    // the pointer moved by the window system while the program has been
+    // waiting for a click for a while (its longest sleeps); seen when the
+    // inside of the arrow, white, is at the new place
+    {
+        setfillstyle(SOLID_FILL, BLUE);
+        bar(0, 0, 639, 349);
+        std::vector<double> plat;
+        std::atomic<bool> done{false};
+        std::atomic<double> moved{0}, seen{0};
+        int moves = std::max(4, trials / 10);
+        std::thread mover([&] {
+            Display* d2 = XOpenDisplay(nullptr);
+            for (int i = 0; i < moves; ++i) {
+                for (double end = now() + 2.2; now() < end;)
+                    usleep(10000);
+                int x = 100 + 200 * (i % 2), y = 100 + 50 * (i % 3);
+                XWarpPointer(d2, None, w, 0, 0, 0, 0, x, y);
+                XFlush(d2);
+                moved = now();
+                for (;;) {
+                    XImage* img = XGetImage(d2, w, x + 1, y + 3, 1, 1, AllPlanes, ZPixmap);
+                    unsigned long p = img ? XGetPixel(img, 0, 0) & 0xFFFFFF : 0;
+                    if (img)
+                        XDestroyImage(img);
+                    if (p == 0xFFFFFF || now() - moved > 1)
+                        break;
+                }
+                seen = now();
+                plat.push_back((seen - moved) * 1000);
+            }
+            XCloseDisplay(d2);
+            done = true;
+        });
+        while (!done)
+            pollMouse();
+        mover.join();
+        std::sort(plat.begin(), plat.end());
+        std::printf("pointer latency ms over %d moves after 2.2 s idle: min %.2f median %.2f max %.2f\n", moves,
+                    plat[0], plat[plat.size() / 2], plat.back());
+    }
 
     // waiting for a click as the main loop does: release query, press query
     double c0 = cpuSeconds(), t0 = now();

@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Frame latency and idle CPU of the window backend under a virtual X server.
-# Usage: tools/measure-sdl.sh [build-dir] [changes] [idle-seconds]
-# The build directory must hold the built libmdk_platform.a and
-# libmdk_platform_sdl.a (found anywhere below it).
+# Figures of the window backend under a virtual X server.
+#
+#   tools/measure-sdl.sh [build-dir] [changes] [idle-seconds]
+#       frame latency, pointer latency and idle CPU of the backend itself;
+#       the build directory must hold the built libmdk_platform.a and
+#       libmdk_platform_sdl.a (found anywhere below it).
+#   tools/measure-sdl.sh --editor [build-dir] [starts] [idle-seconds]
+#       the editor (bin/melodeck of the build directory): time from starting
+#       the process to its first instruction screen on the window, and the
+#       processor time it uses while it waits at the main screen and inside
+#       an editing tool with the pointer still.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+mode=backend
+if [ "${1:-}" = "--editor" ]; then
+  mode=editor
+  shift
+fi
+build=$(cd "${1:-$root/build}" && pwd)
 trials=${2:-100}
 idle=${3:-10}
 lib=$(find "$build" -name libmdk_platform.a | head -1)
@@ -15,11 +27,64 @@ if [ -z "$lib" ] || [ -z "$libsdl" ]; then
   exit 1
 fi
 out=$(mktemp -d)
-trap 'rm -rf "$out"; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null || true' EXIT
+trap 'rm -rf "$out"; [ -n "${app:-}" ] && kill "$app" 2>/dev/null; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null || true' EXIT
 c++ -std=c++20 -O2 -I"$root" "$root/tools/measure-sdl.cpp" "$libsdl" "$lib" \
   $(pkg-config --cflags --libs sdl2 x11 libpng zlib) -lpthread -o "$out/measure-sdl"
-disp=:$(( 90 + RANDOM % 9 ))
-Xvfb "$disp" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xpid=$!
-sleep 1
-DISPLAY=$disp MELODECK_MUTE=${MELODECK_MUTE:-1} "$out/measure-sdl" "$trials" "$idle"
+disp=
+for n in $(seq 90 130); do
+  [ -e /tmp/.X$n-lock ] && continue
+  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xpid=$!
+  sleep 1
+  if kill -0 "$xpid" 2>/dev/null; then disp=:$n; break; fi
+  xpid=
+done
+[ -n "$disp" ] || { echo "Xvfb would not start" >&2; exit 1; }
+export DISPLAY=$disp
+
+if [ "$mode" = backend ]; then
+  MELODECK_MUTE=${MELODECK_MUTE:-1} "$out/measure-sdl" "$trials" "$idle"
+  exit 0
+fi
+
+# ---- the editor ----
+editor=$build/bin/melodeck
+[ -x "$editor" ] || { echo "build the melodeck target in $build first" >&2; exit 1; }
+"$out/measure-sdl" startup "$editor" "$trials"
+
+# processor time of every thread of the process, in nanoseconds
+cpu_ns() {
+  local t=0 v
+  for f in /proc/$1/task/*/schedstat; do
+    read -r v _ < "$f" || v=0
+    t=$((t + v))
+  done
+  echo $t
+}
+measure() {   # label
+  local c0 c1 t0 t1
+  c0=$(cpu_ns "$app"); t0=$(date +%s%N)
+  sleep "$idle"
+  c1=$(cpu_ns "$app"); t1=$(date +%s%N)
+  awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v l="$1" 'BEGIN { printf "idle CPU %s: %.2f%% of one core over %.1f s\n", l, 100 * c / t, t / 1e9 }'
+}
+
+cd "$out"
+MELODECK_SCALE=1x1 "$editor" >/dev/null 2>&1 &
+app=$!
+win=
+for _ in $(seq 1 50); do
+  win=$(xdotool search --pid "$app" 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "the editor showed no window" >&2; exit 1; }
+sleep 0.5
+xdotool key --window "$win" Return; sleep 0.5
+xdotool key --window "$win" Return; sleep 1
+xdotool mousemove --window "$win" 600 40; sleep 1
+measure "at the main screen"
+# the quarter-note tool, then the pointer held still over the staff
+xdotool mousemove --window "$win" 80 245 click 1; sleep 0.3
+xdotool mousemove --window "$win" 300 100; sleep 1
+measure "inside the note tool"

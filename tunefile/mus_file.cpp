@@ -4,10 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fstream>
+#include <istream>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,17 +98,54 @@ musicItem* readMelody(std::istream& in)
     return head;
 }
 
+// The bytes of an open file.  A read error counts as the end of the file.
+class fileInBuf : public std::streambuf {
+public:
+    explicit fileInBuf(int f) : fd(f), buf(1 << 16) {}
+
+protected:
+    int_type underflow() override
+    {
+        ssize_t n;
+        do
+            n = ::read(fd, buf.data(), buf.size());
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return traits_type::eof();
+        setg(buf.data(), buf.data(), buf.data() + n);
+        return traits_type::to_int_type(buf[0]);
+    }
+
+private:
+    int fd;
+    std::vector<char> buf;
+};
+
+// Opens fn without waiting for a writer when it is a pipe (a pipe that
+// nobody writes to reads as empty); reading then waits as usual.
+static int openForReading(const char* fn)
+{
+    int fd = ::open(fn, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl != -1)
+            ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 musicItem* loadMelody(const char* fn)
 {
     if (!fn)
         return nullptr;
-    std::ifstream in;
-    static thread_local char buf[1 << 16];
-    in.rdbuf()->pubsetbuf(buf, sizeof buf);
-    in.open(fn, std::ios::in | std::ios::binary);
-    if (!in)
+    int fd = openForReading(fn);
+    if (fd < 0)
         return nullptr;
-    return readMelody(in);
+    fileInBuf fb(fd);
+    std::istream in(&fb);
+    musicItem* head = readMelody(in);
+    ::close(fd);
+    return head;
 }
 
 // ---------------------------------------------------------------------------
@@ -173,11 +211,15 @@ static std::string dirOf(const std::string& path)
 }
 
 // Writing in place, for names that are no regular file (a device, a pipe).
+// A pipe that nobody reads cannot be opened, instead of being waited for.
 static int saveInPlace(const std::string& path, const std::string& data)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return 1;
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl != -1)
+        ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     bool ok = writeAll(fd, data);
     if (::close(fd) != 0)
         ok = false;

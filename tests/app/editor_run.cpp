@@ -120,6 +120,15 @@ void report()
     out << "home=" << homeDir << "\n";
     out << "tempo=" << tempo << "\n";
     out << "bg=" << int(BG_FILL) << "," << int(BG_COLOR) << "\n";
+    const std::vector<unsigned char>& printed = headless::printerBytes();
+    out << "printed=" << printed.size() << "\n";
+    out << "printer=";
+    for (std::size_t i = 0; i < printed.size() && i < 16; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", printed[i]);
+        out << (i ? " " : "") << hex;
+    }
+    out << "\n";
     for (const auto& t : headless::tones())
         out << "tone=" << t.ms << " " << t.hz << "\n";
     for (int r = 1; r <= 3; ++r)
@@ -227,7 +236,16 @@ EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
 
 std::string click(int x, int y)
 {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "click %d %d\n", x, y);
+    return buf;
+}
+
+std::string moveTo(int x, int y)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "move %d %d\n", x, y);
+    return buf;
 }
 
 std::string menu(int pane, int item)

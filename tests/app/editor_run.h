@@ -38,6 +38,7 @@ int itemX(int i, int w = 17);
 
 // Script pieces.
 std::string click(int x, int y);
+std::string moveTo(int x, int y);
 // Chooses item `item` of pane `pane` of the menu bar.
 std::string menu(int pane, int item);
 // A palette tool (0 to 18 first row, 19 to 25 second row).

@@ -2,6 +2,8 @@
 // the mouse, as a user does it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "editor_run.h"
 
 namespace {
@@ -77,20 +79,26 @@ TEST(Placing, PreviewLeavesTheStaffAsItWas)
 {
     // Some items to draw over, then every kind of preview is moved across
     // them, over ledger-line heights, and out of the area again.
+    auto shotName = [](int t) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "t%d", t);
+        return std::string(buf);
+    };
     std::string s = place(0, 16, 2) + place(14, 10) + leave() + "shot before\n";
     for (int t : {2, 6, 9, 15, 18}) {
         s += tool(t);
         for (int level : {0, 5, 11, 16, 23, 32})
             for (int x : {60, 75, 90, 140, 400})
-                s += "move " + std::to_string(x) + " " + std::to_string(levelY(level)) + "\n";
-        s += "move " + std::to_string(OUTSIDE_X) + " " + std::to_string(OUTSIDE_Y) + "\nshot t" +
-             std::to_string(t) + "\n" + leave();
+                s += moveTo(x, levelY(level));
+        s += moveTo(OUTSIDE_X, OUTSIDE_Y);
+        s += "shot " + shotName(t) + "\n";
+        s += leave();
     }
     EditorRun r = runEditor(s);
     ASSERT_FALSE(r.shot["before"].empty());
     std::string before = r.shot["before"].substr(0, r.shot["before"].find(" screen"));
     for (int t : {2, 6, 9, 15, 18})
-        EXPECT_EQ(r.shot["t" + std::to_string(t)].substr(0, before.size()), before) << "tool " << t;
+        EXPECT_EQ(r.shot[shotName(t)].substr(0, before.size()), before) << "tool " << t;
     EXPECT_EQ(r["melody"], "B4/1 |0 B4/1 |0 #A5");
 }
 
@@ -289,4 +297,29 @@ TEST(Transport, PlaySoundsEveryNote)
             second = t.first;
     }
     EXPECT_NEAR(static_cast<double>(second - first), 60000.0 / 180, 40);
+}
+
+TEST(Transport, ScrollStaffRedrawsEachBarWhilePlaying)
+{
+    // Three bars of one whole note each.  With Scroll Staff the window shows
+    // the bar being played and the whole window again afterwards; without
+    // it the staff stays as it is.  The tones are the same either way.
+    const std::string notes = place(0, 16, 3) + leave() + "shot before\n";
+    const std::string playing = click(85, 205) + "wait 1500\nshot second\nwait 3000\nshot after\n";
+    EditorRun plain = runEditor(notes + playing);
+    EditorRun scrolled = runEditor(menu(4, 3) + notes + playing);
+    ASSERT_EQ(scrolled["scroll"], "1");
+    auto staffOf = [](EditorRun& r, const char* s) {
+        std::string v = r.shot[s];
+        return v.substr(0, v.find(' '));
+    };
+    EXPECT_EQ(staffOf(plain, "second"), staffOf(plain, "before"));
+    EXPECT_NE(staffOf(scrolled, "second"), staffOf(scrolled, "before"));
+    EXPECT_EQ(staffOf(scrolled, "after"), staffOf(scrolled, "before"));
+    ASSERT_EQ(plain.tones.size(), scrolled.tones.size());
+    EXPECT_GE(scrolled.tones.size(), 6u);
+    for (std::size_t i = 0; i < plain.tones.size(); ++i) {
+        EXPECT_EQ(plain.tones[i].second, scrolled.tones[i].second) << i;
+        EXPECT_EQ(plain.tones[i].first - plain.tones[0].first, scrolled.tones[i].first - scrolled.tones[0].first) << i;
+    }
 }

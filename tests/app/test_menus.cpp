@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <csignal>
 
+#include "platform/headless.h"
 #include "score/musiclss.h"
 #include "tunefile/mus_file.h"
 
@@ -316,4 +317,134 @@ TEST(Options, AboutWaitsForAKeyThatGoesNoFurther)
     EXPECT_NE(screenOf(r, "box"), screenOf(r, "before"));
     EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before"));
     EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+}
+
+namespace {
+
+// The time dialog's presets (4/4 3/4 2/4 2/2 3/8 6/8) and its Cancel key.
+std::string preset(int i)
+{
+    return click(254 + 26 * i, 80);
+}
+
+} // namespace
+
+TEST(Notation, TimeIsPlacedByTheStaffOrByTheUser)
+{
+    struct Case {
+        const char* what;
+        std::string before, answer, after;
+        const char* melody;
+    } cases[] = {
+        {"an empty staff takes the preset itself", "", preset(1), "", "T3/4"},
+        {"a typed signature", "", "key 6\nkey Space\nkey 8\nkey Enter\n", "", "T6/8"},
+        {"cancelled", "", "key Esc\n", "", ""},
+        // Placed at the front; the next note is barred by the new signature.
+        {"a longer melody: the user places it", threeNotes(), preset(1),
+         click(30, 100) + tool(2) + click(300, 100) + leave(), "T3/4 F5/4 D5/4 B4/4 |0 B4/4"},
+        {"placed outside: discarded, and the press starts the rest tool", threeNotes(), preset(1),
+         tool(9) + click(300, 100) + leave(), "F5/4 D5/4 B4/4 r/4 |0"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(c.before + menu(3, 1) + c.answer + c.after);
+        EXPECT_EQ(r["melody"], c.melody) << c.what;
+    }
+}
+
+TEST(Options, TempoSetsThePlaybackSpeed)
+{
+    // Two quarter notes, then the tempo dialog, then play: the second note
+    // starts one beat after the first.
+    const std::string notes = tool(2) + click(300, levelY(12)) + click(300, levelY(20)) + leave();
+    struct Case {
+        std::string answer;
+        const char* tempo;
+        double beat;
+    } cases[] = {
+        {"type 96\nkey Enter\n", "96", 60000.0 / 96},
+        {"type 96\n" + click(365, 133), "180", 60000.0 / 180}, // Cancel keeps the tempo
+        {"key Esc\nkey Enter\n", "180", 60000.0 / 180},       // Esc is ignored, Enter keeps it
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(notes + menu(4, 0) + c.answer + click(85, 205) + "wait 2000\n");
+        EXPECT_EQ(r["tempo"], c.tempo);
+        std::vector<unsigned long> starts;
+        for (auto& t : r.tones)
+            if (t.second)
+                starts.push_back(t.first);
+        ASSERT_EQ(starts.size(), 2u) << c.tempo;
+        EXPECT_NEAR(static_cast<double>(starts[1] - starts[0]), c.beat, 40) << c.tempo;
+    }
+}
+
+TEST(Files, PrintSendsTheTuneOrSaysItCannot)
+{
+    // The printer is a file; in a folder that is not there it cannot be
+    // opened, and a box says so until a key.
+    struct Case {
+        void (*printer)();
+        bool fails;
+    } cases[] = {
+        {[] { headless::setPrinterFile("p.bin"); }, false},
+        {[] { headless::setPrinterFile("nodir/p.bin"); }, true},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + "shot before\n" + menu(1, 4) + "type Hi\nkey Enter\nwait 50\nshot done\n" +
+                                    yes + "shot after\n",
+                                true, c.printer);
+        if (!c.fails) {
+            EXPECT_EQ(r["printer"].substr(0, 23), "1B 33 18 48 69 1B 2A 21") << "ESC 3 24, the title, a band";
+        }
+        EXPECT_EQ(fs::exists(fs::path(r.dir) / "p.bin"), !c.fails);
+        EXPECT_EQ(screenOf(r, "done") != screenOf(r, "before"), c.fails) << "the message box";
+        EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before"));
+        EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+    }
+    // Esc in the title box prints nothing.
+    EditorRun esc = runEditor(threeNotes() + menu(1, 4) + "key Esc\n");
+    EXPECT_EQ(esc["printed"], "0");
+}
+
+TEST(Desktop, ANewTuneStartsInCMajorAndFourFour)
+{
+    // A tune in D major in 3/4, its window moved past the signatures: the
+    // window start then carries D major and 3/4.  Whatever replaces the tune
+    // is drawn from its own start, without them.
+    const std::string sharper2 = click(400, 153) + click(400, 153) + click(280, 153);
+    const std::string dMajor = menu(3, 0) + sharper2 + menu(3, 1) + preset(1) + tool(1) + click(300, 100) +
+                               click(300, 100) + leave() + click(113, 205);
+    const std::string quarterF = tool(2) + click(300, levelY(12)) + leave();
+    struct Case {
+        const char* what;
+        std::string before, after, fresh;
+    } cases[] = {
+        {"New", "", menu(1, 1) + yes + quarterF, quarterF},
+        {"Open", "", menu(1, 0) + entry("OLD"), menu(1, 0) + entry("OLD")},
+        {"Swap", quarterF + tool(25) + menu(2, 1) + yes + menu(1, 1) + yes, menu(2, 4), quarterF},
+        {"Clear desktop", "", menu(0, 2) + yes + quarterF, quarterF},
+    };
+    for (const Case& c : cases) {
+        EditorRun ref = runEditor(c.fresh + "shot staff\n", true, writeOldTune);
+        EditorRun r = runEditor(c.before + dMajor + "shot stepped\n" + c.after + "shot staff\n", true, writeOldTune);
+        std::string a = ref.shot["staff"], b = r.shot["staff"], s = r.shot["stepped"];
+        ASSERT_FALSE(a.empty() || b.empty() || s.empty()) << c.what;
+        EXPECT_EQ(b.substr(0, b.find(' ')), a.substr(0, a.find(' '))) << c.what << ": " << r["melody"];
+        EXPECT_EQ(r["melody"], ref["melody"]) << c.what;
+    }
+}
+
+TEST(Quit, ClosingTheWindowAsksTheQuitQuestion)
+{
+    // The window is closed while the note tool runs (the intro and the
+    // press on the tool are over by 80 ms): the tool ends and the question
+    // comes up; only yes ends the program.
+    auto closeAt120 = [] { headless::queueQuit(120); };
+    const std::string during = tool(2) + "wait 100\n";
+    EditorRun y = runEditor(during + "key y\nwait 1000\n", true, closeAt120);
+    EXPECT_EQ(y.status, 0);
+    EXPECT_EQ(y.console.rfind("Thank you for using Melodeck 1.0.", 0), 0u) << y.console;
+
+    EditorRun n = runEditor(during + "key n\n" + click(300, levelY(12)) + threeNotes(), true, closeAt120);
+    EXPECT_EQ(n.console.find("Thank you"), std::string::npos);
+    EXPECT_EQ(n["melody"], "F5/4 D5/4 B4/4") << "the tool ended: the first press on the staff placed nothing";
 }

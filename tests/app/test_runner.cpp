@@ -161,3 +161,18 @@ TEST(Runner, TonesAndShotsFiles)
     EXPECT_EQ(tones.back().second, 0u);
     EXPECT_GT(tones.back().first, tones[0].first);
 }
+
+TEST(Runner, PrinterFileGetsTheBytes)
+{
+    fs::path d = scratch("printer");
+    // A quarter note, then File / Print... with the title "Hi".
+    std::string s = std::string(intro) + "click 95 245\nclick 300 86\nclick 400 320\n" +
+                    "move 44 5\ndown\nmove 46 55\nup\ntype Hi\nkey Enter\nwait 100\n";
+    Ran r = runner("--printer p.bin s.txt", s, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream p(d / "p.bin", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(p)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x1b\x33\x18Hi\x1b\x2a\x21", 8));
+    EXPECT_EQ(bytes.back(), '\n');
+}

@@ -214,22 +214,31 @@ TEST_F(Screen, BarFillsTheInclusiveBoxWithThePattern)
 
 TEST_F(Screen, Bar3dOutlinesTheBoxInTheLineColour)
 {
-    setfillstyle(SOLID_FILL, WHITE);
-    setcolor(BLACK);
-    setfillstyle(SOLID_FILL, WHITE);
-    bar(0, 0, 100, 100);
-    setfillstyle(SOLID_FILL, LIGHTBLUE);
-    bar3d(10, 10, 40, 30, 0, 1);
-    EXPECT_EQ(countColour(11, 11, 39, 29, LIGHTBLUE), 29 * 19);
-    EXPECT_EQ(countColour(10, 10, 40, 30, BLACK), 2 * 31 + 2 * 19);
-    EXPECT_EQ(getpixel(9, 10), unsigned(WHITE));
-    EXPECT_EQ(getpixel(41, 30), unsigned(WHITE));
+    // depth 0: the whole box is outlined whatever the top flag
+    for (int topflag : {1, 0}) {
+        SCOPED_TRACE(topflag);
+        setcolor(BLACK);
+        setfillstyle(SOLID_FILL, WHITE);
+        bar(0, 0, 100, 100);
+        setfillstyle(SOLID_FILL, LIGHTBLUE);
+        bar3d(10, 10, 40, 30, 0, topflag);
+        EXPECT_EQ(countColour(11, 11, 39, 29, LIGHTBLUE), 29 * 19);
+        EXPECT_EQ(countColour(10, 10, 40, 30, BLACK), 2 * 31 + 2 * 19);
+        EXPECT_EQ(countColour(0, 0, 100, 100, BLACK), 2 * 31 + 2 * 19) << "nothing drawn outside the box";
+    }
 
-    // without the top flag the top edge stays filled
-    bar3d(50, 10, 80, 30, 0, 0);
-    EXPECT_EQ(countColour(51, 10, 79, 10, LIGHTBLUE), 29);
-    EXPECT_EQ(countColour(50, 30, 80, 30, BLACK), 31);
-    EXPECT_EQ(getpixel(50, 10), unsigned(BLACK));
+    // with a depth the front stays outlined whole; the top flag adds the
+    // receding top above it
+    for (int topflag : {1, 0}) {
+        SCOPED_TRACE(topflag);
+        setfillstyle(SOLID_FILL, WHITE);
+        bar(0, 0, 100, 100);
+        setfillstyle(SOLID_FILL, LIGHTBLUE);
+        bar3d(10, 20, 40, 40, 5, topflag);
+        EXPECT_EQ(countColour(10, 20, 40, 20, BLACK), 31) << "front top edge";
+        EXPECT_EQ(getpixel(45, 30), unsigned(BLACK)) << "receding side";
+        EXPECT_EQ(countColour(16, 15, 44, 15, BLACK), topflag ? 29 : 0) << "receding top";
+    }
 }
 
 TEST_F(Screen, DrawingFarOutsideTheScreenWritesNothing)

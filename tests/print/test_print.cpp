@@ -63,10 +63,14 @@ struct Drawn {
     int id;
     std::size_t sent;
     bool second;
+    unsigned x; // window offset it was drawn at
 };
 std::vector<Drawn> drawLog;
 
-void noteDrawn(int id) { drawLog.push_back({id, headless::printerBytes().size(), staff.wpt != 22}); }
+void noteDrawn(int id, unsigned x)
+{
+    drawLog.push_back({id, headless::printerBytes().size(), staff.wpt != 22, x});
+}
 
 struct probeNote : noteObj {
     int id;
@@ -74,7 +78,7 @@ struct probeNote : noteObj {
     using noteObj::show;
     void show(unsigned& x) override
     {
-        noteDrawn(id);
+        noteDrawn(id, x);
         noteObj::show(x);
     }
 };
@@ -84,7 +88,7 @@ struct probeBar : barLineObj {
     explicit probeBar(int i) : barLineObj(0), id(i) {}
     void show(unsigned& x) override
     {
-        noteDrawn(id);
+        noteDrawn(id, x);
         barLineObj::show(x);
     }
 };
@@ -403,6 +407,32 @@ TEST_F(PrintTest, OpeningSignaturesOfTheTune)
     EXPECT_EQ(staff.stTime.nwb, 4);
     EXPECT_EQ(int(current_key.sharps), 3);
     ASSERT_GE(j.bands.size(), 22u);
+}
+
+TEST_F(PrintTest, OpeningKeyIsNeverDrawnAsAChange)
+{
+    // A tune in C with a change to two sharps on its first line, printed
+    // while the last drawing left three flats current: no line begins with
+    // naturals, so the first item of each line follows the clef (and, on the
+    // first line, the time signature) directly.
+    unsigned afterTime = 40;
+    timeChangeObj(4, 4).show(afterTime);
+    musicItem* first = tune(std::string(10, 'C'));
+    musicItem* last = first;
+    while (last->Pnext)
+        last = last->Pnext;
+    last->Pnext = new keyChangeObj(2);
+    last->Pnext->Pnext = tune(std::string(120, 'D'));
+    staff.setMelody(first);
+    current_key.set(-3);
+    Script().key(K_ENTER);
+    music_print();
+    auto lines = linesDrawn();
+    ASSERT_GE(lines.size(), 3u);
+    std::size_t i = 0;
+    for (std::size_t l = 0; l < lines.size(); i += lines[l].size(), l++)
+        EXPECT_EQ(drawLog[i].x, l == 0 ? afterTime : 40u) << "line " << l;
+    EXPECT_EQ(int(current_key.sharps), 0) << "each line is drawn from the opening key";
 }
 
 TEST_F(PrintTest, FortyCharacterTitleGoesOutWhole)

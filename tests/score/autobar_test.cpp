@@ -67,6 +67,11 @@ TEST_F(AutoBar, KeepsPlainBarLinesWhereTheTimePutsThem)
         {"4/4", "C4h C4q. C4q.", "C4h C4q. C4e ~ | C4q", 1, 3},
         {"3/8", "C4h", "C4q. ~ | C4e", 1, 3},
         {"4/4", "C4q | C4q k2 C4h", "C4q C4q k2 C4h |", 2, 0},
+        // over the bar end by less than a sixty-fourth: the bar ends there
+        {"4/4", "Rh Rq C4e..... C4x Rq", "Rh Rq C4e..... C4x | Rq", 1, 1},
+        {"4/4", "Rh Rq C4e..... C4x ~ C4q", "Rh Rq C4e..... C4x ~ | C4q", 1, 1},
+        {"4/4", "Rh Rq C4e..... C4x | Rq", "Rh Rq C4e..... C4x | Rq", 0, 0},
+        {"4/4", "C4h. C4e..... Ro. Rq", "C4h. C4e..... Ro. | Rq", 1, 1},
     };
     for (auto& c : cases) {
         int changes = -1, added = -1;
@@ -77,15 +82,26 @@ TEST_F(AutoBar, KeepsPlainBarLinesWhereTheTimePutsThem)
     EXPECT_TRUE(said.empty());
 }
 
-// A second pass over a barred chain changes nothing.
+// A second pass over a barred chain changes nothing, also where bars cannot
+// be bracketed exactly and come out slightly long (the melody must not grow
+// with every edit).
 TEST_F(AutoBar, SecondPassChangesNothing)
 {
-    const char* chains[] = {"C4h. C4h C4w. Rw Re C4q.. ~ C4e", "Rq 3/4 C4w ~ C4h. 6/8 Rw Rq", "C4w. ~ C4w. ~ C4w."};
-    for (const char* chain : chains) {
-        std::string once = bar("4/4", chain);
+    const char* odd = "C4w. Rw C4h. ~ C4w Rq. C4e. Rs C4q Rq Rq Rq C4x. C4x. Ro. Ro Ro C4e";
+    struct { const char* time; const char* chain; } cases[] = {
+        {"4/4", "C4h. C4h C4w. Rw Re C4q.. ~ C4e"}, {"4/4", "Rq 3/4 C4w ~ C4h. 6/8 Rw Rq"},
+        {"4/4", "C4w. ~ C4w. ~ C4w."},             {"4/4", odd},
+        {"3/7", "Rq Rq Rq Rq Rq Rq"},              {"3/7", "C4q C4q C4q C4q C4q C4q"},
+        {"3/7", odd}, {"5/9", odd}, {"1/3", odd}, {"7/5", odd}, {"99/255", odd}, {"1/65", odd},
+        {"255/255", odd}, {"4/4", "3/7 Rq Rq Rq 5/9 C4h C4h 4/4 Ro. C4q"},
+    };
+    for (auto& c : cases) {
+        std::string once = bar(c.time, c.chain);
+        said.clear();
         int changes = -1;
-        EXPECT_EQ(bar("4/4", once.c_str(), &changes), once) << chain;
-        EXPECT_EQ(changes, 0) << chain;
+        EXPECT_EQ(bar(c.time, once.c_str(), &changes), once) << c.time << " " << c.chain;
+        EXPECT_EQ(changes, 0) << c.time << " " << c.chain;
+        EXPECT_TRUE(said.empty() || std::string(c.time) == "1/65") << c.time << " " << c.chain;
     }
 }
 
@@ -106,6 +122,14 @@ TEST_F(AutoBar, FromABarLineInsideTheMelody)
     numNotes = m->numItems();
     EXPECT_EQ((*m)[3]->autoBar(m, numNotes), 3);
     EXPECT_EQ(textOf(m), "C4w | C4h Rq Rq C4h | C4h C4h ~ | C4h");
+    EXPECT_EQ(chainFault(m, &numNotes), "");
+    delete m;
+
+    // a bar line removed there hands its back link on
+    m = chainOf("C4w | C4h Rq | Rq C4h | C4w");
+    numNotes = m->numItems();
+    EXPECT_EQ((*m)[3]->autoBar(m, numNotes), 2);
+    EXPECT_EQ(textOf(m), "C4w | C4h Rq Rq C4h | C4w |");
     EXPECT_EQ(chainFault(m, &numNotes), "");
     delete m;
 }

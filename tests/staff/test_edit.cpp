@@ -93,6 +93,18 @@ TEST_F(StaffTest, InsertRightOfTheItemsAppendsAtTheVeryEnd)
     EXPECT_EQ(staff.notesShown, 3);
 }
 
+TEST_F(StaffTest, LoneTieAppendedAtTheEndGoesAgain)
+{
+    // A pasted clipboard that holds only a tie: it joins nothing, is
+    // removed at once, and the window is drawn again without it.
+    load("qC5 qD5");
+    staff.insert(melody::item("~"), rightOfItems());
+    EXPECT_EQ(text(), "qC5 qD5");
+    EXPECT_EQ(staff.notesShown, 2);
+    EXPECT_EQ(staff.nIW(), 2);
+    expectCounted();
+}
+
 struct EraseCase {
     const char* melody;
     int steps;
@@ -146,6 +158,20 @@ TEST_F(StaffTest, ErasingTheLastWindowStartMovesTheWindowToTheLastBar)
     EXPECT_EQ(staff.removeItem(xOf(0)), 1);
     EXPECT_EQ(text(), "qC5 | qD5");
     EXPECT_EQ(staff.curNote, 1u);
+    expectCounted();
+}
+
+TEST_F(StaffTest, WindowMovedBackByAnEraseTakesTheKeyInForceThere)
+{
+    // The measure the window falls back to begins in C major and changes
+    // to two sharps; its leading signature must be C major again.
+    load("K0 qC5 | K2 qD5 |");
+    ++staff;
+    ++staff;
+    ASSERT_EQ(staff.stKey.sharps, 2);
+    EXPECT_EQ(staff.removeItem(xOf(0)), 1);
+    EXPECT_EQ(staff.curNote, 2u);
+    EXPECT_EQ(staff.stKey.sharps, 0);
     expectCounted();
 }
 

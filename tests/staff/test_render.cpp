@@ -112,6 +112,32 @@ TEST_F(StaffTest, NoteOnLevel26DrawsThreeLedgerLines)
     EXPECT_FALSE(black(staff.wpl + 100 + 15, staff.wpt + 16 + 4 * 28));
 }
 
+TEST_F(StaffTest, ItemsFarOffTheStaffStayInsideTheWindow)
+{
+    // Notes carried far above and below the staff, and a long key change
+    // at the right end of the window, leave the screen round the framed
+    // window (menu bar, buttons, desktop) as it was.
+    std::string longKey = "K7";
+    for (int i = 0; i < 27; i++)
+        longKey += " qC5";
+    longKey += " K-7";
+    for (const std::string& m : {std::string("K0 qC12 w..B0 x..D15 eC0 qG9 ##C13 qC13 ~ qC13"), longKey}) {
+        SCOPED_TRACE(m);
+        setfillstyle(SOLID_FILL, LIGHTGRAY);
+        bar(0, 0, 639, 349);
+        load(m);
+        ASSERT_EQ(staff.notesShown, staff.numNotes);
+        int outside = 0;
+        for (int y = 0; y < 350; y++)
+            for (int x = 0; x < 640; x++) {
+                bool in = x >= staff.wpl - 4 && x <= staff.wpl + staff.wpw + 4 && y >= staff.wpt - 4 &&
+                          y <= staff.wpt + staff.wph + 4;
+                outside += !in && getpixel(x, y) != LIGHTGRAY;
+            }
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 TEST_F(StaffTest, BassClefDrawsNotesTwoLevelsLower)
 {
     // Middle C takes one ledger line below the treble staff (level 22); two
@@ -420,13 +446,18 @@ TEST_F(StaffTest, OneBarDrawingStopsAtTheNextBarLine)
 }
 
 // Writes the rendered staff to MELODECK_STAFF_PNG when it is set, for a look
-// at the engraving.
+// at the engraving: the melody of MELODECK_STAFF_MELODY or a sampler of
+// every kind of item, under the bass clef when MELODECK_STAFF_BASS is set.
 TEST_F(StaffTest, RenderedStaffPicture)
 {
     const char* path = std::getenv("MELODECK_STAFF_PNG");
     if (!path)
         GTEST_SKIP();
-    load("K-3 T3/4 wC5 h.D4 qA5 | eE4 ~ eE4 sC6 tF4 xB3 q.G5 | rw rh rq. re rs rt rx | "
-         "#F5 qF5 &B4 qB4 =F5 hF5 ##C5 qC5 &&E4 qE4 |3 K2 T12/8 qC4 |6 hA3 |7");
+    const char* m = std::getenv("MELODECK_STAFF_MELODY");
+    if (std::getenv("MELODECK_STAFF_BASS"))
+        staff.toggleClef();
+    load(m ? m
+           : "K-3 T3/4 wC5 h.D4 qA5 | eE4 ~ eE4 sC6 tF4 xB3 q.G5 | rw rh rq. re rs rt rx | "
+             "#F5 qF5 &B4 qB4 =F5 hF5 ##C5 qC5 &&E4 qE4 |3 K2 T12/8 qC4 |6 hA3 |7");
     EXPECT_EQ(headless::writePNG(path), 0);
 }

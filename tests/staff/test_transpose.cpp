@@ -1,6 +1,8 @@
 // Transposition: keys moved round the circle of fifths, notes by the
 // matching interval and spelt with sharps, accidental items added,
 // rewritten or removed so that every note sounds at its new pitch.
+#include <vector>
+
 #include "tests/staff/staff_fixture.h"
 
 struct TransposeCase {
@@ -33,6 +35,10 @@ TEST_F(StaffTest, TransposeMovesKeysNotesAndSigns)
         {"K0 T3/4 hC5 ~ | qC5 rq |2", 2, "K2 T3/4 hD5 ~ | qD5 rq |2"},
         // Every key change of the melody moves.
         {"K0 qC5 | K-3 qE5", 2, "K2 qD5 | K-1 qF5"},
+        // A sign that no note directly follows moves with the melody.
+        {"K0 #F4 #G4 qG4 qC5", -1, "K-1 =B4 #C5 qC5 qF5"},
+        {"K0 #F4 rq qF4", 2, "K2 #G4 rq qG4"},
+        {"K0 qC5 #F5 | qF5", 2, "K2 qD5 #G5 | qG5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.melody) + " by " + std::to_string(c.xpn));
@@ -42,6 +48,70 @@ TEST_F(StaffTest, TransposeMovesKeysNotesAndSigns)
         EXPECT_EQ(staff.numNotes, staff.first->numItems());
         EXPECT_EQ(staff.cur, staff.first);
         EXPECT_EQ(staff.curNote, 0u);
+    }
+}
+
+namespace {
+
+// The sounding semitone of every note, walking key changes, accidental items
+// and bar lines as playback does.
+std::vector<int> sounding(musicItem* m)
+{
+    std::vector<int> out;
+    accEnum set[7];
+    keyChangeObj key(0);
+    key.setAccSet(set);
+    for (; m; m = m->next()) {
+        switch (m->type()) {
+        case Tkey:
+            key.set(static_cast<keyChangeObj*>(m)->sharps);
+            key.setAccSet(set);
+            break;
+        case Tbar:
+            key.setAccSet(set);
+            break;
+        case Tacc:
+            static_cast<accidentalObj*>(m)->setAccSet(set);
+            break;
+        case Tnote: {
+            auto* n = static_cast<noteObj*>(m);
+            out.push_back(12 * int(n->getOctave()) + getChromatic(n->getPitch(), set[n->getPitch() - 1]));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(StaffTest, EveryNoteSoundsMovedByTheInterval)
+{
+    // Signs directly before their notes, signs that alter later notes of
+    // their letter (before a rest, another sign, a bar line or the end),
+    // and signs on letters other than the next note's.
+    const char* melodies[] = {
+        "K1 qG4 qF4 =F4 qF4 | qF4",
+        "K0 #F4 #G4 qG4 qC5 qF4",
+        "K0 #F4 rq qF4 | qF4",
+        "K-3 =E5 | qE5 qA4 &A4 qB4 =A4 qA4 &E5",
+        "K2 &&B4 ##F4 qB4 qF4 qB4 | qF4 #C5",
+        "K-7 qC5 =C5 qC5 qF4 ##F4 | qF4 qF4",
+    };
+    for (const char* m : melodies) {
+        for (int xpn = -14; xpn <= 14; xpn++) {
+            SCOPED_TRACE(std::string(m) + " by " + std::to_string(xpn));
+            load(m);
+            std::vector<int> before = sounding(staff.first);
+            staff.transpose((signed char)xpn);
+            int s = xpn % 2 == 0 ? xpn : xpn > 0 ? xpn - 6 : xpn + 6;
+            std::vector<int> after = sounding(staff.first);
+            ASSERT_EQ(after.size(), before.size());
+            for (size_t i = 0; i < before.size(); i++)
+                EXPECT_EQ(after[i], before[i] + s) << "note " << i;
+        }
     }
 }
 

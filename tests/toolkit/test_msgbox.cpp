@@ -133,6 +133,46 @@ TEST_F(BoxTest, EditingTheField)
     }
 }
 
+TEST_F(BoxTest, FieldShowsTheEditedText)
+{
+    // After each edit the field must look exactly as a fresh box showing
+    // the resulting text: nothing stale left, nothing erased too far.
+    const EditCase cases[] = {
+        {"Del inside", "ABCDE", 10, [](Script& s) { s.key(K_HOME).key(K_RIGHT).key(K_DEL); }, 13, "ACDE"},
+        {"Backspace inside", "ABCDE", 10, [](Script& s) { s.key(K_LEFT).key(K_LEFT).key(K_BKSP); }, 13, "ABDE"},
+        {"Backspace at the end", "ABC", 10, [](Script& s) { s.key(K_BKSP); }, 13, "AB"},
+        {"insert inside", "ABC", 10, [](Script& s) { s.key(K_HOME).type("xy"); }, 13, "xyABC"},
+        {"overwrite inside", "ABCDE", 10, [](Script& s) { s.key(K_HOME).key(K_INS).type("xy"); }, 13, "xyCDE"},
+        {"Ctrl+Y, then typing", "ABCDEFGHIJ", 10, [](Script& s) { s.key(K_CTRL_Y).type("AB"); }, 13, "AB"},
+    };
+    // Rows 120 to 127 of the field, from the text column to past its end.
+    auto field = [this](const char* start, const std::function<void(Script&)>& input) {
+        char buf[16];
+        std::strcpy(buf, start);
+        std::vector<unsigned char> rows;
+        onIdle() = [&] {
+            for (int y = 120; y < 128; y++)
+                for (int x = 216; x < 216 + 8 * 12; x++)
+                    rows.push_back((unsigned char)getpixel(x, y));
+            headless::queueKey(headless::now() + 1, K_ENTER);
+        };
+        Script s;
+        input(s);
+        headless::queueWait(s.t + 500); // the box takes every key before the look
+        G_edit(buf, 10, "Enter load filename:");
+        return std::make_pair(std::string(buf), rows);
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto edited = field(c.start, c.input);
+        EXPECT_EQ(edited.first, c.result);
+        auto fresh = field(c.result, [](Script&) {});
+        ASSERT_FALSE(fresh.second.empty());
+        EXPECT_TRUE(edited.second == fresh.second);
+        expectRestored();
+    }
+}
+
 TEST_F(BoxTest, EditBoxWithPrompt)
 {
     char buf[26] = "TUNE00.MZK";

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,6 +257,35 @@ TEST_F(TuneFiles, WritesDevicesInPlace)
     musicItem* m = chainOf("Rq");
     EXPECT_EQ(saveMelody("/dev/null", m), 0);
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    delete m;
+}
+
+// A pipe is read and written in place, and one that nobody is at the other
+// end of fails at once instead of waiting.
+TEST_F(TuneFiles, PipesAreNotWaitedFor)
+{
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    musicItem* m = chainOf("Rq");
+    EXPECT_EQ(loadMelody(path("pipe").c_str()), nullptr);
+    EXPECT_EQ(saveMelody(path("pipe").c_str(), m), 1);
+
+    int r = open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(saveMelody(path("pipe").c_str(), m), 0);
+    char got[16];
+    EXPECT_EQ(read(r, got, sizeof got), 4);
+    EXPECT_EQ(std::string(got, 4), bytes({1, 2, 0, 0}));
+
+    int w = open(path("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(w, 0);
+    std::string tune = bytes({1, 3, 0, 8, 1, 3, 0, 0});
+    ASSERT_EQ(write(w, tune.data(), tune.size()), (ssize_t)tune.size());
+    musicItem* back = loadMelody(path("pipe").c_str());
+    EXPECT_EQ(back ? textOf(back) : "(none)", "Re ~ Re");
+    delete back;
+    close(w);
+    close(r);
+    EXPECT_TRUE(fs::is_fifo(path("pipe")));
     delete m;
 }
 
