@@ -59,8 +59,9 @@ struct savedBox {
     void* map;
     savedBox(int ax1, int ay1, int ax2, int ay2) : x1(ax1), y1(ay1)
     {
-        map = std::malloc(imagesize(ax1, ay1, ax2, ay2));
-        VERIFY(map);
+        void* icon = std::malloc(imagesize(ax1, ay1, ax2, ay2));
+        VERIFY(icon);
+        map = icon;
         getimage(ax1, ay1, ax2, ay2, map);
     }
     ~savedBox() { std::free(map); }

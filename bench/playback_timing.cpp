@@ -3,7 +3,8 @@
 // (MELODECK_TUNE_SECONDS to change it) is played by the staff's own loop,
 // and the moment each tone starts is compared with its place, the sum of the
 // durations before it.  Reported: the largest deviation of a tone start and
-// the deviation at the end (drift), in milliseconds.
+// the deviation at the end (drift), in milliseconds; how many tones started
+// more than 2 ms off their place, and which tone was furthest off.
 //
 // Run with SDL_AUDIODRIVER=dummy (set here unless given) and no display, or
 // MELODECK_MUTE=1, so that nothing is heard.
@@ -94,14 +95,20 @@ void BM_PlaybackTiming(benchmark::State& state)
         staff.play();
         clk::time_point t1 = clk::now();
         double maxDev = 0, sumAbs = 0;
-        unsigned long place = 0;
+        unsigned long place = 0, over2 = 0, worst = 0;
         for (size_t i = 0; i < starts.size(); i++) {
             double at = std::chrono::duration<double, std::milli>(starts[i] - t0).count();
             double dev = at - double(place);
-            maxDev = std::max(maxDev, std::fabs(dev));
+            if (std::fabs(dev) > maxDev) {
+                maxDev = std::fabs(dev);
+                worst = i;
+            }
+            over2 += std::fabs(dev) > 2;
             sumAbs += std::fabs(dev);
             place += lengths[i];
         }
+        state.counters["over_2ms"] = double(over2);
+        state.counters["worst_tone"] = double(worst);
         double whole = std::chrono::duration<double, std::milli>(t1 - t0).count();
         state.counters["tones"] = double(starts.size());
         state.counters["tune_ms"] = double(place);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +124,20 @@ struct Terminal {
         if (tcsetattr(STDIN_FILENO, TCSANOW, &r) == 0) {
             raw = true;
             std::atexit(restore);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+                std::signal(sig, onSignal);
         }
+    }
+
+    // Interrupted from the terminal: give it back as it was, then end as
+    // the signal would have.
+    static void onSignal(int sig)
+    {
+        Terminal& t = get();
+        if (t.raw)
+            tcsetattr(STDIN_FILENO, TCSANOW, &t.saved);
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
     }
 
     // Reads what the terminal has, waiting up to waitMs for the first byte.
@@ -191,9 +205,25 @@ struct Terminal {
 
 // ---- the window ----
 
-KeyName keyName(SDL_Keycode k, char& ch)
+KeyName keyName(SDL_Keycode k, bool numLock, char& ch)
 {
     ch = 0;
+    if (!numLock) {
+        // the keypad without Num Lock moves, as on a PC
+        switch (k) {
+        case SDLK_KP_4: return K_LEFT;
+        case SDLK_KP_6: return K_RIGHT;
+        case SDLK_KP_8: return K_UP;
+        case SDLK_KP_2: return K_DOWN;
+        case SDLK_KP_7: return K_HOME;
+        case SDLK_KP_1: return K_END;
+        case SDLK_KP_9: return K_PGUP;
+        case SDLK_KP_3: return K_PGDN;
+        case SDLK_KP_0: return K_INS;
+        case SDLK_KP_PERIOD: return K_DEL;
+        default: break;
+        }
+    }
     switch (k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return K_ENTER;
@@ -467,8 +497,8 @@ public:
         }
         case SDL_KEYDOWN: {
             char ch;
-            KeyName k = keyName(e.key.keysym.sym, ch);
             Uint16 m = e.key.keysym.mod;
+            KeyName k = keyName(e.key.keysym.sym, (m & KMOD_NUM) != 0, ch);
             // AltGr (reported as the mode key) types characters: not Alt
             bool alt = (m & KMOD_ALT) && !(m & KMOD_MODE);
             int mods = ((m & KMOD_SHIFT) ? M_SHIFT : 0) | ((m & KMOD_CTRL) ? M_CTRL : 0) | (alt ? M_ALT : 0);
@@ -538,7 +568,7 @@ public:
         bool spinning = now - lastPollEnd < 0.002;
         int wait = 0;
         double idle = now - lastActivity;
-        if (spinning && idle > 0.003) {
+        if (spinning && idle > 0.001) {
             wait = idle > 2.0 ? 100 : idle > 0.5 ? 20 : 10;
             if (dirty)
                 wait = std::max(0, std::min(wait, int((lastPresent + 0.008 - now) * 1000)));
@@ -581,7 +611,11 @@ public:
         lastActivity = secondsNow();
     }
 
-    int printerPut(int byte) override { return printer.put(byte); }
+    int printerPut(int byte) override
+    {
+        lastActivity = secondsNow();   // a program that prints is busy, not waiting
+        return printer.put(byte);
+    }
     int printerClose() override { return printer.close(); }
     bool graphicsAvailable() override { return display; }
     bool driverInstalled() override { return true; }

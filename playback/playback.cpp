@@ -50,6 +50,16 @@ int waitLength(unsigned long n)
     return 0;
 }
 
+// Whether a key press is waiting.  The window backend lets a program that
+// does nothing but poll the keyboard sleep until something happens; the
+// playing loop is busy between its items, and says so with a zero wait
+// first, so that a bar line or a key change costs no time.
+int keyWaiting()
+{
+    delay(0);
+    return kbhit();
+}
+
 } // namespace
 
 void restObj::play() { waitLength(length(tempo)); }
@@ -117,7 +127,7 @@ void staffObj::play()
                     accSet[i] = a[i];
             }
         }
-        if (kbhit()) {
+        if (keyWaiting()) {
             // The key press ends playback and is used up; an extended key
             // leaves its second byte behind, which goes too.
             if (getch() == 0 && kbhit())

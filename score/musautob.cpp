@@ -12,6 +12,45 @@
 static const unsigned shortestValue = 4;
 static const unsigned shortestBar = shortestValue;
 
+// One pass shows "Unable to bracket measure correctly." once, however many
+// bars it could not bracket: the pass is one edit, and a message box for
+// every bar of a long tune would have to be dismissed one by one.
+static musicMessageHook passHook;
+static bool passTold;
+
+static void tellOnce(const char* text)
+{
+    if (passTold)
+        return;
+    passTold = true;
+    if (passHook)
+        passHook(text);
+}
+
+namespace {
+struct oncePerPass {
+    musicMessageHook saved;
+    bool savedTold;
+    musicMessageHook savedPass;
+    oncePerPass() : saved(musicMessage), savedTold(passTold), savedPass(passHook)
+    {
+        if (saved != tellOnce) {        // an outer pass keeps its own count
+            passHook = saved;
+            passTold = false;
+            musicMessage = tellOnce;
+        }
+    }
+    ~oncePerPass()
+    {
+        musicMessage = saved;
+        if (saved != tellOnce) {
+            passTold = savedTold;
+            passHook = savedPass;
+        }
+    }
+};
+}  // namespace
+
 // The walk keeps the last bar line it passed, which is the back link of the
 // next bar line it inserts or keeps: every bar line from here to the end is
 // linked as it is passed, so that nothing is searched for (re-barring a long
@@ -21,6 +60,7 @@ static const unsigned shortestBar = shortestValue;
 // inserted.
 int musicItem::autoBar(musicItem* first, unsigned& numNotes)
 {
+    oncePerPass once;
     unsigned raw = current_time.m256();
     unsigned m = raw < shortestBar ? shortestBar : raw;
     bool tooShort = raw < shortestBar;

@@ -35,6 +35,22 @@ until px 244 5 | grep -qiv '#000000'; do :; done
 t1=$(ms)
 echo "start to first instruction screen: $((t1 - t0)) ms (includes the capture tool's own latency)"
 
+# Where the start-up time goes: the platform's trace points, measured from
+# the moment the program is executed (monotonic clock, as the trace uses).
+if command -v python3 >/dev/null; then
+    MELODECK_SCALE=1x1 MELODECK_MUTE=1 MELODECK_TRACE_STARTUP=1 python3 -c '
+import os, sys, time
+sys.stderr.write("melodeck-startup %.3f exec\n" % (time.clock_gettime(time.CLOCK_MONOTONIC) * 1e3))
+sys.stderr.flush()
+os.execv(sys.argv[1], [sys.argv[1]])' "$BIN" >/dev/null 2>trace.txt &
+    TPID=$!
+    sleep 1.5
+    kill $TPID 2>/dev/null
+    wait $TPID 2>/dev/null
+    echo "start-up trace (ms after exec):"
+    awk '$1 == "melodeck-startup" { if (t == "") t = $2; $1 = ""; printf "  %7.1f %s\n", $2 - t, substr($0, index($0, $3)) }' trace.txt
+fi
+
 xdotool windowfocus --sync "$WIN" 2>/dev/null
 xdotool key Return; sleep 0.3; xdotool key Return; sleep 1
 xdotool mousemove --window "$WIN" 400 320

@@ -75,16 +75,20 @@ double cpuSeconds()
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// Any pixel that is not black in the window's top left 640 x 28 pixels (the
-// first two text rows at scale 1x1).
+// Any pixel that is not black in the first two text rows of the window
+// (its top 28 / 350, whatever the scale).
 bool showsText(Display* d, Window w)
 {
-    XImage* img = XGetImage(d, w, 0, 0, 640, 28, AllPlanes, ZPixmap);
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(d, w, &wa) || wa.map_state != IsViewable)
+        return false;
+    int h = std::max(1, wa.height * 28 / 350);
+    XImage* img = XGetImage(d, w, 0, 0, wa.width, h, AllPlanes, ZPixmap);
     if (!img)
         return false;
     bool any = false;
-    for (int y = 0; y < 28 && !any; ++y)
-        for (int x = 0; x < 640 && !any; ++x)
+    for (int y = 0; y < h && !any; ++y)
+        for (int x = 0; x < wa.width && !any; ++x)
             any = (XGetPixel(img, x, y) & 0xFFFFFF) != 0;
     XDestroyImage(img);
     return any;
@@ -101,7 +105,7 @@ int startup(const char* program, int trials)
         double t0 = now();
         pid_t pid = fork();
         if (pid == 0) {
-            setenv("MELODECK_SCALE", "1x1", 1);
+            setenv("MELODECK_SCALE", "1x1", 0);   // unless the caller chose one
             std::freopen("/dev/null", "w", stdout);
             std::freopen("/dev/null", "w", stderr);
             execl(program, program, (char*)nullptr);

@@ -88,3 +88,14 @@ measure "at the main screen"
 xdotool mousemove --window "$win" 80 245 click 1; sleep 0.3
 xdotool mousemove --window "$win" 300 100; sleep 1
 measure "inside the note tool"
+# the pointer swept to and fro over the staff inside the tool (about 50
+# moves a second): the cost of following it with the preview
+( end=$(( $(date +%s) + idle + 1 )); x=100
+  while [ "$(date +%s)" -lt "$end" ]; do
+    xdotool mousemove --window "$win" $x 100; sleep 0.02
+    x=$(( x >= 500 ? 100 : x + 7 ))
+  done ) &
+sweep=$!
+sleep 0.5
+measure "while the pointer moves in the note tool"
+wait "$sweep" 2>/dev/null || true

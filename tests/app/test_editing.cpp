@@ -323,3 +323,31 @@ TEST(Transport, ScrollStaffRedrawsEachBarWhilePlaying)
         EXPECT_EQ(plain.tones[i].first - plain.tones[0].first, scrolled.tones[i].first - scrolled.tones[0].first) << i;
     }
 }
+
+TEST(Dispatch, EdgesOfTheButtons)
+{
+    // Two quarter notes F F, then a press on a button's edge and a press
+    // on the staff: right of the notes for the palette, on the first note
+    // for the dots and ties.
+    const std::string notes = place(2, 12, 2) + leave();
+    const int end = STAFF_X, first = itemX(0);
+    struct Case {
+        int x, y, then;
+        const char* melody;
+    } cases[] = {
+        {47, 245, end, "F5/4 F5/4 F5/2 ~ |0 F5/2"}, // the gap after the first box: a whole note
+        {622, 245, end, "F5/4 F5/4 bbF5"},    // the right end of the first row: double flat
+        {48, 278, first, "F5/4 ~ F5/4"},      // tie buttons: add up to x = 48
+        {112, 278, first, "F5/4. F5/4"},      // dot buttons: add up to x = 112
+        {600, 5, first, "F5/4 F5/4"},         // the menu bar right of every title: nothing
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(notes + click(c.x, c.y) + click(c.then, levelY(12)) + leave());
+        EXPECT_EQ(r["melody"], c.melody) << c.x << "," << c.y;
+    }
+    // x = 49 and x = 113 take away what 48 and 112 added.
+    EditorRun tie = runEditor(notes + click(48, 278) + click(first, 100) + click(49, 278) + click(first, 100) + leave());
+    EXPECT_EQ(tie["melody"], "F5/4 F5/4");
+    EditorRun dot = runEditor(notes + click(112, 278) + click(first, 100) + click(113, 278) + click(first, 100) + leave());
+    EXPECT_EQ(dot["melody"], "F5/4 F5/4");
+}

@@ -8,8 +8,11 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <csignal>
+#include <unistd.h>
 
+#include "app/mus_main.h"
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "score/musiclss.h"
 #include "tunefile/mus_file.h"
 
@@ -280,6 +283,8 @@ TEST(Notation, KeyIsPlacedByTheStaffOrByTheUser)
     } cases[] = {
         {"an empty staff takes the key itself", "", sharper + sharper + okKey, "", "K2"},
         {"cancelled", "", sharper + cancelKey, "", ""},
+        {"a staff holding only a time signature", menu(3, 1) + click(280, 80), sharper + sharper + okKey, "",
+         "K2 T3/4"},
         {"a longer melody: the user places it", threeNotes(), flatter + okKey, click(30, 100), "K-1 F5/4 D5/4 B4/4"},
         {"placed outside: discarded", threeNotes(), flatter + okKey, leave(), "F5/4 D5/4 B4/4"},
     };
@@ -447,4 +452,36 @@ TEST(Quit, ClosingTheWindowAsksTheQuitQuestion)
     EditorRun n = runEditor(during + "key n\n" + click(300, levelY(12)) + threeNotes(), true, closeAt120);
     EXPECT_EQ(n.console.find("Thank you"), std::string::npos);
     EXPECT_EQ(n["melody"], "F5/4 D5/4 B4/4") << "the tool ended: the first press on the staff placed nothing";
+}
+
+TEST(ClipboardDeathTest, ClearWithAnEmptyClipboardStops)
+{
+    // The item is faded then; reaching the command anyway is an internal
+    // error that names its check.
+    EXPECT_EXIT(
+        {
+            platform_use_headless();
+            dup2(2, 1); // the check's report goes to standard output
+            menuHandler(CMD_CLEAR);
+        },
+        testing::ExitedWithCode(3), "Internal error \\(clipboard\\) in line [0-9]+ of MUS_MAIN");
+}
+
+TEST(Notation, CrunchTiesMergesAndDropsTheRangeOnlyOnAChange)
+{
+    const std::string twoF = tool(2) + click(300, levelY(12)) + click(300, levelY(12)) + leave();
+    const std::string tie = tool(19) + click(itemX(0), 100) + leave();
+    struct Case {
+        std::string melody;
+        const char* after;
+        const char* range;
+    } cases[] = {
+        {twoF + tie, "F5/2", "none"},
+        {twoF, "F5/4 F5/4", "0-1"}, // nothing to merge: the selection stays
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(c.melody + selectRange(0, 1) + menu(5, 0));
+        EXPECT_EQ(r["melody"], c.after);
+        EXPECT_EQ(r["range"], c.range);
+    }
 }

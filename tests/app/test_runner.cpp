@@ -2,15 +2,21 @@
 // and its output files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 
+#include "app/m_instr.h"
 #include "app/script.h"
+#include "platform/headless.h"
+#include "toolkit/msmouse.h"
+#include "editor_run.h"
 
 namespace fs = std::filesystem;
 
@@ -156,10 +162,12 @@ TEST(Runner, TonesAndShotsFiles)
     unsigned hz;
     while (t >> ms >> hz)
         tones.emplace_back(ms, hz);
-    ASSERT_GE(tones.size(), 2u);
-    EXPECT_NEAR(tones[0].second, 698, 2);
+    // The note, then the speaker silenced after it.
+    auto note = std::find_if(tones.begin(), tones.end(), [](auto& t) { return t.second != 0; });
+    ASSERT_NE(note, tones.end());
+    EXPECT_NEAR(note->second, 698, 2);
     EXPECT_EQ(tones.back().second, 0u);
-    EXPECT_GT(tones.back().first, tones[0].first);
+    EXPECT_GT(tones.back().first, note->first);
 }
 
 TEST(Runner, PrinterFileGetsTheBytes)
@@ -175,4 +183,69 @@ TEST(Runner, PrinterFileGetsTheBytes)
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x1b\x33\x18Hi\x1b\x2a\x21", 8));
     EXPECT_EQ(bytes.back(), '\n');
+}
+
+TEST(Startup, InstructionScreensWaitForAKeyEach)
+{
+    // The run ends while the editor waits: the console shows the screen it
+    // waits on.
+    struct Case {
+        const char* keys;
+        const char* row1;
+    } cases[] = {
+        {"", "                              M E L O D E C K   1.0"},
+        {"key Enter\n", "  THE TRANSPORT BUTTONS  (the small row above the palette)"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(std::string(c.keys) + "wait 500\n", false);
+        EXPECT_EQ(r.console.substr(0, r.console.find('\n')).substr(0, std::strlen(c.row1)), c.row1);
+        EXPECT_EQ(r["melody"], "");
+    }
+}
+
+TEST(Startup, TextsAreKeptScrambledInTheProgram)
+{
+    std::ifstream in(MELODECK_HEADLESS, std::ios::binary);
+    std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(program.empty());
+    for (std::string text : {"Write, play, print", "THE TRANSPORT BUTTONS", "%lu bytes free"}) {
+        EXPECT_EQ(program.find(text), std::string::npos) << text;
+        for (char& ch : text)
+            ch = static_cast<char>(ch ^ INSTR_KEY);
+        EXPECT_NE(program.find(text), std::string::npos);
+    }
+}
+
+TEST(Startup, WithoutGraphicsOrMouseItSaysSoAndEnds)
+{
+    struct Case {
+        void (*prepare)();
+        const char* out;
+    } cases[] = {
+        // Without graphics the mouse is never asked about.
+        {[] {
+             std::freopen("out.txt", "w", stdout);
+             headless::setGraphicsAvailable(false);
+             headless::setMouseInstalled(false);
+             mouse.reset();
+         },
+         "Melodeck 1.0 requires EGA-compatiable graphics.\n"},
+        {[] {
+             std::freopen("out.txt", "w", stdout);
+             headless::setMouseInstalled(false);
+             mouse.reset();
+         },
+         "Unable to initialize mouse.\n"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor("", true, c.prepare);
+        EXPECT_EQ(r.status, 0);
+        std::ifstream o(fs::path(r.dir) / "out.txt");
+        std::string out((std::istreambuf_iterator<char>(o)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(out.substr(0, std::strlen(c.out)), c.out);
+        if (std::strstr(c.out, "graphics"))
+            EXPECT_EQ(out.find("mouse"), std::string::npos);
+        else
+            EXPECT_EQ(out, c.out);
+    }
 }

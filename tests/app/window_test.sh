@@ -28,6 +28,10 @@ fi
 
 WORK=$(mktemp -d)
 cd "$WORK"
+# Under the sanitizers, what the display and bus libraries keep until exit
+# is theirs, not the editor's.
+printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n' >lsan.supp
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp"
 MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" >out.txt 2>err.txt &
 APP_PID=$!
 WIN=

@@ -120,6 +120,13 @@ TEST_F(Mouse, PositionStaysWithinTheLimits)
     EXPECT_EQ(r.cx, 100);
     EXPECT_EQ(r.dx, 40);
     EXPECT_EQ(headless::pointerX(), 100);
+
+    // a reset gives back the whole screen
+    call(0);
+    call(4, 0, 639, 349);
+    r = call(3);
+    EXPECT_EQ(r.cx, 639);
+    EXPECT_EQ(r.dx, 349);
 }
 
 TEST_F(Mouse, ShapeMasksTheScreenThenInvertsIt)

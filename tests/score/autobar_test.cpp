@@ -157,15 +157,22 @@ TEST_F(AutoBar, BarsShorterThanTheShortestValue)
     EXPECT_EQ(said.size(), 1u);
 }
 
-// Bars that are no multiple of a sixty-fourth come out slightly long, with the
-// message; the pass still ends with a sound chain.
+// Bars that are no multiple of a sixty-fourth come out slightly long; the
+// pass still ends with a sound chain and says so once, however many bars it
+// could not bracket.
 TEST_F(AutoBar, BarsThatCannotBeBracketed)
 {
-    for (const char* time : {"3/7", "5/9", "1/3", "7/5", "99/255"}) {
+    for (const char* time : {"3/7", "5/9", "1/3", "7/5", "99/255", "4/4"}) {
         said.clear();
-        bar(time, "C4w. Rw C4h. ~ C4w Rq. C4e. Rs C4q");
-        EXPECT_FALSE(said.empty()) << time;
+        bar(time, "C4w. Rw C4h. ~ C4w Rq. C4e. Rs C4q 1/65 C4q 4/3 Rw Rw 1/255 Re");
+        ASSERT_EQ(said.size(), 1u) << time;
+        EXPECT_EQ(said[0], "Unable to bracket measure correctly.");
     }
+    // the hook is the caller's again, and a split on its own still tells
+    said.clear();
+    restObj r(quarter, 0);
+    r.setf256(3);
+    EXPECT_EQ(said.size(), 1u);
 }
 
 TEST_F(AutoBar, LongUnbarredMelody)

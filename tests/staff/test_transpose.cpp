@@ -122,7 +122,10 @@ TEST_F(StaffTest, TransposedKeysWrapRoundTheCircle)
     } cases[] = {{7, 1, -7}, {-5, -4, 6}, {-7, -1, 7}, {3, 14, 2}, {0, -14, 1}, {-7, 14, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.xpn));
-        load("K" + std::to_string(c.from) + " qE5 qB4 rq");
+        std::string m = "K";
+        m += std::to_string(c.from);
+        m += " qE5 qB4 rq";
+        load(m);
         staff.transpose((signed char)c.xpn);
         EXPECT_EQ(static_cast<keyChangeObj*>(staff.first)->sharps, c.to);
     }
