@@ -80,7 +80,7 @@ STORED_TEXT(s_inst2,
     "  Answer a question with Y (or Ok) for yes, any other key for no.\r\n"
     "\r\n"
     "\r\n"
-    "                          Press any key to start.");
+    "                          Press any key to start.\r\n");
 
 STORED_TEXT(s_title, "Melodeck");
 STORED_TEXT(s_version, "Version 1.0");

@@ -264,6 +264,7 @@ public:
     int fa = 1, fb = 1;                 // the factors in use
     Uint32 pal[16] = {};                // the colours in the surface's format
     unsigned long shownChanges = ~0ul, shownPointer = ~0ul;
+    unsigned long polledChanges = ~0ul;   // the picture's change count at the last poll
     bool forcePresent = true;
     bool startupShown = false;          // the first text or graphics is on the window
     bool speakerTried = false;
@@ -285,6 +286,7 @@ public:
     int start()
     {
         traceStartup("platform start");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");   // where the window's pixels go through a texture
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -463,9 +465,10 @@ public:
         sy = std::clamp(sy, 0, SCREEN_H - 1);
     }
 
+    // Input alone is not the program's activity: what the program does
+    // about it (drawing, sound, printing) is.
     void handle(const SDL_Event& e)
     {
-        lastActivity = secondsNow();
         switch (e.type) {
         case SDL_QUIT:
             requestQuit();
@@ -560,8 +563,10 @@ public:
         }
         double now = secondsNow();
         bool dirty = changed();
-        if (dirty && shownChanges != video().changes)
+        if (video().changes != polledChanges) {
+            polledChanges = video().changes;   // the program drew since the last poll
             lastActivity = now;
+        }
         // A program that comes back at once is waiting for input: let it
         // sleep until an event comes, longer the longer nothing happens.  One
         // that works between its polls (printing, say) is never held up.
@@ -571,7 +576,7 @@ public:
         if (spinning && idle > 0.001) {
             wait = idle > 2.0 ? 100 : idle > 0.5 ? 20 : 10;
             if (dirty)
-                wait = std::max(0, std::min(wait, int((lastPresent + 0.008 - now) * 1000)));
+                wait = std::max(0, std::min(wait, int(std::ceil((lastPresent + 0.008 - now) * 1000))));
         }
         pump(wait);
         if (changed() && secondsNow() - lastPresent >= 0.008)

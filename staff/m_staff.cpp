@@ -930,6 +930,9 @@ void staffObj::transpose(signed char xpn)
     }
     if (prevAcc)
         moveSign(prevAcc);
+    // A key change put in front, or a sign removed from the head, leaves
+    // the first bar line linking to an item that is no longer the head.
+    first->remapBars();
     cur = first;
     curNote = 0;
     numNotes = first->numItems();

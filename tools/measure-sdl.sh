@@ -66,7 +66,7 @@ measure() {   # label
   c0=$(cpu_ns "$app"); t0=$(date +%s%N)
   sleep "$idle"
   c1=$(cpu_ns "$app"); t1=$(date +%s%N)
-  awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v l="$1" 'BEGIN { printf "idle CPU %s: %.2f%% of one core over %.1f s\n", l, 100 * c / t, t / 1e9 }'
+  awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v l="$1" 'BEGIN { printf "CPU %s: %.2f%% of one core over %.1f s\n", l, 100 * c / t, t / 1e9 }'
 }
 
 cd "$out"
