@@ -16,20 +16,29 @@ using clk = std::chrono::steady_clock;
 // The running tune's timetable: when it started and how long its values
 // have lasted so far.  A wait, a key check or a drawing may overrun by a
 // fraction of a millisecond; whatever the tune is behind its timetable is
-// taken off the next wait, so a long tune does not drift.  (Nothing is ever
-// added: a clock that runs ahead, as a simulated one does, changes nothing.)
+// taken off the rest of the current value, and its last moments are waited
+// on the clock itself, so that every value ends on its mark and a long tune
+// does not drift.  (Nothing is ever added: a clock that runs ahead, as a
+// simulated one does, changes nothing.)
 struct timetable {
     bool on = false;
     clk::time_point start;
     unsigned long long due = 0; // ms of values begun so far
 } tt;
 
-unsigned long behind()
+using us = std::chrono::microseconds;
+
+// The moment the values begun so far end.
+clk::time_point mark() { return tt.start + std::chrono::milliseconds(tt.due); }
+
+// Microseconds the tune is behind its timetable, for a wait of toCome ms
+// that should end on the mark.
+long long behind(unsigned long toCome)
 {
     if (!tt.on)
         return 0;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - tt.start).count();
-    return ms > (long long)tt.due ? (unsigned long)(ms - (long long)tt.due) : 0;
+    long long late = std::chrono::duration_cast<us>(clk::now() - (mark() - std::chrono::milliseconds(toCome))).count();
+    return late > 0 ? late : 0;
 }
 
 // Waits n ms in steps of at most 250 ms, looking at the keyboard after each
@@ -37,16 +46,30 @@ unsigned long behind()
 // when a key press cut the wait short (the key is left waiting).
 int waitLength(unsigned long n)
 {
-    unsigned long late = behind();
     tt.due += n;
-    n = late < n ? n - late : 0;
     while (n > 250) {
         delay(250);
         if (kbhit())
             return 1;
         n -= 250;
     }
-    delay((unsigned)n);
+    long long late = behind(n);
+    long long w = (long long)n * 1000 - late; // what is left of the value, in us
+    if (w <= 0)
+        return 0;
+    const long long fine = 2000; // waited on the clock
+    unsigned long coarse = w > fine ? (unsigned long)((w - fine) / 1000) : 0;
+    delay((unsigned)coarse);
+    if (tt.on) {
+        auto left = mark() - clk::now();
+        if (left <= us(fine + 1000)) {
+            while (clk::now() < mark())
+                ;
+            return 0;
+        }
+    }
+    // A clock that does not follow the waits: the rest is waited whole.
+    delay((unsigned)(n - coarse));
     return 0;
 }
 

@@ -514,12 +514,14 @@ void staffObj::insert(musicItem* ins, int x)
             else if (ins->type() == Tbar)
                 asBar(ins)->insAdj(first);
         }
-        // A lone tie put at the end joins nothing and goes again at once:
-        // there is nothing left to draw on its own.
-        if (afterLast && !chain && ins->type() == Ttie)
-            afterLast = 0;
+        unsigned linked = numNotes;
         checkTies(cur);
         numNotes = first->numItems();
+        // A tie removed anywhere in the window (a lone tie put at the end
+        // among them) leaves the drawing and its width list behind the
+        // chain: the whole window is drawn again, never the new item alone.
+        if (numNotes != linked)
+            afterLast = 0;
     }
     if (active) {
         if (afterLast && !chain) {

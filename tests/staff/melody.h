@@ -111,20 +111,29 @@ inline std::string token(musicItem* m)
     std::string s;
     switch (m->type()) {
     case Tkey:
-        return "K" + std::to_string(static_cast<keyChangeObj*>(m)->sharps);
+        s.push_back('K');
+        s += std::to_string(static_cast<keyChangeObj*>(m)->sharps);
+        return s;
     case Ttime: {
         auto* t = static_cast<timeChangeObj*>(m);
-        return "T" + std::to_string(t->bpm) + "/" + std::to_string(t->nwb);
+        s.push_back('T');
+        s += std::to_string(t->bpm);
+        s += '/';
+        s += std::to_string(t->nwb);
+        return s;
     }
     case Tbar: {
         auto* b = static_cast<barLineObj*>(m);
-        return b->thick ? "|" + std::to_string(b->thick) : "|";
+        s.push_back('|');
+        if (b->thick)
+            s += std::to_string(b->thick);
+        return s;
     }
     case Ttie:
         return "~";
     case Trest: {
         auto* r = static_cast<restObj*>(m);
-        s = "r";
+        s.push_back('r');
         s += values[r->time_exp & 7];
         s.append(r->dots, '.');
         return s;
@@ -140,7 +149,7 @@ inline std::string token(musicItem* m)
     case Tacc: {
         auto* a = static_cast<accidentalObj*>(m);
         static const char* signs[5] = {"&&", "&", "=", "#", "##"};
-        s = a->acc <= 4 ? signs[a->acc] : "?";
+        s.append(a->acc <= 4 ? signs[a->acc] : "?");
         s += letters[a->pitch & 7];
         s += std::to_string(a->octave);
         return s;

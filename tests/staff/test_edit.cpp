@@ -93,16 +93,32 @@ TEST_F(StaffTest, InsertRightOfTheItemsAppendsAtTheVeryEnd)
     EXPECT_EQ(staff.notesShown, 3);
 }
 
-TEST_F(StaffTest, LoneTieAppendedAtTheEndGoesAgain)
+TEST_F(StaffTest, AppendingThatRemovesATieRedrawsTheWindow)
 {
-    // A pasted clipboard that holds only a tie: it joins nothing, is
-    // removed at once, and the window is drawn again without it.
-    load("qC5 qD5");
-    staff.insert(melody::item("~"), rightOfItems());
-    EXPECT_EQ(text(), "qC5 qD5");
-    EXPECT_EQ(staff.notesShown, 2);
-    EXPECT_EQ(staff.nIW(), 2);
-    expectCounted();
+    // A pasted lone tie joins nothing and goes at once; a tie that joined
+    // nothing already (read from a file) goes with the next insertion.
+    // Either way the width list must match the chain again, so that the
+    // next press lands on the item drawn under it.
+    const struct {
+        const char* melody;
+        const char* ins;
+        const char* result;
+    } cases[] = {
+        {"qC5 qD5", "~", "qC5 qD5"},
+        {"qC5 ~ qD5", "qE5", "qC5 qD5 qE5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
+        load(c.melody);
+        staff.insert(melody::item(c.ins), rightOfItems());
+        EXPECT_EQ(text(), c.result);
+        unsigned n = staff.numNotes;
+        EXPECT_EQ(staff.notesShown, n);
+        EXPECT_EQ(staff.nIW(), n);
+        staff.insert(melody::item("qA4"), xOf(n - 1));
+        EXPECT_EQ(melody::token(staff.first->getLast()), "qA4");
+        expectCounted();
+    }
 }
 
 struct EraseCase {

@@ -39,13 +39,18 @@ TEST_F(StaffTest, TransposeMovesKeysNotesAndSigns)
         {"K0 #F4 #G4 qG4 qC5", -1, "K-1 =B4 #C5 qC5 qF5"},
         {"K0 #F4 rq qF4", 2, "K2 #G4 rq qG4"},
         {"K0 qC5 #F5 | qF5", 2, "K2 qD5 #G5 | qG5"},
+        // A key change put in front becomes the first bar line's back link.
+        {"qC5 | qD5", 2, "K2 qD5 | qE5"},
+        {"=F4 qF4 | qF4", 0, "K0 qF4 | qF4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.melody) + " by " + std::to_string(c.xpn));
+        staff.stKey.set(0); // a melody without a key change is shown in C major
         load(c.melody);
         staff.transpose((signed char)c.xpn);
         EXPECT_EQ(text(), c.result);
         EXPECT_EQ(staff.numNotes, staff.first->numItems());
+        EXPECT_TRUE(melody::barsLinked(staff.first));
         EXPECT_EQ(staff.cur, staff.first);
         EXPECT_EQ(staff.curNote, 0u);
     }
