@@ -2,9 +2,12 @@
 // Playback timing through the SDL backend: a tune of about three minutes
 // (MELODECK_TUNE_SECONDS to change it) is played by the staff's own loop,
 // and the moment each tone starts is compared with its place, the sum of the
-// durations before it.  Reported: the largest deviation of a tone start and
-// the deviation at the end (drift), in milliseconds; how many tones started
-// more than 2 ms off their place, and which tone was furthest off.
+// durations before it counted from the first tone.  Reported, in
+// milliseconds: the time from the start of play() to the first tone
+// (start_ms: the key and time changes before it and the first keyboard
+// polls), the largest and the mean deviation of a tone start, and the
+// deviation at the end (drift); how many tones started more than 2 ms off
+// their place, and which tone was furthest off.
 //
 // Run with SDL_AUDIODRIVER=dummy (set here unless given) and no display, or
 // MELODECK_MUTE=1, so that nothing is heard.
@@ -96,8 +99,10 @@ void BM_PlaybackTiming(benchmark::State& state)
         clk::time_point t1 = clk::now();
         double maxDev = 0, sumAbs = 0;
         unsigned long place = 0, over2 = 0, worst = 0;
+        clk::time_point first = starts.empty() ? t0 : starts[0];
+        state.counters["start_ms"] = std::chrono::duration<double, std::milli>(first - t0).count();
         for (size_t i = 0; i < starts.size(); i++) {
-            double at = std::chrono::duration<double, std::milli>(starts[i] - t0).count();
+            double at = std::chrono::duration<double, std::milli>(starts[i] - first).count();
             double dev = at - double(place);
             if (std::fabs(dev) > maxDev) {
                 maxDev = std::fabs(dev);
@@ -109,7 +114,7 @@ void BM_PlaybackTiming(benchmark::State& state)
         }
         state.counters["over_2ms"] = double(over2);
         state.counters["worst_tone"] = double(worst);
-        double whole = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        double whole = std::chrono::duration<double, std::milli>(t1 - first).count();
         state.counters["tones"] = double(starts.size());
         state.counters["tune_ms"] = double(place);
         state.counters["played_ms"] = whole;

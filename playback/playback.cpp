@@ -22,7 +22,8 @@ using clk = std::chrono::steady_clock;
 // simulated one does, changes nothing.)
 struct timetable {
     bool on = false;
-    clk::time_point start;
+    bool started = false;     // the first value has begun
+    clk::time_point start;    // when it began
     unsigned long long due = 0; // ms of values begun so far
 } tt;
 
@@ -46,6 +47,13 @@ long long behind(unsigned long toCome)
 // when a key press cut the wait short (the key is left waiting).
 int waitLength(unsigned long n)
 {
+    // The tune's time runs from its first value: the key and time changes
+    // before it, and the first looks at the keyboard, which may take the
+    // window backend a few milliseconds, put no later tone off its place.
+    if (tt.on && !tt.started) {
+        tt.started = true;
+        tt.start = clk::now();
+    }
     tt.due += n;
     while (n > 250) {
         delay(250);
@@ -57,7 +65,7 @@ int waitLength(unsigned long n)
     long long w = (long long)n * 1000 - late; // what is left of the value, in us
     if (w <= 0)
         return 0;
-    const long long fine = 2000; // waited on the clock
+    const long long fine = 6000; // waited on the clock
     unsigned long coarse = w > fine ? (unsigned long)((w - fine) / 1000) : 0;
     delay((unsigned)coarse);
     if (tt.on) {
@@ -124,7 +132,7 @@ void staffObj::play()
     cur = first;
     curNote = 0;
     tt.on = true;
-    tt.start = clk::now();
+    tt.started = false;
     tt.due = 0;
     while (cur) {
         cur->play();

@@ -344,16 +344,36 @@ class Gen:
         if r.random() < .05:
             self.add("wait %d" % r.choice([0, 50, 1000]))
 
-    def script(self):
+    def script(self, repaint=False):
         for _ in range(self.steps):
             self.command()
+        if repaint:
+            # Whatever the session left on the screen must be what a repaint
+            # draws: end any tool, then compare the screen before and after
+            # "Repaint desktop".
+            self.add("# repaint check")
+            self.add("click 600 330")
+            self.add("key Esc")
+            self.add("key Esc")
+            for x, y in [(338, 150), (366, 146), (341, 131), (140, 118)]:
+                self.add("click %d %d" % (x, y))
+            self.add("click 600 330")
+            self.add("wait 50")
+            self.add("shot before")
+            self.add("wait 537")
+            self.add("shot still")
+            self.menu(0, 3)
+            self.add("move 600 330")
+            self.add("wait 50")
+            self.add("shot after")
+            return "\n".join(self.lines) + "\n"
         if self.r.random() < .3:               # Quit at the end
             self.menu(1, 5)
             self.add("key y")
         return "\n".join(self.lines) + "\n"
 
 
-def session(seed, steps):
+def session(seed, steps, repaint=False):
     g = Gen(seed, steps)
     r = g.r
     for i in range(r.randint(1, 4)):
@@ -361,7 +381,7 @@ def session(seed, steps):
         g.files["F%d.MZK" % i] = (desc, data)
     printer = r.choice(["file", "file", "unwritable", "dir", "none"])
     deep = r.random() < .1
-    text = g.script()
+    text = g.script(repaint)
     return text, g.files, printer, deep
 
 
@@ -382,6 +402,53 @@ def complete_tune(data):
         if t not in sizes:
             return False
         i += sizes[t]
+    return False
+
+
+def png_pixels(path):
+    """The palette indices of a non-interlaced 8-bit palette PNG, row by row."""
+    import struct
+    import zlib
+    with open(path, "rb") as f:
+        d = f.read()
+    i, idat, w, h = 8, b"", 0, 0
+    while i < len(d):
+        n, t = struct.unpack(">I4s", d[i:i + 8])
+        body = d[i + 8:i + 8 + n]
+        if t == b"IHDR":
+            w, h = struct.unpack(">II", body[:8])
+        elif t == b"IDAT":
+            idat += body
+        i += 12 + n
+    raw = zlib.decompress(idat)
+    rows, prev = [], bytearray(w)
+    for y in range(h):
+        f, line = raw[y * (w + 1)], bytearray(raw[y * (w + 1) + 1:(y + 1) * (w + 1)])
+        for x in range(w):
+            a = line[x - 1] if x else 0
+            b, c = prev[x], prev[x - 1] if x else 0
+            if f == 1:
+                line[x] = (line[x] + a) & 255
+            elif f == 2:
+                line[x] = (line[x] + b) & 255
+            elif f == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif f == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return rows
+
+
+def screen_differs(a, b):
+    """Whether two screens differ outside the leading time signature, which an
+    empty staff shows after some moves and not after a repaint."""
+    for y, (ra, rb) in enumerate(zip(a, b)):
+        if ra != rb:
+            for x in range(len(ra)):
+                if ra[x] != rb[x] and not (40 <= x <= 75 and 80 <= y <= 125):
+                    return True
     return False
 
 
@@ -428,7 +495,7 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
             args += ["--printer", "/nonexistent-folder/out.prn"]
         elif printer == "dir":
             args += ["--printer", root]
-        args += [os.path.join(root, "script.txt")]
+        args += ["--shots", os.path.join(root, "shots"), os.path.join(root, "script.txt")]
         before = snapshot(root)
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",
                    UBSAN_OPTIONS="print_stacktrace=1", MELODECK_MUTE="1")
@@ -449,14 +516,27 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
             return "internal", out[-2000:] + err[-2000:]
         if p.returncode != 0:
             return "status %d" % p.returncode, out[-2000:] + err[-3000:]
+        shots = os.path.join(root, "shots")
+        a, b = os.path.join(shots, "before.png"), os.path.join(shots, "after.png")
+        still = os.path.join(shots, "still.png")
+        if os.path.exists(a) and os.path.exists(b) and os.path.exists(still):
+            pa, pb, ps = png_pixels(a), png_pixels(b), png_pixels(still)
+            if pa == ps and screen_differs(pa, pb):
+                if True:
+                    if keep_dir is None and os.environ.get("MONKEY_SHOTS"):
+                        dest = os.environ["MONKEY_SHOTS"]
+                        os.makedirs(dest, exist_ok=True)
+                        tag = os.path.basename(root)
+                        shutil.copy(a, os.path.join(dest, tag + "-before.png"))
+                        shutil.copy(b, os.path.join(dest, tag + "-after.png"))
+                    return "screen", "the screen differs from its repaint"
+            shutil.rmtree(shots, ignore_errors=True)
         after = snapshot(root)
-        if before.get(KEEP if not deep else None) is not None:
-            pass
         for path, data in before.items():
             if os.path.basename(path) == KEEP and after.get(path) != data:
                 return "lost", "%s changed or vanished" % path
         for path, data in after.items():
-            if path.endswith(".prn") or path == "script.txt" or path == KEEP:
+            if path.endswith(".prn") or path.endswith(".png") or path == "script.txt" or path == KEEP:
                 continue
             if re.match(r"^\..*\.\d+\.\d+\.tmp$", os.path.basename(path)):
                 return "lost", "temporary file %s left behind" % path
@@ -469,7 +549,7 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
 
 
 def run_seed(args, seed):
-    text, files, printer, deep = session(seed, args.steps)
+    text, files, printer, deep = session(seed, args.steps, args.repaint)
     kind, detail = run_script(args.bin, text, files, printer, deep, args.timeout)
     return seed, kind, detail
 
@@ -486,17 +566,21 @@ def signature(kind, detail):
 
 def minimise(args, seed):
     """Drops script lines (after the two intro keys) while the same failure stays."""
-    text, files, printer, deep = session(seed, args.steps)
+    text, files, printer, deep = session(seed, args.steps, args.repaint)
     kind, detail = run_script(args.bin, text, files, printer, deep, args.timeout)
     if not kind:
         print("seed %d does not fail" % seed)
         return
     want = signature(kind, detail)
     lines = text.splitlines()
+    tail = []
+    if "# repaint check" in lines:
+        i = lines.index("# repaint check")
+        lines, tail = lines[:i], lines[i:]
     head, body = lines[:3], lines[3:]
 
     def fails(b):
-        k, d = run_script(args.bin, "\n".join(head + b) + "\n", files, printer, deep, args.timeout)
+        k, d = run_script(args.bin, "\n".join(head + b + tail) + "\n", files, printer, deep, args.timeout)
         return k and signature(k, d) == want
 
     n = 2
@@ -518,7 +602,7 @@ def minimise(args, seed):
     print("# printer: %s, deep folder: %s" % (printer, deep))
     for n_, (desc, data) in files.items():
         print("# %s: %s, %d bytes: %s" % (n_, desc, len(data), data[:60].hex(" ")))
-    print("\n".join(head + body))
+    print("\n".join(head + body + tail))
 
 
 def main():
@@ -532,12 +616,14 @@ def main():
     ap.add_argument("--timeout", type=float, default=30)
     ap.add_argument("--out", default="monkey-out")
     ap.add_argument("--show", action="store_true")
+    ap.add_argument("--repaint", action="store_true",
+                    help="end each session by comparing the screen with its repaint")
     ap.add_argument("--minimise", action="store_true")
     args = ap.parse_args()
     args.bin = os.path.abspath(args.bin)
 
     if args.seed is not None and args.show:
-        text, files, printer, deep = session(args.seed, args.steps)
+        text, files, printer, deep = session(args.seed, args.steps, args.repaint)
         for n, (desc, data) in files.items():
             print("# %s: %s, %d bytes" % (n, desc, len(data)))
         print("# printer: %s, deep folder: %s" % (printer, deep))
