@@ -32,14 +32,15 @@ unsigned drawnValue(unsigned timeExp) { return timeExp > sixty4th ? unsigned(six
 
 unsigned drawnAcc(unsigned acc) { return acc > doubleSharp ? unsigned(natural) : acc; }
 
-// Whether screen (x, y) lies in the staff window or its frame.
+// Whether screen (x, y) lies in the staff window, the part that the staff
+// clears before it draws the melody again.  The frame is left alone: what
+// lands on it would stay behind there until the next repaint.
 bool inWindow(int x, int y)
 {
-    return x >= staff.wpl - 4 && x <= staff.wpl + staff.wpw + 4 && y >= staff.wpt - 4 &&
-           y <= staff.wpt + staff.wph + 4;
+    return x >= staff.wpl && x <= staff.wpl + staff.wpw && y >= staff.wpt && y <= staff.wpt + staff.wph;
 }
 
-// Icons stay inside the staff window and its frame: a note carried far above
+// Icons stay inside the staff window: a note carried far above
 // or below the staff (by transposition or from a tune file), or a long key
 // change at the right end, is cut off at the window's edge instead of
 // marking the menu bar, the buttons or the desktop.  The pixels outside are

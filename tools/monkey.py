@@ -443,9 +443,10 @@ def png_pixels(path):
 
 def screen_differs(a, b):
     """Whether two screens differ outside the leading time signature, which an
-    empty staff shows after some moves and not after a repaint."""
+    empty staff shows after some moves and not after a repaint, and outside
+    the scroll bar, which follows the moves of the window but not the edits."""
     for y, (ra, rb) in enumerate(zip(a, b)):
-        if ra != rb:
+        if ra != rb and not 183 <= y <= 189:
             for x in range(len(ra)):
                 if ra[x] != rb[x] and not (40 <= x <= 75 and 80 <= y <= 125):
                     return True

@@ -115,8 +115,17 @@ TEST_F(StaffTest, NoteOnLevel26DrawsThreeLedgerLines)
 TEST_F(StaffTest, ItemsFarOffTheStaffStayInsideTheWindow)
 {
     // Notes carried far above and below the staff, and a long key change
-    // at the right end of the window, leave the screen round the framed
-    // window (menu bar, buttons, desktop) as it was.
+    // at the right end of the window, leave everything round the window's
+    // white inside (its frame, the menu bar, the buttons, the desktop) as
+    // the empty staff left it: nothing there is cleared by a redraw.
+    auto around = [] {
+        std::vector<unsigned> v;
+        for (int y = 0; y < 350; y++)
+            for (int x = 0; x < 640; x++)
+                if (x < staff.wpl || x > staff.wpl + staff.wpw || y < staff.wpt || y > staff.wpt + staff.wph)
+                    v.push_back(getpixel(x, y));
+        return v;
+    };
     std::string longKey = "K7";
     for (int i = 0; i < 27; i++)
         longKey += " qC5";
@@ -125,16 +134,13 @@ TEST_F(StaffTest, ItemsFarOffTheStaffStayInsideTheWindow)
         SCOPED_TRACE(m);
         setfillstyle(SOLID_FILL, LIGHTGRAY);
         bar(0, 0, 639, 349);
+        staff.setMelody(nullptr);
+        staff.visible = 0;
+        staff.activate();
+        auto empty = around();
         load(m);
         ASSERT_EQ(staff.notesShown, staff.numNotes);
-        int outside = 0;
-        for (int y = 0; y < 350; y++)
-            for (int x = 0; x < 640; x++) {
-                bool in = x >= staff.wpl - 4 && x <= staff.wpl + staff.wpw + 4 && y >= staff.wpt - 4 &&
-                          y <= staff.wpt + staff.wph + 4;
-                outside += !in && getpixel(x, y) != LIGHTGRAY;
-            }
-        EXPECT_EQ(outside, 0);
+        EXPECT_TRUE(around() == empty);
     }
 }
 
