@@ -137,8 +137,8 @@ void staffObj::play()
     while (cur) {
         cur->play();
         if (cur->type() == Tbar) {
-            if (scBar)
-                upDateBar();
+            // The staff is redrawn before the scroll bar, whose thumb is
+            // sized by the items the redraw has just shown.
             if (scroll) {
                 // The bar being played is drawn from the left end of the
                 // staff, under the key and time in force there; the played
@@ -157,6 +157,8 @@ void staffObj::play()
                 for (int i = 0; i < 7; i++)
                     accSet[i] = a[i];
             }
+            if (scBar)
+                upDateBar();
         }
         if (keyWaiting()) {
             // The key press ends playback and is used up; an extended key
@@ -174,10 +176,10 @@ void staffObj::play()
     curNote = saveNote;
     stKey.set(saveKey);
     stTime.set(saveBpm, saveNwb);
-    if (scBar)
-        upDateBar();
     if (scroll) {
         show(0);
         showMelody(0);
     }
+    if (scBar)
+        upDateBar();
 }

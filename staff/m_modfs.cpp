@@ -32,12 +32,15 @@ unsigned drawnValue(unsigned timeExp) { return timeExp > sixty4th ? unsigned(six
 
 unsigned drawnAcc(unsigned acc) { return acc > doubleSharp ? unsigned(natural) : acc; }
 
-// Whether screen (x, y) lies in the staff window, the part that the staff
-// clears before it draws the melody again.  The frame is left alone: what
-// lands on it would stay behind there until the next repaint.
+// Whether screen (x, y) lies in the part of the staff window that items may
+// mark: the window that the staff clears before it draws the melody again,
+// less the strip at its foot where the tools underline the item under the
+// pointer (erasing that line would cut whatever had been drawn there).  The
+// frame is left alone too: what lands on it would stay there until the next
+// repaint.
 bool inWindow(int x, int y)
 {
-    return x >= staff.wpl && x <= staff.wpl + staff.wpw && y >= staff.wpt && y <= staff.wpt + staff.wph;
+    return x >= staff.wpl && x <= staff.wpl + staff.wpw && y >= staff.wpt && y <= staff.itemBottom();
 }
 
 // Icons stay inside the staff window: a note carried far above

@@ -189,7 +189,7 @@ void staffObj::ledger(int x, signed char level, int XOR)
     // the staff) are left out.
     auto draw = [&](int lv) {
         int y = wpt + TOP_SPACE + LINE_SPACE * lv;
-        if (y >= wpt && y <= wpt + wph)
+        if (y >= wpt && y <= itemBottom())
             line(wpl + x, y, wpl + x + 15, y);
     };
     if (l < 11) {

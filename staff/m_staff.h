@@ -117,6 +117,9 @@ public:
     musicItem* getCur() { return cur; }
     unsigned getDX() { return drawX; }
     unsigned leftSpace() { return leftSP; }
+    // The lowest screen row that items may mark: below it lies the strip
+    // where the tools underline the item under the pointer.
+    int itemBottom() { return int(wpt + wph) - 7; }
     regionObj* getScBar() { return scBar; }
     unsigned char nIW() { return numIW; }
     unsigned char getIW(unsigned i) { return i < numIW ? itemWidths[i] : 0; }

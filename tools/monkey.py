@@ -620,6 +620,8 @@ def main():
     ap.add_argument("--repaint", action="store_true",
                     help="end each session by comparing the screen with its repaint")
     ap.add_argument("--minimise", action="store_true")
+    ap.add_argument("--script", help="with --seed: run this script with the seed's files")
+    ap.add_argument("--keep", help="with --script: leave the sandbox (files, shots) under this folder")
     args = ap.parse_args()
     args.bin = os.path.abspath(args.bin)
 
@@ -630,6 +632,16 @@ def main():
         print("# printer: %s, deep folder: %s" % (printer, deep))
         sys.stdout.write(text)
         return 0
+    if args.seed is not None and args.script:
+        _, files, printer, deep = session(args.seed, args.steps, args.repaint)
+        with open(args.script) as f:
+            text = f.read()
+        if args.keep:
+            os.makedirs(args.keep, exist_ok=True)
+        kind, detail = run_script(args.bin, text, files, printer, deep, args.timeout,
+                                  keep_dir=os.path.abspath(args.keep) if args.keep else None)
+        print(kind or "ok", detail)
+        return 1 if kind else 0
     if args.seed is not None and args.minimise:
         minimise(args, args.seed)
         return 0
