@@ -122,6 +122,11 @@ void indShow(unsigned char iz, char on)
         unsigned w = iz < staff.notesShown ? staff.getIW(iz) : 0;
         x2 = w ? x1 + static_cast<int>(w) : staff.getX() + staff.getW() - 30;
     }
+    // The last items shown may run past the window's right edge; the line
+    // stays inside the window, where the staff's redraw clears it.
+    int right = staff.getX() + staff.getW();
+    x1 = x1 < right ? x1 : right;
+    x2 = x2 < right ? x2 : right;
     int y = staff.getY() + staff.getH() - 2;
     int old = getcolor();
     setcolor(on ? BLUE : WHITE);

@@ -71,7 +71,7 @@ void icon(int i, int x, int y)
     putimage(x, y, part.data(), AND_PUT);
 }
 
-// A dot of a note, left out where the note lies outside the window.
+// A dot of a note or rest, left out where it would fall outside the window.
 void noteDot(int x, int y)
 {
     if (inWindow(x, y) && inWindow(x + 1, y + 1))
@@ -164,7 +164,7 @@ void restObj::show(unsigned& x, sCapture* bCap)
         bCap->capture(staff.wpl + x + 2, y);
     icon(9 + d, staff.wpl + x + 2, y);
     for (unsigned k = 0; k < n; k++)
-        fatDot(staff.wpl + x + RdotXadj[d] + 2 + 4 * k, y + RdotYadj[d]);
+        noteDot(staff.wpl + x + RdotXadj[d] + 2 + 4 * k, y + RdotYadj[d]);
     mouse.show();
     if (!bCap) {
         unsigned w = 17 + 4 * n;
@@ -250,8 +250,12 @@ void timeChangeObj::show(unsigned& x)
     int wu = textwidth(up);
     int wl = textwidth(low);
     int w = wu > wl ? wu : wl;
-    outtextxy(staff.wpl + x + 4 + (w - wu) / 2, staff.wpt + 60, up);
-    outtextxy(staff.wpl + x + 4 + (w - wl) / 2, staff.wpt + 76, low);
+    // A wide signature at the right end is left out rather than written over
+    // the window's frame and the desktop; it shows whole once the window moves.
+    if (int(staff.wpl + x) + 4 + w <= int(staff.wpl + staff.wpw)) {
+        outtextxy(staff.wpl + x + 4 + (w - wu) / 2, staff.wpt + 60, up);
+        outtextxy(staff.wpl + x + 4 + (w - wl) / 2, staff.wpt + 76, low);
+    }
     mouse.show();
     staff.addIW(4 + w);
     x += 4 + w;
