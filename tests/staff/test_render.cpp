@@ -144,6 +144,56 @@ TEST_F(StaffTest, ItemsFarOffTheStaffStayInsideTheWindow)
     }
 }
 
+TEST_F(StaffTest, ItemsLeaveTheFrameAndTheIndicatorStripAlone)
+{
+    // The staff clears only its white inside before it draws the melody
+    // again, and the tools erase the item indicator at its foot by drawing
+    // it white: whatever an item puts on the frame stays there until a
+    // repaint, and whatever it puts on the indicator's strip is cut by the
+    // next erase.  Stems of the highest and lowest notes that can be placed,
+    // notes carried far off the staff, and wide items at the right end (a
+    // three-digit time signature, rests and notes with seven dots) are
+    // tried at every position near the end of the window.
+    auto frame = [] {
+        std::vector<unsigned> v;
+        for (int y = 0; y < 350; y++)
+            for (int x = 0; x < 640; x++)
+                if (x < staff.wpl || x > staff.wpl + staff.wpw || y < staff.wpt || y > staff.wpt + staff.wph)
+                    v.push_back(getpixel(x, y));
+        return v;
+    };
+    auto stripIsWhite = [] {
+        for (int y = staff.itemBottom() + 1; y <= staff.wpt + staff.wph; y++)
+            for (int x = staff.wpl; x <= staff.wpl + staff.wpw; x++)
+                if (getpixel(x, y) != WHITE)
+                    return false;
+        return true;
+    };
+    std::vector<std::string> melodies = {"K0 hD7 qD7 eD7 hC7 wD7 hG2 qG2 xG2 hA2", "K0 qC1 w..B0 x..D0 eC0 qG9 qC13"};
+    for (const char* last : {"T255/255", "T8/128", "rq.......", "rx.......", "e.......C5", "w.......C1"})
+        for (int fill = 28; fill <= 31; fill++)
+            for (int bars = 0; bars <= 4; bars++) {     // 17 pixels a note, 4 a bar line
+                std::string m = "K0";
+                for (int i = 0; i < fill; i++)
+                    m += " qC5";
+                for (int i = 0; i < bars; i++)
+                    m += " |";
+                melodies.push_back(m + " " + last);
+            }
+    for (const std::string& m : melodies) {
+        SCOPED_TRACE(m);
+        setfillstyle(SOLID_FILL, LIGHTGRAY);
+        bar(0, 0, 639, 349);
+        staff.setMelody(nullptr);
+        staff.visible = 0;
+        staff.activate();
+        auto empty = frame();
+        load(m);
+        EXPECT_TRUE(frame() == empty);
+        EXPECT_TRUE(stripIsWhite());
+    }
+}
+
 TEST_F(StaffTest, BassClefDrawsNotesTwoLevelsLower)
 {
     // Middle C takes one ledger line below the treble staff (level 22); two
