@@ -179,6 +179,10 @@ void staffObj::play()
     if (scroll) {
         show(0);
         showMelody(0);
+        // The redraw took the highlight of a selected range away; the range
+        // is still selected, so it is shown again (dropping it later inverts
+        // it once more).
+        invertRange();
     }
     if (scBar)
         upDateBar();

@@ -11,6 +11,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "staff/m_staff.h"
+#include "toolkit/region.h"
 #include "tests/staff/melody.h"
 
 namespace {
@@ -211,4 +212,19 @@ TEST_F(PlaybackTest, ScrollingRedrawsEachBarAndRestoresTheWindow)
     EXPECT_EQ(staff.curNote, 0u);
     EXPECT_EQ(staff.stKey.sharps, 0);
     EXPECT_EQ(staff.notesShown, 7);
+}
+
+TEST_F(PlaybackTest, ScrollBarFollowsTheRedrawnWindow)
+{
+    // With both options on, the thumb is sized by what the staff shows once
+    // the bar or the whole window has been drawn, not by the previous bar.
+    staff.setMelody(melody::make("K0 qC5 | qD5 qE5 qF5 | qG5"));
+    staff.activate();
+    staff.setScBar(&staffScBar);
+    staff.setScroll(1);
+    staff.play();
+    EXPECT_EQ(staff.notesShown, 8);
+    // The whole melody is in view: the thumb fills the strip to its right end.
+    EXPECT_EQ(getpixel(staffScBar.x2 - 3, (staffScBar.y1 + staffScBar.y2) / 2), WHITE);
+    EXPECT_EQ(getpixel(staffScBar.x1 + 3, (staffScBar.y1 + staffScBar.y2) / 2), WHITE);
 }
