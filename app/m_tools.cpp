@@ -305,6 +305,19 @@ int tiesTo(musicItem* a, musicItem* b)
     return p->getPitch() == q->getPitch() && p->getOctave() == q->getOctave();
 }
 
+// Waits for a press while the item indicator follows the pointer over the
+// staff, then takes the indicator away.  Returns waitPress's result.
+int pickItem(int& x, int& y)
+{
+    int quit = waitPress(x, y, [](int px, int py) {
+        indWhich(inArea(px, py) ? static_cast<unsigned>(px) : static_cast<unsigned>(-1));
+    });
+    mouse.hide();
+    indWhich(static_cast<unsigned>(-1));
+    mouse.show();
+    return quit;
+}
+
 } // namespace
 
 void dot_tie_tool(char del, char tie)
@@ -317,12 +330,7 @@ void dot_tie_tool(char del, char tie)
 
     for (;;) {
         int x = 0, y = 0;
-        int quit = waitPress(x, y, [](int px, int py) {
-            indWhich(inArea(px, py) ? static_cast<unsigned>(px) : static_cast<unsigned>(-1));
-        });
-        mouse.hide();
-        indWhich(static_cast<unsigned>(-1));
-        mouse.show();
+        int quit = pickItem(x, y);
         if (quit || !inArea(x, y))
             break;
         unsigned char i = itemAt(x);
@@ -366,12 +374,7 @@ int cursorIns(musicItem* ins, char mh)
 {
     mouse.setCursor(iCursor, 0, 0);
     int x = 0, y = 0;
-    int quit = waitPress(x, y, [](int px, int py) {
-        indWhich(inArea(px, py) ? static_cast<unsigned>(px) : static_cast<unsigned>(-1));
-    });
-    mouse.hide();
-    indWhich(static_cast<unsigned>(-1));
-    mouse.show();
+    int quit = pickItem(x, y);
     int inside = !quit && inArea(x, y);
     if (inside) {
         if (mh)

@@ -24,39 +24,16 @@
 
 namespace {
 
-std::vector<script::step> steps;
-std::size_t nextStep = 0;
+script::feeder feed;
 std::string shotsDir = ".";
-
-// Queues every step up to the next shot, or to the end.
-void queueSegment()
-{
-    while (nextStep < steps.size()) {
-        const script::step& s = steps[nextStep];
-        if (s.kind == script::SHOT) {
-            // The shot is taken at the first poll after this marker.
-            headless::queueWait(s.due);
-            return;
-        }
-        switch (s.kind) {
-        case script::MOVE: headless::queueMove(s.due, s.x, s.y); break;
-        case script::BUTTON: headless::queueButton(s.due, 0, s.down); break;
-        case script::KEY: headless::queueKey(s.due, s.code); break;
-        default: headless::queueWait(s.due); break;
-        }
-        ++nextStep;
-    }
-}
 
 void exhausted()
 {
-    if (nextStep < steps.size() && steps[nextStep].kind == script::SHOT) {
-        std::string path = shotsDir + "/" + steps[nextStep].name + ".png";
+    if (const script::step* shot = feed.dueShot()) {
+        std::string path = shotsDir + "/" + shot->name + ".png";
         if (headless::writePNG(path.c_str()) != 0)
             std::fprintf(stderr, "melodeck-headless: cannot write %s\n", path.c_str());
-        ++nextStep;
-        queueSegment();
-        if (headless::pending())
+        if (feed.afterShot())
             return;
     }
     std::fflush(nullptr);
@@ -118,7 +95,7 @@ int main(int argc, char** argv)
     }
 
     std::string error;
-    if (!script::parse(text, steps, error)) {
+    if (!script::parse(text, feed.steps, error)) {
         std::fprintf(stderr, "melodeck-headless: %s: %s\n", scriptName, error.c_str());
         return 2;
     }
@@ -140,6 +117,6 @@ int main(int argc, char** argv)
     if (printer)
         headless::setPrinterFile(printer);
     headless::setExhaustedHandler(exhausted);
-    queueSegment();
+    feed.queueSegment();
     return melodeck_main();
 }

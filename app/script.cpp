@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/headless.h"
+
 namespace script {
 
 namespace {
@@ -167,6 +169,37 @@ bool parse(const std::string& text, std::vector<step>& out, std::string& error)
         }
     }
     return true;
+}
+
+void feeder::queueSegment()
+{
+    while (next < steps.size()) {
+        const step& s = steps[next];
+        if (s.kind == SHOT) {
+            // The shot is taken at the first poll after this marker.
+            headless::queueWait(s.due);
+            return;
+        }
+        switch (s.kind) {
+        case MOVE: headless::queueMove(s.due, s.x, s.y); break;
+        case BUTTON: headless::queueButton(s.due, 0, s.down); break;
+        case KEY: headless::queueKey(s.due, s.code); break;
+        default: headless::queueWait(s.due); break;
+        }
+        ++next;
+    }
+}
+
+const step* feeder::dueShot() const
+{
+    return next < steps.size() && steps[next].kind == SHOT ? &steps[next] : nullptr;
+}
+
+bool feeder::afterShot()
+{
+    ++next;
+    queueSegment();
+    return headless::pending() != 0;
 }
 
 } // namespace script

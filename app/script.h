@@ -1,4 +1,5 @@
-// The scripted runner's command language, turned into timed input steps.
+// The scripted runner's command language, turned into timed input steps and
+// handed to the headless input.
 #ifndef APP_SCRIPT_H
 #define APP_SCRIPT_H
 
@@ -27,6 +28,23 @@ unsigned short keyCode(const std::string& name);
 // Parses a whole script.  On an unknown command or a bad argument returns
 // false with error naming the line ("line 3: unknown command 'jump'").
 bool parse(const std::string& text, std::vector<step>& out, std::string& error);
+
+// Hands the steps to the headless input one stretch at a time, each stretch
+// ending at a shot: the shot is taken when the queued input has run out, at
+// the first poll after its marker.
+struct feeder {
+    std::vector<step> steps;
+    std::size_t next = 0;
+
+    // Queues every step from next up to the next shot, or to the end.
+    void queueSegment();
+    // The shot due now that the queued input has run out; null when the
+    // script is over.
+    const step* dueShot() const;
+    // Once the due shot is taken: queues the next stretch.  False when no
+    // input is left pending, so the run is over.
+    bool afterShot();
+};
 
 } // namespace script
 

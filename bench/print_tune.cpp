@@ -1,4 +1,4 @@
-// LIBS: mdk_print mdk_staff mdk_score mdk_toolkit mdk_window mdk_icons mdk_platform
+// LIBS: mdk_test_support mdk_print mdk_staff mdk_score mdk_toolkit mdk_window mdk_icons mdk_platform
 // Printing a 500-bar tune (four quarter notes and a bar line per bar) to a
 // printer file through the headless backend: title box, drawing every
 // print line and reading its pixels back, and the bytes going out.
@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/m_gdata.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
 #include "print/m_print.h"
 #include "staff/m_staff.h"
+#include "tests/support/headless_fixture.h"
 #include "toolkit/msmouse.h"
 
 namespace {
@@ -40,19 +39,8 @@ musicItem* tuneOfBars(int bars)
 
 void setUp(const char* printerFile)
 {
-    platform_use_headless();
-    headless::install();
-    headless::setExhaustedHandler([] {});
+    support::headlessScreen([] {});
     headless::setPrinterFile(printerFile);
-    int d = EGA64, m = EGA64HI;
-    initgraph(&d, &m, "");
-    static bool once = false;
-    if (!once) {
-        registerbgifont(sansserif_font);
-        registerbgifont(small_font);
-        load_graphics();
-        once = true;
-    }
     mouse.reset();
 }
 
@@ -94,10 +82,7 @@ void BM_PrintLine960(benchmark::State& state)
     setUp(nullptr);
     for (auto _ : state) {
         state.PauseTiming();
-        headless::install();
-        headless::setExhaustedHandler([] {});
-        int d = EGA64, m = EGA64HI;
-        initgraph(&d, &m, "");
+        support::freshScreen([] {});
         state.ResumeTiming();
         print_line(38, 164, 166, 12, 52, 556, 404);
     }

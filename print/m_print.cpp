@@ -48,6 +48,24 @@ void takeTime(timeChangeObj& to, musicItem* from)
     to.nwb = t->nwb;
 }
 
+// Draws the items from q on while the drawing point is left of limit.  At
+// every bar line drawn, bar is set, cut becomes the line's end (back pixels
+// left of the drawing point) and next the item after the bar line.  Returns
+// the first item not drawn.
+musicItem* drawHalf(musicItem* q, unsigned limit, unsigned back, bool& bar, unsigned& cut, musicItem*& next)
+{
+    while (q && staff.drawX < limit) {
+        q->show(staff.drawX);
+        if (q->type() == Tbar) {
+            bar = true;
+            cut = staff.drawX - back;
+            next = q->next();
+        }
+        q = q->next();
+    }
+    return q;
+}
+
 } // namespace
 
 int print_line(unsigned by, unsigned by2, unsigned fy, unsigned bx, unsigned bx2, unsigned wx, unsigned w2)
@@ -130,15 +148,7 @@ void music_print()
         musicItem* next = nullptr;
         bool bar1 = false, bar2 = false;
         unsigned cut1 = 0, cut2 = 0;
-        while (q && staff.drawX < staff.wpw - 60u) {
-            q->show(staff.drawX);
-            if (q->type() == Tbar) {
-                bar1 = true;
-                cut1 = staff.drawX - 1;
-                next = q->next();
-            }
-            q = q->next();
-        }
+        q = drawHalf(q, staff.wpw - 60u, 1, bar1, cut1, next);
         unsigned d1 = staff.drawX;
         unsigned w1, w2;
 
@@ -150,15 +160,7 @@ void music_print()
             // not printed.
             staff.wpt += secondDrop;
             staff.show(1);
-            while (q && staff.drawX < 960 - d1) {
-                q->show(staff.drawX);
-                if (q->type() == Tbar) {
-                    bar2 = true;
-                    cut2 = staff.drawX - 41;
-                    next = q->next();
-                }
-                q = q->next();
-            }
+            q = drawHalf(q, 960 - d1, 41, bar2, cut2, next);
             staff.wpt -= secondDrop;
             if (bar2) {
                 w1 = d1;

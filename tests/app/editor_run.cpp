@@ -22,8 +22,7 @@
 
 namespace {
 
-std::vector<script::step> steps;
-std::size_t nextStep;
+script::feeder feed;
 std::string reportPath;
 std::string homeDir;
 std::ostringstream shots;
@@ -136,35 +135,15 @@ void report()
     out << shots.str();
 }
 
-void queueSegment()
-{
-    while (nextStep < steps.size()) {
-        const script::step& s = steps[nextStep];
-        if (s.kind == script::SHOT) {
-            headless::queueWait(s.due);
-            return;
-        }
-        switch (s.kind) {
-        case script::MOVE: headless::queueMove(s.due, s.x, s.y); break;
-        case script::BUTTON: headless::queueButton(s.due, 0, s.down); break;
-        case script::KEY: headless::queueKey(s.due, s.code); break;
-        default: headless::queueWait(s.due); break;
-        }
-        ++nextStep;
-    }
-}
-
 void exhausted()
 {
-    if (nextStep < steps.size() && steps[nextStep].kind == script::SHOT) {
-        const std::string& n = steps[nextStep].name;
+    if (const script::step* shot = feed.dueShot()) {
+        const std::string& n = shot->name;
         shots << "shot=" << n << " staff:" << fingerprint(8, 18, 632, 180)
               << " screen:" << fingerprint(0, 0, 639, 349) << " desk:" << getpixel(3, 345) << "\n";
         if (const char* dir = std::getenv("APP_TEST_SHOTS"))
             headless::writePNG((std::string(dir) + "/" + n + ".png").c_str());
-        ++nextStep;
-        queueSegment();
-        if (headless::pending())
+        if (feed.afterShot())
             return;
     }
     std::exit(0);
@@ -190,8 +169,8 @@ EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        steps = parsed;
-        nextStep = 0;
+        feed.steps = parsed;
+        feed.next = 0;
         reportPath = tmpl;
         char dir[] = "/tmp/apptestdirXXXXXX";
         if (!mkdtemp(dir) || chdir(dir) != 0)
@@ -202,7 +181,7 @@ EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
             prepare();
         std::atexit(report);
         headless::setExhaustedHandler(exhausted);
-        queueSegment();
+        feed.queueSegment();
         melodeck_main();
         std::exit(99);
     }

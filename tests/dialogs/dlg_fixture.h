@@ -6,38 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/m_gdata.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "tests/support/headless_fixture.h"
 #include "toolkit/msmouse.h"
 
 namespace dlg {
 
 enum : unsigned short { K_ENTER = 0x1C0D, K_ESC = 0x011B, K_BKSP = 0x0E08, K_SPACE = 0x3920, K_F1 = 0x3B00 };
 
-// Runs once when the scripted input has run out (to look at the open dialog
-// and queue the rest); a second time means the code under test hangs.
-inline std::function<void()>& onIdle()
-{
-    static std::function<void()> f;
-    return f;
-}
-
-inline void idleHandler()
-{
-    if (onIdle()) {
-        auto f = onIdle();
-        onIdle() = nullptr;
-        f();
-        return;
-    }
-    throw std::runtime_error("the dialog waited for input that never came");
-}
+// The scripted input runs out: onIdle runs once to look at the open dialog
+// and queue the rest; a second time means the code under test hangs.
+using support::idleHandler;
+using support::onIdle;
 
 // Queued input, 10 ms apart on the virtual clock.
 struct Script {
@@ -118,20 +103,9 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform_use_headless();
-        headless::install();
-        headless::setExhaustedHandler(idleHandler);
         onIdle() = nullptr;
-        int d = EGA64, m = EGA64HI;
-        initgraph(&d, &m, "");
-        ASSERT_EQ(graphresult(), grOk);
-        static bool once = false;
-        if (!once) {
-            registerbgifont(sansserif_font);
-            registerbgifont(small_font);
-            load_graphics();
-            once = true;
-        }
+        support::setIdleFailure("the dialog waited for input that never came");
+        ASSERT_EQ(support::headlessScreen(idleHandler), grOk);
         mouse.reset();
         mouse.show();
         backdrop();

@@ -3,40 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/m_gdata.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
 #include "print/m_print.h"
 #include "staff/m_staff.h"
+#include "tests/support/headless_fixture.h"
 #include "toolkit/msmouse.h"
 
 namespace {
 
 enum : unsigned short { K_ENTER = 0x1C0D, K_ESC = 0x011B };
 
-std::function<void()>& onIdle()
-{
-    static std::function<void()> f;
-    return f;
-}
-
-void idleHandler()
-{
-    if (onIdle()) {
-        auto f = onIdle();
-        onIdle() = nullptr;
-        f();
-        return;
-    }
-    throw std::runtime_error("printing waited for input that never came");
-}
+using support::idleHandler;
+using support::onIdle;
 
 // Queued keys, 10 ms apart, with a last quiet event a second later: the
 // title box reads a key only every 50 ms or so, and the input must not run
@@ -196,33 +179,11 @@ class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform_use_headless();
-        headless::install();
-        headless::setExhaustedHandler(idleHandler);
         onIdle() = nullptr;
-        int d = EGA64, m = EGA64HI;
-        initgraph(&d, &m, "");
-        ASSERT_EQ(graphresult(), grOk);
-        static bool once = false;
-        if (!once) {
-            registerbgifont(sansserif_font);
-            registerbgifont(small_font);
-            load_graphics();
-            once = true;
-        }
+        support::setIdleFailure("printing waited for input that never came");
+        ASSERT_EQ(support::headlessScreen(idleHandler), grOk);
         mouse.reset();
-        staff.setMelody(nullptr);
-        staff.active = 0;
-        staff.visible = 0;
-        staff.rngB = 0;
-        staff.clef1 = 0;
-        clefFD = D;
-        staff.scBar = nullptr;
-        staff.menu = nullptr;
-        staff.stKey.set(0);
-        staff.stTime.set(4, 4);
-        current_key.set(0);
-        current_time.set(4, 4);
+        support::resetStaff();
         drawLog.clear();
         setfillstyle(SOLID_FILL, BLUE);
         bar(0, 0, 639, 349);
@@ -521,10 +482,7 @@ TEST_F(PrintTest, HeaderCarriesTheWidthInAllFiveBytes)
         {0, 0, 0x00, 0x00},   {255, 1, 0x00, 0x01},
     };
     for (const Case& c : cases) {
-        headless::install();
-        headless::setExhaustedHandler(idleHandler);
-        int d = EGA64, m = EGA64HI;
-        initgraph(&d, &m, "");
+        support::freshScreen(idleHandler);
         Script();
         EXPECT_EQ(print_line(38, 164, 166, 12, 52, c.wx, c.w2), 0);
         const auto& b = headless::printerBytes();
@@ -549,10 +507,7 @@ TEST_F(PrintTest, BandsRunFromTheTopWhileBelowTheLimit)
         std::size_t bands;
     } cases[] = {{38, 166, 11}, {38, 50, 1}, {38, 51, 2}, {38, 38, 0}, {0, 12, 1}};
     for (const Case& c : cases) {
-        headless::install();
-        headless::setExhaustedHandler(idleHandler);
-        int d = EGA64, m = EGA64HI;
-        initgraph(&d, &m, "");
+        support::freshScreen(idleHandler);
         Script();
         print_line(c.by, 0, c.fy, 0, 0, 2, 0);
         EXPECT_EQ(headless::printerBytes().size(), c.bands * (5 + 6 + 1)) << c.by << " to " << c.fy;
@@ -568,10 +523,7 @@ TEST_F(PrintTest, EachPixelIsTwoDotsTopBitFirst)
     } cases[] = {{0, 0, 0xC0}, {1, 0, 0x30}, {3, 0, 0x03}, {4, 1, 0xC0}, {7, 1, 0x03}, {8, 2, 0xC0}, {11, 2, 0x03}};
     for (const Case& c : cases) {
         for (int part = 0; part < 2; part++) {
-            headless::install();
-            headless::setExhaustedHandler(idleHandler);
-            int d = EGA64, m = EGA64HI;
-            initgraph(&d, &m, "");
+            support::freshScreen(idleHandler);
             setfillstyle(SOLID_FILL, WHITE);
             bar(0, 0, 639, 349);
             // First part from column 100, second from column 300 and 150
@@ -595,30 +547,18 @@ TEST_F(PrintTest, EachPixelIsTwoDotsTopBitFirst)
 
 TEST_F(PrintTest, OnlyBlackPrints)
 {
-    for (int colour = 1; colour < 16; colour++) {
-        headless::install();
-        headless::setExhaustedHandler(idleHandler);
-        int d = EGA64, m = EGA64HI;
-        initgraph(&d, &m, "");
+    for (int colour = 0; colour < 16; colour++) {
+        support::freshScreen(idleHandler);
         setfillstyle(SOLID_FILL, colour);
         bar(0, 0, 639, 349);
         Script();
         print_line(0, 0, 12, 0, 0, 3, 0);
         const auto& b = headless::printerBytes();
-        ASSERT_EQ(b.size(), 5u + 9 + 1);
+        ASSERT_EQ(b.size(), 5u + 9 + 1) << "colour " << colour;
+        unsigned char want = colour == BLACK ? 0xFF : 0;
         for (int i = 5; i < 14; i++)
-            EXPECT_EQ(b[i], 0) << "colour " << colour;
+            EXPECT_EQ(b[i], want) << "colour " << colour;
     }
-    headless::install();
-    headless::setExhaustedHandler(idleHandler);
-    int d = EGA64, m = EGA64HI;
-    initgraph(&d, &m, "");
-    setfillstyle(SOLID_FILL, BLACK);
-    bar(0, 0, 639, 349);
-    Script();
-    print_line(0, 0, 12, 0, 0, 3, 0);
-    for (int i = 5; i < 14; i++)
-        EXPECT_EQ(headless::printerBytes()[i], 0xFF);
 }
 
 } // namespace

@@ -8,46 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "app/m_gdata.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
 #include "staff/m_modfs.h"
 #include "staff/m_staff.h"
 #include "tests/staff/melody.h"
+#include "tests/support/headless_fixture.h"
 
 class StaffTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform_use_headless();
-        headless::install();
-        headless::setExhaustedHandler(nullptr);
-        int gd = DETECT, gm = 0;
-        initgraph(&gd, &gm, "");
-        static bool once = false;
-        if (!once) {
-            registerbgifont(sansserif_font);
-            registerbgifont(small_font);
-            load_graphics();
-            once = true;
-        }
-        staff.setMelody(nullptr);
-        staff.active = 0;
-        staff.visible = 0;
-        staff.rngB = 0;
-        staff.clef1 = 0;
-        clefFD = D;
-        staff.bAutoBar = 1;
-        staff.scroll = 0;
-        staff.scBar = nullptr;
-        staff.menu = nullptr;
-        staff.stKey.set(0);
-        staff.stTime.set(4, 4);
-        staff.numIW = 0;
-        current_key.set(0);
-        current_time.set(4, 4);
-        tempo = 180;
+        ASSERT_EQ(support::headlessScreen(nullptr), grOk);
+        support::resetStaff();
     }
 
     void TearDown() override { staff.setMelody(nullptr); }

@@ -19,6 +19,29 @@ unsigned drawOne(musicItem* m, unsigned x = 60)
     return x - start;
 }
 
+// The pixels round the staff window's white inside: its frame, the menu bar,
+// the buttons, the desktop.
+std::vector<unsigned> aroundWindow()
+{
+    std::vector<unsigned> v;
+    for (int y = 0; y < 350; y++)
+        for (int x = 0; x < 640; x++)
+            if (x < staff.wpl || x > staff.wpl + staff.wpw || y < staff.wpt || y > staff.wpt + staff.wph)
+                v.push_back(getpixel(x, y));
+    return v;
+}
+
+// Draws the empty staff on a light grey screen; what lies round its window.
+std::vector<unsigned> emptyStaffAround()
+{
+    setfillstyle(SOLID_FILL, LIGHTGRAY);
+    bar(0, 0, 639, 349);
+    staff.setMelody(nullptr);
+    staff.visible = 0;
+    staff.activate();
+    return aroundWindow();
+}
+
 } // namespace
 
 struct WidthCase {
@@ -118,29 +141,16 @@ TEST_F(StaffTest, ItemsFarOffTheStaffStayInsideTheWindow)
     // at the right end of the window, leave everything round the window's
     // white inside (its frame, the menu bar, the buttons, the desktop) as
     // the empty staff left it: nothing there is cleared by a redraw.
-    auto around = [] {
-        std::vector<unsigned> v;
-        for (int y = 0; y < 350; y++)
-            for (int x = 0; x < 640; x++)
-                if (x < staff.wpl || x > staff.wpl + staff.wpw || y < staff.wpt || y > staff.wpt + staff.wph)
-                    v.push_back(getpixel(x, y));
-        return v;
-    };
     std::string longKey = "K7";
     for (int i = 0; i < 27; i++)
         longKey += " qC5";
     longKey += " K-7";
     for (const std::string& m : {std::string("K0 qC12 w..B0 x..D15 eC0 qG9 ##C13 qC13 ~ qC13"), longKey}) {
         SCOPED_TRACE(m);
-        setfillstyle(SOLID_FILL, LIGHTGRAY);
-        bar(0, 0, 639, 349);
-        staff.setMelody(nullptr);
-        staff.visible = 0;
-        staff.activate();
-        auto empty = around();
+        auto empty = emptyStaffAround();
         load(m);
         ASSERT_EQ(staff.notesShown, staff.numNotes);
-        EXPECT_TRUE(around() == empty);
+        EXPECT_TRUE(aroundWindow() == empty);
     }
 }
 
@@ -154,14 +164,6 @@ TEST_F(StaffTest, ItemsLeaveTheFrameAndTheIndicatorStripAlone)
     // notes carried far off the staff, and wide items at the right end (a
     // three-digit time signature, rests and notes with seven dots) are
     // tried at every position near the end of the window.
-    auto frame = [] {
-        std::vector<unsigned> v;
-        for (int y = 0; y < 350; y++)
-            for (int x = 0; x < 640; x++)
-                if (x < staff.wpl || x > staff.wpl + staff.wpw || y < staff.wpt || y > staff.wpt + staff.wph)
-                    v.push_back(getpixel(x, y));
-        return v;
-    };
     auto stripIsWhite = [] {
         for (int y = staff.itemBottom() + 1; y <= staff.wpt + staff.wph; y++)
             for (int x = staff.wpl; x <= staff.wpl + staff.wpw; x++)
@@ -182,14 +184,9 @@ TEST_F(StaffTest, ItemsLeaveTheFrameAndTheIndicatorStripAlone)
             }
     for (const std::string& m : melodies) {
         SCOPED_TRACE(m);
-        setfillstyle(SOLID_FILL, LIGHTGRAY);
-        bar(0, 0, 639, 349);
-        staff.setMelody(nullptr);
-        staff.visible = 0;
-        staff.activate();
-        auto empty = frame();
+        auto empty = emptyStaffAround();
         load(m);
-        EXPECT_TRUE(frame() == empty);
+        EXPECT_TRUE(aroundWindow() == empty);
         EXPECT_TRUE(stripIsWhite());
     }
 }
