@@ -9,15 +9,20 @@ plays, prints and saves.  A session fails when the editor
   - does not end within its time (a hang),
   - dies on a signal, or reports through AddressSanitizer/UBSan,
   - stops with "Internal error (...)" (status 3) or any status but 0,
-  - changes the file that no session names, or leaves behind a tune file
-    that it wrote but that does not read back as a whole tune.
+  - changes the file that no session names, leaves a half-written
+    temporary file behind, or leaves a tune file that it wrote but that does
+    not read back as a whole tune,
+  - (with --repaint) leaves a screen that differs from what "Repaint
+    desktop" draws in its place: something drawn where no redraw clears it.
 
 Usage:
   monkey.py --bin build-monkey-asan/bin/melodeck-headless --sessions 2000 --jobs 8
   monkey.py --bin ... --seed 1234 --show         # print the script of one seed
   monkey.py --bin ... --seed 1234 --minimise     # shrink a failing seed's script
-Failures are written to --out (default monkey-out/) as seed-N.txt with the
-script, the files' description and the editor's output.
+  monkey.py --bin ... --seed 1234 --script S --keep DIR
+                                  # run script S with the seed's files, keep the sandbox
+Give --steps and --repaint as in the run that failed.  Failures are written
+to --out (default monkey-out/) as seed-N.txt with the editor's output.
 """
 
 import argparse
@@ -277,7 +282,7 @@ class Gen:
     def chdir(self):
         r = self.r
         self.menu(1, 3)
-        opts = ["sub", "nosuch", "", "A" * 60, "PIPE.MZK", Gen.keepname()]
+        opts = ["sub", "nosuch", "", "A" * 60, "PIPE.MZK", "F0.MZK"]
         if self.depth > 0:
             opts += ["..", ".."]
         t = r.choice(opts)
@@ -293,10 +298,6 @@ class Gen:
             self.entry(t)
         if r.random() < .5:
             self.answer()
-
-    @staticmethod
-    def keepname():
-        return "x.MZK"
 
     def command(self):
         r = self.r
@@ -467,7 +468,7 @@ def prepare(root, files, deep):
         f.write(bytes([1, 2, 0, 0]))
     os.chmod(os.path.join(start, "RO.MZK"), 0o444)
     os.mkfifo(os.path.join(start, "PIPE.MZK"))
-    os.symlink(KEEP if False else "F0.MZK", os.path.join(start, "LINK.MZK"))
+    os.symlink("F0.MZK", os.path.join(start, "LINK.MZK"))
     return start
 
 
@@ -523,14 +524,13 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
         if os.path.exists(a) and os.path.exists(b) and os.path.exists(still):
             pa, pb, ps = png_pixels(a), png_pixels(b), png_pixels(still)
             if pa == ps and screen_differs(pa, pb):
-                if True:
-                    if keep_dir is None and os.environ.get("MONKEY_SHOTS"):
-                        dest = os.environ["MONKEY_SHOTS"]
-                        os.makedirs(dest, exist_ok=True)
-                        tag = os.path.basename(root)
-                        shutil.copy(a, os.path.join(dest, tag + "-before.png"))
-                        shutil.copy(b, os.path.join(dest, tag + "-after.png"))
-                    return "screen", "the screen differs from its repaint"
+                if keep_dir is None and os.environ.get("MONKEY_SHOTS"):
+                    dest = os.environ["MONKEY_SHOTS"]
+                    os.makedirs(dest, exist_ok=True)
+                    tag = os.path.basename(root)
+                    shutil.copy(a, os.path.join(dest, tag + "-before.png"))
+                    shutil.copy(b, os.path.join(dest, tag + "-after.png"))
+                return "screen", "the screen differs from its repaint"
             shutil.rmtree(shots, ignore_errors=True)
         after = snapshot(root)
         for path, data in before.items():
