@@ -14,8 +14,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/bin/melodeck ]; then $(BUILD)/bin/melodeck; \
-	else echo "Built. The editor (build/bin/melodeck) is not part of this build yet."; fi
+	$(BUILD)/bin/melodeck
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
