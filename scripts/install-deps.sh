@@ -9,6 +9,10 @@ pkgs=(
   clang libclang-rt-dev
   console-data console-setup-linux hershey-fonts-data
   xvfb xdotool imagemagick x11-utils python3
+  libpugixml-dev libzip-dev libcairo2-dev libsndfile1-dev
+  libxml2-utils abcmidi abcm2ps lilypond python3-mido python3-numpy python3-pil
+  qpdf poppler-utils sox flac
+  desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc
 )
 missing=()
 for p in "${pkgs[@]}"; do
