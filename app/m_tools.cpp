@@ -12,6 +12,7 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
+#include "playback/playback.h"
 #include "score/musiclss.h"
 #include "staff/m_modfs.h"
 #include "staff/m_staff.h"
@@ -134,6 +135,24 @@ void indShow(unsigned char iz, char on)
     line(x2, y, x2, y - 4);
     setcolor(old);
 }
+
+namespace {
+
+// While playing, the indicator stands under the value that sounds.
+void indPlaying(unsigned char iz)
+{
+    mouse.hide();
+    if (z != 253)
+        indShow(z, 0);
+    z = iz;
+    if (z != 253)
+        indShow(z, 1);
+    mouse.show();
+}
+
+const bool indHooked = (playingItem = indPlaying, true);
+
+} // namespace
 
 void indWhich(unsigned x)
 {
