@@ -92,11 +92,12 @@ TEST_F(PlaybackTest, KeysAndAccidentalsInForce)
     EXPECT_EQ(t[2].hz, 370u);
     EXPECT_EQ(t[3].hz, 554u);
 
-    // A melody without a key of its own plays in the key shown at its start.
+    // A melody without a key of its own plays in C major, whatever key an
+    // earlier window left behind.
     staff.stKey.set(-1);
     t = play("qB4");
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].hz, 466u);
+    EXPECT_EQ(t[0].hz, 494u);
 }
 
 TEST_F(PlaybackTest, DurationsFollowTempoAndBeat)
