@@ -477,8 +477,10 @@ TEST_F(StaffTest, LeadingSignaturesAndEmptyMelody)
     EXPECT_EQ(staff.leftSP, 40u);
     EXPECT_EQ(staff.notesShown, 3);
     EXPECT_EQ(staff.getIW(0), 16);
-    EXPECT_EQ(staff.stKey.sharps, -2);
-    EXPECT_EQ(staff.stTime.bpm, 6);
+    // Nothing stands before the head: the key and time before it stay
+    // C major and 4/4.
+    EXPECT_EQ(staff.stKey.sharps, 0);
+    EXPECT_EQ(staff.stTime.bpm, 4);
 
     // The leading key is drawn on its own, whatever key the last drawing
     // left current.
