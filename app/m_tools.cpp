@@ -45,7 +45,7 @@ int inArea(int x, int y)
 char levelAt(int y)
 {
     unsigned char L = staff.yLevel(y);
-    return static_cast<char>(static_cast<unsigned char>(clefFD - L + 48));
+    return static_cast<char>(clefOffset() + 48 - L);
 }
 
 // Window index of the item under screen x.

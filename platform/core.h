@@ -70,6 +70,11 @@ unsigned short keyPeek();
 unsigned short keyTake();
 void keyClear();
 void keyResetPending();   // forgets the scan code that getch still owes
+bool keyOwed();           // getch still owes the scan code of an extended key
+
+// A print or playback is under way (busy_begin without its busy_end yet).
+bool busy();
+void busyReset();
 
 // Quit request.
 void requestQuit();

@@ -32,6 +32,26 @@ int& pendingScan()
 } // namespace
 
 void plat::keyResetPending() { pendingScan() = -1; }
+bool plat::keyOwed() { return pendingScan() >= 0; }
+
+namespace {
+
+int& busyCount()
+{
+    static int n = 0;
+    return n;
+}
+
+} // namespace
+
+void busy_begin() { ++busyCount(); }
+void busy_end()
+{
+    if (busyCount() > 0)
+        --busyCount();
+}
+bool plat::busy() { return busyCount() > 0; }
+void plat::busyReset() { busyCount() = 0; }
 
 int kbhit()
 {

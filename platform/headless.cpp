@@ -171,6 +171,7 @@ void install()
     keyClear();
     clear_quit_request();
     keyResetPending();
+    busyReset();
     mousePowerOn();
 }
 
@@ -184,6 +185,9 @@ void queueQuit(unsigned long due) { hl().queueEvent(due, EV_QUIT, 0, 0); }
 std::size_t pending() { return hl().queue.size(); }
 
 void setExhaustedHandler(void (*handler)()) { hl().exhausted = handler; }
+
+bool keyLeft() { return keyWaiting() || keyOwed(); }
+bool waitingForInput() { return !keyLeft() && !busy(); }
 
 void setMouseInstalled(bool installed) { hl().mouse = installed; }
 int pointerX() { return pointerScreenX(); }

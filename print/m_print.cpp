@@ -100,12 +100,17 @@ void music_print()
     if (G_edit(title, 40, "Enter print title:") == 27)
         return;
 
+    busy_begin();
     printerFailed = false;
     send(0x1B);
     send(0x33);
     send(0x18);
     for (const char* p = title; *p; p++)
         send((unsigned char)*p);
+    // A title has a line of its own: the first band starts at the left
+    // margin under it, as every other band does.
+    if (title[0])
+        send(0x0A);
 
     staff.show(0);
     staff.drawX = 40;
@@ -189,6 +194,7 @@ void music_print()
 
     if (prn_close() != 0)
         printerFailed = true;
+    busy_end();
     if (printerFailed)
         G_message("Unable to print.");
 }

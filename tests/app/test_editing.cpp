@@ -52,11 +52,27 @@ TEST(Placing, ToolAndHeightGiveTheItem)
     }
 }
 
-TEST(Placing, BassClefMovesThePitches)
+// Under the bass clef the staff reads G2 on its bottom line, A3 on its top
+// line and middle C on the first ledger line above; what is placed there
+// sounds so.
+TEST(Placing, BassClefReadsAsABassClef)
 {
-    EditorRun r = runEditor(menu(4, 1) + place(2, 12) + place(2, 20) + leave());
+    EditorRun r = runEditor(menu(4, 1) + place(2, 12) + place(2, 20) + place(2, 10) + place(2, 14) +
+                            place(2, 22) + place(14, 18) + place(2, 18) + leave() + click(85, 205) + "wait 3000\n");
     EXPECT_EQ(r["clef"], "1");
-    EXPECT_EQ(r["melody"], "A5/4 G4/4");
+    EXPECT_EQ(r["melody"], "A3/4 G2/4 C4/4 F3/4 |0 E2/4 #B2 B2/4");
+    std::vector<unsigned> hz;
+    for (auto& t : r.tones)
+        if (t.second)
+            hz.push_back(t.second);
+    EXPECT_EQ(hz, (std::vector<unsigned>{220, 98, 262, 175, 82, 131}));
+}
+
+// The extremes of the active area under the bass clef.
+TEST(Placing, BassClefReachesFromF5DownToB0)
+{
+    EditorRun r = runEditor(menu(4, 1) + place(2, 0) + place(2, 32) + leave());
+    EXPECT_EQ(r["melody"], "F5/4 B0/4");
 }
 
 TEST(Placing, PositionChoosesWhereTheItemGoes)

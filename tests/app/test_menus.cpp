@@ -398,7 +398,7 @@ TEST(Files, PrintSendsTheTuneOrSaysItCannot)
                                     yes + "shot after\n",
                                 true, c.printer);
         if (!c.fails) {
-            EXPECT_EQ(r["printer"].substr(0, 23), "1B 33 18 48 69 1B 2A 21") << "ESC 3 24, the title, a band";
+            EXPECT_EQ(r["printer"].substr(0, 26), "1B 33 18 48 69 0A 1B 2A 21") << "ESC 3 24, the title, its line end, a band";
         }
         EXPECT_EQ(fs::exists(fs::path(r.dir) / "p.bin"), !c.fails);
         EXPECT_EQ(screenOf(r, "done") != screenOf(r, "before"), c.fails) << "the message box";
