@@ -9,6 +9,8 @@
 #include <initializer_list>
 
 #include "app/m_gdata.h"
+#include "app/m_keep.h"
+#include "app/m_undo.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
@@ -70,9 +72,29 @@ struct savedBox {
     void restore() { putimage(x1, y1, map, COPY_PUT); }
 };
 
+// The undo or redo key that ended a wait (UNDO_KEY).
+int undoCode = 0;
+
+enum { UNDO_KEY = -2 };
+
+// An undo or redo key waiting: taken, and kept in undoCode.  Other keys mean
+// nothing to a tool and are dropped.
+int undoKeyWaiting()
+{
+    keepIdle();
+    if (!bioskey(1))
+        return 0;
+    int k = bioskey(0);
+    if (k != 0x2C1A && k != 0x1519)
+        return 0;
+    undoCode = k;
+    return 1;
+}
+
 // Waits for a left press, calling follow(x, y) (pointer hidden) whenever the
-// pointer has moved.  Returns 0 with the press position, or -1 when the user
-// asked to close the window (the tool then ends as for a press outside).
+// pointer has moved.  Returns 0 with the press position, -1 when the user
+// asked to close the window (the tool then ends as for a press outside), or
+// UNDO_KEY for an undo or redo key (the tool serves it and goes on).
 template <class F>
 int waitPress(int& x, int& y, F follow)
 {
@@ -86,6 +108,8 @@ int waitPress(int& x, int& y, F follow)
         }
         if (quit_requested())
             return -1;
+        if (undoKeyWaiting())
+            return UNDO_KEY;
         ms = mouse.getPos();
         if (ms->x == lx && ms->y == ly)
             continue;
@@ -273,6 +297,11 @@ void cursorTool(unsigned iconN)
         // recorded somewhere else.
         if (oldIn && !eraser)
             removePreview(iconN, oldx, oldy, bCap);
+        if (quit == UNDO_KEY) {
+            undoKey(undoCode);
+            inside = 1;
+            continue;
+        }
         inside = !quit && inArea(x, y);
         if (!inside)
             break;
@@ -290,6 +319,7 @@ void cursorTool(unsigned iconN)
             if (staff.removeItem(x))
                 staff.autoBar(1);
         }
+        undoCheckpoint();
     } while (inside);
 
     icon.restore();
@@ -350,6 +380,10 @@ void dot_tie_tool(char del, char tie)
     for (;;) {
         int x = 0, y = 0;
         int quit = pickItem(x, y);
+        if (quit == UNDO_KEY) {
+            undoKey(undoCode);
+            continue;
+        }
         if (quit || !inArea(x, y))
             break;
         unsigned char i = itemAt(x);
@@ -382,6 +416,7 @@ void dot_tie_tool(char del, char tie)
         staff.show(0);
         staff.showMelody(0);
         mouse.show();
+        undoCheckpoint();
     }
 
     mouse.hide();
@@ -393,7 +428,9 @@ int cursorIns(musicItem* ins, char mh)
 {
     mouse.setCursor(iCursor, 0, 0);
     int x = 0, y = 0;
-    int quit = pickItem(x, y);
+    int quit;
+    while ((quit = pickItem(x, y)) == UNDO_KEY)
+        undoKey(undoCode);
     int inside = !quit && inArea(x, y);
     if (inside) {
         if (mh)
@@ -445,6 +482,8 @@ int rangeTool(unsigned)
             quit = 1;
             break;
         }
+        if (undoKeyWaiting())
+            undoKey(undoCode);
         if (ms->x != lx || ms->y != ly) {
             lx = ms->x;
             ly = ms->y;

@@ -7,7 +7,9 @@
 
 #include "app/m_gdata.h"
 #include "app/m_instr.h"
+#include "app/m_keep.h"
 #include "app/m_tools.h"
+#include "app/m_undo.h"
 #include "dialogs/m_select.h"
 #include "print/m_print.h"
 #include "dialogs/m_window.h"
@@ -127,6 +129,8 @@ int fileCommand(unsigned code)
 {
     switch (code) {
     case CMD_OPEN: {
+        if (!keepAskSave())
+            break;
         if (G_edit(filename, 25, "Enter load filename:") != 13)
             break;
         addTuneExtension(filename);
@@ -142,12 +146,13 @@ int fileCommand(unsigned code)
         staff.noRange();
         staff.activate();
         redrawStaff();
+        keepOpened(filename);
         break;
     }
     case CMD_NEW:
         if (!staff.getFirst())
             break;
-        if (ask("Clear the current song? (Y/N)")) {
+        if (undoModified() ? keepAskSave() : ask("Clear the current song? (Y/N)")) {
             staff.deactivate();
             staff.setMelody(nullptr);
             freshSignatures();
@@ -157,6 +162,7 @@ int fileCommand(unsigned code)
             staff.show(0);
             staff.showMelody(0);
             mouse.show();
+            keepOpened(nullptr);
         }
         break;
     case CMD_SAVE:
@@ -165,8 +171,12 @@ int fileCommand(unsigned code)
         if (G_edit(filename, 25, "Enter save filename:") != 13)
             break;
         addTuneExtension(filename);
+        if (!keepMayReplace(filename))
+            break;
         if (saveMelody(filename, staff.getFirst()))
             G_message("Unable to save file.");
+        else
+            keepSaved(filename);
         break;
     case CMD_CHDIR: {
         char msg[53];
@@ -182,6 +192,8 @@ int fileCommand(unsigned code)
         refresh_screen();
         break;
     case CMD_QUIT:
+        if (undoModified() && staff.getFirst())
+            return keepAskSave();
         return ask("Quit? (Y/N)");
     }
     return 0;
@@ -252,6 +264,8 @@ void editCommand(unsigned code)
         }
         break;
     case CMD_SWAP:
+        if (!keepAskSave())
+            break;
         staff.noRange();
         staff.swapMelody(clipboard);
         freshSignatures();
@@ -362,13 +376,14 @@ char menuHandler(unsigned code)
             break;
         }
         case CMD_CLEAR_DESKTOP:
-            if (ask("Clear everything? (Y/N)")) {
+            if (undoModified() && staff.getFirst() ? keepAskSave() : ask("Clear everything? (Y/N)")) {
                 staff.noRange();
                 staff.setMelody(nullptr);
                 freshSignatures();
                 delete clipboard;
                 clipboard = nullptr;
                 markClipboard();
+                keepOpened(nullptr);
             }
             refresh_screen();
             break;
@@ -424,6 +439,7 @@ enum { H_MENU = 0, H_PALETTE = 1, H_START = 2, H_BACK = 3, H_PLAY = 4, H_FORWARD
 
 void shutdown()
 {
+    keepEnd();
     mouse.hide();
     closegraph();
     cputs(signOff);
@@ -493,6 +509,8 @@ int melodeck_main()
 
     refresh_screen();
     staff.activate();
+    undoClear();
+    keepStart();
 
     checkMouse = 0;
     char done = 0;
@@ -518,6 +536,11 @@ int melodeck_main()
                 ms = mouse.getPress(0);
                 if (ms->numPress)
                     break;
+                // Undo and redo come from the keyboard; the copy is kept
+                // while the editor waits.
+                if (bioskey(1))
+                    undoKey(bioskey(0));
+                keepIdle();
             }
             if (quit)
                 continue;
@@ -596,6 +619,7 @@ int melodeck_main()
         default:
             break;
         }
+        undoCheckpoint();      // what the press did is one step
     }
     shutdown();
     return 0;

@@ -33,6 +33,10 @@ struct Backend {
     virtual bool driverInstalled() = 0;
     // Non-zero when console output goes to the terminal (no window).
     virtual bool terminalConsole() { return false; }
+    // Milliseconds of the backend's clock.
+    virtual unsigned long millis() = 0;
+    // Gives the terminal back as it was found (before an end by a signal).
+    virtual void restoreTerminal() {}
 };
 
 Backend* backend();
@@ -78,6 +82,11 @@ void busyReset();
 
 // Quit request.
 void requestQuit();
+
+// Termination signals: whether the program catches them, and serving one
+// that was caught (every backend's poll starts with this).
+bool terminationCaught();
+void serveSignals();
 
 // With MELODECK_TRACE_STARTUP=1 in the environment, writes one line to the
 // error output: the monotonic clock in milliseconds and what just happened.

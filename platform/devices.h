@@ -50,6 +50,16 @@ unsigned long coreleft();
 [[noreturn]] void sys_exit(int status);
 [[noreturn]] void sys_abnormal_end();   // "Abnormal program termination", status 3
 
+// The clock the program runs by, in milliseconds from an arbitrary start
+// (virtual time in the headless backend).
+unsigned long sys_msec();
+
+// Termination signals (SIGTERM, SIGHUP, SIGINT).  Once handler is set, a
+// caught signal only raises a flag; the next poll of the input (every wait
+// of the program polls) calls handler(sig) there, outside the signal, then
+// gives the terminal back and ends the process as the signal would.
+void sys_on_termination(void (*handler)(int sig));
+
 // Quit request: set when the user closes the window; the main loop reads it
 // and serves it like its Quit command.
 int quit_requested();

@@ -48,6 +48,7 @@ public:
 
     void poll() override
     {
+        serveSignals();
         if (!queue.empty() && queue.front().due <= clock) {
             Event e = queue.front();
             queue.pop_front();
@@ -110,6 +111,7 @@ public:
 
     bool graphicsAvailable() override { return graphics; }
     bool driverInstalled() override { return mouse; }
+    unsigned long millis() override { return clock; }
 
     void queueEvent(unsigned long due, EventKind k, int a, int b)
     {

@@ -124,8 +124,11 @@ struct Terminal {
         if (tcsetattr(STDIN_FILENO, TCSANOW, &r) == 0) {
             raw = true;
             std::atexit(restore);
+            // The program may catch the termination signals itself; it
+            // then gives the terminal back before it ends.
             for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-                std::signal(sig, onSignal);
+                if (sig == SIGQUIT || !terminationCaught())
+                    std::signal(sig, onSignal);
         }
     }
 
@@ -558,6 +561,7 @@ public:
 
     void poll() override
     {
+        serveSignals();
         if (!display) {
             double idle = secondsNow() - lastActivity;
             Terminal::get().pump(idle > 0.02 ? 5 : 0);
@@ -630,6 +634,8 @@ public:
     bool graphicsAvailable() override { return display; }
     bool driverInstalled() override { return true; }
     bool terminalConsole() override { return !display; }
+    unsigned long millis() override { return (unsigned long)(secondsNow() * 1000); }
+    void restoreTerminal() override { Terminal::restore(); }
 };
 
 } // namespace

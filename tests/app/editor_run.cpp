@@ -176,6 +176,7 @@ EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
         if (!mkdtemp(dir) || chdir(dir) != 0)
             std::exit(98);
         homeDir = dir;
+        setenv("XDG_STATE_HOME", dir, 1);     // the run's own state folder
         platform_use_headless();
         if (prepare)
             prepare();
