@@ -190,6 +190,8 @@ int fileCommand(unsigned code)
         mouse.hide();
         music_print();
         refresh_screen();
+        if (*print_report())
+            G_message(print_report());
         break;
     case CMD_QUIT:
         if (undoModified() && staff.getFirst())

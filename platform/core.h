@@ -29,6 +29,8 @@ struct Backend {
     virtual void sound(unsigned hz) = 0;          // 0 silences
     virtual int printerPut(int byte) = 0;        // 0 when the byte went out
     virtual int printerClose() = 0;
+    // Where the printer's bytes go: MELODECK_PRINTER, else melodeck.pdf.
+    virtual const char* printerDestination();
     virtual bool graphicsAvailable() = 0;
     virtual bool driverInstalled() = 0;
     // Non-zero when console output goes to the terminal (no window).

@@ -252,15 +252,23 @@ int biosvideomode()
 
 int prn_putc(int byte) { return backend()->printerPut(byte & 0xFF); }
 int prn_close() { return backend()->printerClose(); }
+const char* prn_destination() { return backend()->printerDestination(); }
 
 namespace plat {
+
+// MELODECK_PRINTER, else the pages in the current folder.
+static const char* printerName()
+{
+    const char* name = std::getenv("MELODECK_PRINTER");
+    return name && *name ? name : "melodeck.pdf";
+}
+
+const char* Backend::printerDestination() { return printerName(); }
 
 int PrinterSink::put(int byte)
 {
     if (!f && !failed) {
-        const char* name = std::getenv("MELODECK_PRINTER");
-        if (!name || !*name)
-            name = "melodeck.prn";
+        const char* name = printerName();
         if (name[0] == '|') {
             std::signal(SIGPIPE, SIG_IGN);   // a command that quits early must not end the editor
             f = popen(name + 1, "w");

@@ -36,6 +36,10 @@ int biosvideomode();
 // dropped).  prn_close ends the job and reports any failure of it.
 int prn_putc(int byte);
 int prn_close();
+// The printer's destination: a file name, or a command after "|"; empty when
+// the bytes are only kept in memory.  A name ending in .pdf or .png takes
+// rendered pages instead of the bytes themselves (see print/).
+const char* prn_destination();
 
 // Directories.  dir_get fills buf (len bytes, terminating zero included) with
 // the current directory and returns 0, non-zero when it does not fit.

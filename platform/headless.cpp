@@ -109,6 +109,8 @@ public:
         return bad;
     }
 
+    const char* printerDestination() override { return printerPath.c_str(); }
+
     bool graphicsAvailable() override { return graphics; }
     bool driverInstalled() override { return mouse; }
     unsigned long millis() override { return clock; }

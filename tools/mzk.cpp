@@ -8,6 +8,7 @@
 
 #include "score/musiclss.h"
 #include "tunefile/mus_file.h"
+#include "tools/mzk_paper.h"
 
 static const char* const valueNames[8] = {
     "whole", "half", "quarter", "eighth", "sixteenth", "thirty2nd", "sixty4th", "one28th",
@@ -40,6 +41,10 @@ static void usage(std::FILE* to)
                "  autobar IN OUT   put automatic bar lines into the tune IN (4/4 until its\n"
                "                   first time signature), remove ties that join nothing,\n"
                "                   and save the result as OUT\n"
+               "  print IN OUT [--title TEXT]\n"
+               "                   print the tune IN under the title: OUT.prn gets the\n"
+               "                   printer's bytes, OUT.pdf and OUT.png the pages\n"
+               "  render IN OUT    render the printer's bytes IN as pages, OUT.pdf or OUT.png\n"
                "  --help           show this text\n",
                to);
 }
@@ -122,6 +127,12 @@ int main(int argc, char** argv)
         return dump(argv[2]);
     if (argc == 4 && !std::strcmp(argv[1], "autobar"))
         return autobar(argv[2], argv[3]);
+    if (argc >= 2 && !std::strcmp(argv[1], "print"))
+        if (int r = mzkPrint(argc - 1, argv + 1); r != 2)
+            return r;
+    if (argc >= 2 && !std::strcmp(argv[1], "render"))
+        if (int r = mzkRender(argc - 1, argv + 1); r != 2)
+            return r;
     usage(stderr);
     return 2;
 }
