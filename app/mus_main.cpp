@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/m_desk.h"
 #include "app/m_gdata.h"
 #include "app/m_instr.h"
+#include "app/m_keys.h"
 #include "app/m_tools.h"
 #include "dialogs/m_select.h"
 #include "print/m_print.h"
@@ -123,27 +125,38 @@ void placeSignature(musicItem* item, int t)
     }
 }
 
+} // namespace
+
+int openTune(const char* name)
+{
+    musicItem* m = loadMelody(name);
+    if (!m) {
+        G_message("Unable to open file.");
+        return 0;
+    }
+    staff.deactivate();
+    staff.setMelody(m);
+    freshSignatures();
+    m->remapBars();
+    staff.noRange();
+    staff.activate();
+    redrawStaff();
+    entryReset();
+    deskNamed(name);
+    return 1;
+}
+
+namespace {
+
 int fileCommand(unsigned code)
 {
     switch (code) {
-    case CMD_OPEN: {
+    case CMD_OPEN:
         if (G_edit(filename, 25, "Enter load filename:") != 13)
             break;
         addTuneExtension(filename);
-        musicItem* m = loadMelody(filename);
-        if (!m) {
-            G_message("Unable to open file.");
-            break;
-        }
-        staff.deactivate();
-        staff.setMelody(m);
-        freshSignatures();
-        m->remapBars();
-        staff.noRange();
-        staff.activate();
-        redrawStaff();
+        openTune(filename);
         break;
-    }
     case CMD_NEW:
         if (!staff.getFirst())
             break;
@@ -151,6 +164,8 @@ int fileCommand(unsigned code)
             staff.deactivate();
             staff.setMelody(nullptr);
             freshSignatures();
+            entryReset();
+            deskNamed(nullptr);
             staff.noRange();
             staff.activate();
             mouse.hide();
@@ -167,6 +182,8 @@ int fileCommand(unsigned code)
         addTuneExtension(filename);
         if (saveMelody(filename, staff.getFirst()))
             G_message("Unable to save file.");
+        else
+            deskNamed(filename);
         break;
     case CMD_CHDIR: {
         char msg[53];
@@ -255,6 +272,7 @@ void editCommand(unsigned code)
         staff.noRange();
         staff.swapMelody(clipboard);
         freshSignatures();
+        entryReset();
         redrawStaff();
         toggleCheck(PANE_EDIT, ITEM_SWAP);
         markClipboard();
@@ -366,6 +384,8 @@ char menuHandler(unsigned code)
                 staff.noRange();
                 staff.setMelody(nullptr);
                 freshSignatures();
+                entryReset();
+                deskNamed(nullptr);
                 delete clipboard;
                 clipboard = nullptr;
                 markClipboard();
@@ -441,6 +461,7 @@ void shutdown()
 
 int melodeck_main()
 {
+    deskIcon();
     decode();
     infoTitle = slist[INFO_TITLE];
     infoVersion = slist[INFO_VERSION];
@@ -493,6 +514,7 @@ int melodeck_main()
 
     refresh_screen();
     staff.activate();
+    deskOpenStartFile();
 
     checkMouse = 0;
     char done = 0;
@@ -509,9 +531,16 @@ int melodeck_main()
             ms = mouse.getPos();
         } else {
             int quit = 0;
+            unsigned short key = 0;
+            titleFollow();
+            entryShow();
             for (;;) {
                 if (quit_requested()) {
                     quit = 1;
+                    break;
+                }
+                if (bioskey(1)) {
+                    key = static_cast<unsigned short>(bioskey(0));
                     break;
                 }
                 mouse.getRelease(0);
@@ -521,7 +550,12 @@ int melodeck_main()
             }
             if (quit)
                 continue;
+            if (key) {
+                keyEntry(key);
+                continue;
+            }
         }
+        entryHide();
         int x = ms->x, y = ms->y;
         switch (scRegion(x, y)) {
         case H_MENU:

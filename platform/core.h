@@ -33,6 +33,9 @@ struct Backend {
     virtual bool driverInstalled() = 0;
     // Non-zero when console output goes to the terminal (no window).
     virtual bool terminalConsole() { return false; }
+    // The window's title (UTF-8) and icon (RGBA); nothing without a window.
+    virtual void setTitle(const char*) {}
+    virtual void setIcon(const unsigned char*, int, int) {}
 };
 
 Backend* backend();
