@@ -8,9 +8,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/m_desk.h"
 #include "app/m_gdata.h"
 #include "app/m_keep.h"
 #include "app/m_undo.h"
+#include "app/m_keys.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
@@ -110,6 +112,7 @@ int waitPress(int& x, int& y, F follow)
             return -1;
         if (undoKeyWaiting())
             return UNDO_KEY;
+        titleFollow();
         ms = mouse.getPos();
         if (ms->x == lx && ms->y == ly)
             continue;
@@ -177,6 +180,15 @@ void indPlaying(unsigned char iz)
 const bool indHooked = (playingItem = indPlaying, true);
 
 } // namespace
+
+void indSet(unsigned char nz)
+{
+    if (z != 253 && z != nz)
+        indShow(z, 0);
+    if (nz != 253)
+        indShow(nz, 1);
+    z = nz;
+}
 
 void indWhich(unsigned x)
 {
@@ -306,15 +318,19 @@ void cursorTool(unsigned iconN)
         if (!inside)
             break;
 
-        if (iconN <= 6) {
-            staff.insert(new noteObj(levelAt(y), static_cast<timeExpEnum>(iconN), 0), x);
+        musicItem* placed = nullptr;
+        if (iconN <= 6)
+            placed = new noteObj(levelAt(y), static_cast<timeExpEnum>(iconN), 0);
+        else if (iconN <= 13)
+            placed = new restObj(static_cast<timeExpEnum>(iconN - 7), 0);
+        else if (iconN <= 18)
+            placed = new accidentalObj(acc_icon_order[iconN - 14], levelAt(y));
+        if (placed) {
+            // What the bar lines split of the item still counts as placed.
+            unsigned f = iconN <= 13 ? static_cast<restObj*>(placed)->getf256() : 0;
+            staff.insert(placed, x);
             afterInsert();
-        } else if (iconN <= 13) {
-            staff.insert(new restObj(static_cast<timeExpEnum>(iconN - 7), 0), x);
-            afterInsert();
-        } else if (iconN <= 18) {
-            staff.insert(new accidentalObj(acc_icon_order[iconN - 14], levelAt(y)), x);
-            afterInsert();
+            entryPlaced(placed, f);
         } else if (eraser) {
             if (staff.removeItem(x))
                 staff.autoBar(1);
@@ -435,7 +451,9 @@ int cursorIns(musicItem* ins, char mh)
     if (inside) {
         if (mh)
             mouse.hide();
+        musicItem* last = ins->getLast();
         staff.insert(ins, x);
+        entryPlaced(last, 0);
         if (mh)
             mouse.show();
     }

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/m_desk.h"
 #include "app/m_gdata.h"
 #include "app/m_instr.h"
 #include "app/m_keep.h"
+#include "app/m_keys.h"
 #include "app/m_tools.h"
 #include "app/m_undo.h"
 #include "dialogs/m_select.h"
@@ -125,30 +127,41 @@ void placeSignature(musicItem* item, int t)
     }
 }
 
+} // namespace
+
+int openTune(const char* name)
+{
+    musicItem* m = loadMelody(name);
+    if (!m) {
+        G_message("Unable to open file.");
+        return 0;
+    }
+    staff.deactivate();
+    staff.setMelody(m);
+    freshSignatures();
+    m->remapBars();
+    staff.noRange();
+    staff.activate();
+    redrawStaff();
+    entryReset();
+    keepOpened(name);
+    deskNamed(name);
+    return 1;
+}
+
+namespace {
+
 int fileCommand(unsigned code)
 {
     switch (code) {
-    case CMD_OPEN: {
+    case CMD_OPEN:
         if (!keepAskSave())
             break;
         if (G_edit(filename, 25, "Enter load filename:") != 13)
             break;
         addTuneExtension(filename);
-        musicItem* m = loadMelody(filename);
-        if (!m) {
-            G_message("Unable to open file.");
-            break;
-        }
-        staff.deactivate();
-        staff.setMelody(m);
-        freshSignatures();
-        m->remapBars();
-        staff.noRange();
-        staff.activate();
-        redrawStaff();
-        keepOpened(filename);
+        openTune(filename);
         break;
-    }
     case CMD_NEW:
         if (!staff.getFirst())
             break;
@@ -156,6 +169,7 @@ int fileCommand(unsigned code)
             staff.deactivate();
             staff.setMelody(nullptr);
             freshSignatures();
+            entryReset();
             staff.noRange();
             staff.activate();
             mouse.hide();
@@ -163,6 +177,7 @@ int fileCommand(unsigned code)
             staff.showMelody(0);
             mouse.show();
             keepOpened(nullptr);
+            deskNamed(nullptr);
         }
         break;
     case CMD_SAVE:
@@ -175,8 +190,10 @@ int fileCommand(unsigned code)
             break;
         if (saveMelody(filename, staff.getFirst()))
             G_message("Unable to save file.");
-        else
+        else {
             keepSaved(filename);
+            deskNamed(filename);
+        }
         break;
     case CMD_CHDIR: {
         char msg[53];
@@ -271,6 +288,7 @@ void editCommand(unsigned code)
         staff.noRange();
         staff.swapMelody(clipboard);
         freshSignatures();
+        entryReset();
         redrawStaff();
         toggleCheck(PANE_EDIT, ITEM_SWAP);
         markClipboard();
@@ -382,6 +400,8 @@ char menuHandler(unsigned code)
                 staff.noRange();
                 staff.setMelody(nullptr);
                 freshSignatures();
+                entryReset();
+                deskNamed(nullptr);
                 delete clipboard;
                 clipboard = nullptr;
                 markClipboard();
@@ -459,6 +479,7 @@ void shutdown()
 
 int melodeck_main()
 {
+    deskIcon();
     decode();
     infoTitle = slist[INFO_TITLE];
     infoVersion = slist[INFO_VERSION];
@@ -512,6 +533,7 @@ int melodeck_main()
     refresh_screen();
     staff.activate();
     undoClear();
+    deskOpenStartFile();
     keepStart();
 
     checkMouse = 0;
@@ -529,9 +551,16 @@ int melodeck_main()
             ms = mouse.getPos();
         } else {
             int quit = 0;
+            unsigned short key = 0;
+            titleFollow();
+            entryShow();
             for (;;) {
                 if (quit_requested()) {
                     quit = 1;
+                    break;
+                }
+                if (bioskey(1)) {
+                    key = static_cast<unsigned short>(bioskey(0));
                     break;
                 }
                 mouse.getRelease(0);
@@ -546,7 +575,12 @@ int melodeck_main()
             }
             if (quit)
                 continue;
+            if (key) {
+                keyEntry(key);
+                continue;
+            }
         }
+        entryHide();
         int x = ms->x, y = ms->y;
         switch (scRegion(x, y)) {
         case H_MENU:

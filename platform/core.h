@@ -39,6 +39,9 @@ struct Backend {
     virtual unsigned long millis() = 0;
     // Gives the terminal back as it was found (before an end by a signal).
     virtual void restoreTerminal() {}
+    // The window's title (UTF-8) and icon (RGBA); nothing without a window.
+    virtual void setTitle(const char*) {}
+    virtual void setIcon(const unsigned char*, int, int) {}
 };
 
 Backend* backend();

@@ -294,7 +294,6 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
-            openSpeaker();
             return 1;
         }
         traceStartup("video initialised");
@@ -306,7 +305,6 @@ public:
              std::strcmp(drv, "evdev") == 0)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             std::fprintf(stderr, "Melodeck: no display\n");
-            openSpeaker();
             return 1;
         }
         // X11 takes the picture straight from shared memory; putting it
@@ -335,7 +333,6 @@ public:
                 SDL_DestroyWindow(win);
             win = nullptr;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            openSpeaker();
             return 1;
         }
         SDL_SetWindowMinimumSize(win, SCREEN_W, SCREEN_H);
@@ -636,6 +633,24 @@ public:
     bool terminalConsole() override { return !display; }
     unsigned long millis() override { return (unsigned long)(secondsNow() * 1000); }
     void restoreTerminal() override { Terminal::restore(); }
+
+    void setTitle(const char* t) override
+    {
+        if (win)
+            SDL_SetWindowTitle(win, t);
+    }
+
+    void setIcon(const unsigned char* rgba, int w, int h) override
+    {
+        if (!win)
+            return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), w, h, 32, 4 * w,
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (!s)
+            return;
+        SDL_SetWindowIcon(win, s);
+        SDL_FreeSurface(s);
+    }
 };
 
 } // namespace

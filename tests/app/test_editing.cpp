@@ -111,10 +111,11 @@ TEST(Placing, PreviewLeavesTheStaffAsItWas)
         s += leave();
     }
     EditorRun r = runEditor(s);
+    // The entry point's indicator is shown only while no tool runs.
     ASSERT_FALSE(r.shot["before"].empty());
-    std::string before = r.shot["before"].substr(0, r.shot["before"].find(" screen"));
+    std::string before = shotPart(r.shot["before"], "notes");
     for (int t : {2, 6, 9, 15, 18})
-        EXPECT_EQ(r.shot[shotName(t)].substr(0, before.size()), before) << "tool " << t;
+        EXPECT_EQ(shotPart(r.shot[shotName(t)], "notes"), before) << "tool " << t;
     EXPECT_EQ(r["melody"], "B4/1 |0 B4/1 |0 #A5");
 }
 
@@ -265,8 +266,7 @@ TEST(Ranges, HighlightIsRemovedExactly)
                             tool(2) + "shot dropped\n");
     EXPECT_EQ(r["range"], "none");
     EXPECT_NE(r.shot["plain"], r.shot["sel"]);
-    std::string a = r.shot["plain"], b = r.shot["dropped"];
-    EXPECT_EQ(a.substr(0, a.find(" screen")), b.substr(0, b.find(" screen")));
+    EXPECT_EQ(shotPart(r.shot["plain"], "notes"), shotPart(r.shot["dropped"], "notes"));
 }
 
 TEST(Transport, StepThroughTheBars)
@@ -327,11 +327,8 @@ TEST(Transport, ScrollStaffRedrawsEachBarWhilePlaying)
     EditorRun plain = runEditor(notes + playing);
     EditorRun scrolled = runEditor(menu(4, 3) + notes + playing);
     ASSERT_EQ(scrolled["scroll"], "1");
-    auto staffOf = [](EditorRun& r, const char* s) {
-        std::string v = r.shot[s];
-        return v.substr(0, v.find(' '));
-    };
-    EXPECT_NE(staffOf(plain, "second"), staffOf(plain, "before"));
+    auto staffOf = [](EditorRun& r, const char* s) { return shotPart(r.shot[s], "notes"); };
+    EXPECT_EQ(staffOf(plain, "second"), staffOf(plain, "before"));
     EXPECT_EQ(staffOf(plain, "after"), staffOf(plain, "before"));
     EXPECT_NE(staffOf(scrolled, "second"), staffOf(scrolled, "before"));
     EXPECT_EQ(staffOf(scrolled, "after"), staffOf(scrolled, "before"));
