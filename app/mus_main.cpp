@@ -112,7 +112,8 @@ void freshSignatures()
 }
 
 // Places a prepared key (t 0) or time (t 1) signature: at the head of a
-// short melody by the staff itself, elsewhere where the user presses.
+// short melody by the staff itself, elsewhere where the user presses.  A
+// placed signature bars the melody again at once, as every other edit does.
 void placeSignature(musicItem* item, int t)
 {
     if (staff.stKTins(item, t)) {
@@ -120,7 +121,11 @@ void placeSignature(musicItem* item, int t)
     } else if (!cursorIns(item, 1)) {
         delete item;
         checkMouse++;
+        return;
     }
+    mouse.hide();
+    staff.autoBar(0);
+    mouse.show();
 }
 
 int fileCommand(unsigned code)
@@ -153,9 +158,9 @@ int fileCommand(unsigned code)
             freshSignatures();
             staff.noRange();
             staff.activate();
+            // the empty staff as at start-up: the clef alone
             mouse.hide();
             staff.show(0);
-            staff.showMelody(0);
             mouse.show();
         }
         break;
@@ -567,6 +572,10 @@ int melodeck_main()
             if (!cursorIns(bar, 1)) {
                 delete bar;
                 checkMouse++;
+            } else {
+                mouse.hide();
+                staff.follow();
+                mouse.show();
             }
             break;
         }
