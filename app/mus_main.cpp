@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/m_desk.h"
 #include "app/m_gdata.h"
 #include "app/m_instr.h"
+#include "app/m_keep.h"
+#include "app/m_keys.h"
 #include "app/m_tools.h"
+#include "app/m_undo.h"
 #include "dialogs/m_select.h"
 #include "print/m_print.h"
 #include "dialogs/m_window.h"
@@ -123,40 +127,57 @@ void placeSignature(musicItem* item, int t)
     }
 }
 
+} // namespace
+
+int openTune(const char* name)
+{
+    musicItem* m = loadMelody(name);
+    if (!m) {
+        G_message("Unable to open file.");
+        return 0;
+    }
+    staff.deactivate();
+    staff.setMelody(m);
+    freshSignatures();
+    m->remapBars();
+    staff.noRange();
+    staff.activate();
+    redrawStaff();
+    entryReset();
+    keepOpened(name);
+    deskNamed(name);
+    return 1;
+}
+
+namespace {
+
 int fileCommand(unsigned code)
 {
     switch (code) {
-    case CMD_OPEN: {
+    case CMD_OPEN:
+        if (!keepAskSave())
+            break;
         if (G_edit(filename, 25, "Enter load filename:") != 13)
             break;
         addTuneExtension(filename);
-        musicItem* m = loadMelody(filename);
-        if (!m) {
-            G_message("Unable to open file.");
-            break;
-        }
-        staff.deactivate();
-        staff.setMelody(m);
-        freshSignatures();
-        m->remapBars();
-        staff.noRange();
-        staff.activate();
-        redrawStaff();
+        openTune(filename);
         break;
-    }
     case CMD_NEW:
         if (!staff.getFirst())
             break;
-        if (ask("Clear the current song? (Y/N)")) {
+        if (undoModified() ? keepAskSave() : ask("Clear the current song? (Y/N)")) {
             staff.deactivate();
             staff.setMelody(nullptr);
             freshSignatures();
+            entryReset();
             staff.noRange();
             staff.activate();
             mouse.hide();
             staff.show(0);
             staff.showMelody(0);
             mouse.show();
+            keepOpened(nullptr);
+            deskNamed(nullptr);
         }
         break;
     case CMD_SAVE:
@@ -165,8 +186,14 @@ int fileCommand(unsigned code)
         if (G_edit(filename, 25, "Enter save filename:") != 13)
             break;
         addTuneExtension(filename);
+        if (!keepMayReplace(filename))
+            break;
         if (saveMelody(filename, staff.getFirst()))
             G_message("Unable to save file.");
+        else {
+            keepSaved(filename);
+            deskNamed(filename);
+        }
         break;
     case CMD_CHDIR: {
         char msg[53];
@@ -184,6 +211,8 @@ int fileCommand(unsigned code)
             G_message(print_report());
         break;
     case CMD_QUIT:
+        if (undoModified() && staff.getFirst())
+            return keepAskSave();
         return ask("Quit? (Y/N)");
     }
     return 0;
@@ -254,9 +283,12 @@ void editCommand(unsigned code)
         }
         break;
     case CMD_SWAP:
+        if (!keepAskSave())
+            break;
         staff.noRange();
         staff.swapMelody(clipboard);
         freshSignatures();
+        entryReset();
         redrawStaff();
         toggleCheck(PANE_EDIT, ITEM_SWAP);
         markClipboard();
@@ -364,13 +396,16 @@ char menuHandler(unsigned code)
             break;
         }
         case CMD_CLEAR_DESKTOP:
-            if (ask("Clear everything? (Y/N)")) {
+            if (undoModified() && staff.getFirst() ? keepAskSave() : ask("Clear everything? (Y/N)")) {
                 staff.noRange();
                 staff.setMelody(nullptr);
                 freshSignatures();
+                entryReset();
+                deskNamed(nullptr);
                 delete clipboard;
                 clipboard = nullptr;
                 markClipboard();
+                keepOpened(nullptr);
             }
             refresh_screen();
             break;
@@ -426,6 +461,7 @@ enum { H_MENU = 0, H_PALETTE = 1, H_START = 2, H_BACK = 3, H_PLAY = 4, H_FORWARD
 
 void shutdown()
 {
+    keepEnd();
     mouse.hide();
     closegraph();
     cputs(signOff);
@@ -443,6 +479,7 @@ void shutdown()
 
 int melodeck_main()
 {
+    deskIcon();
     decode();
     infoTitle = slist[INFO_TITLE];
     infoVersion = slist[INFO_VERSION];
@@ -495,6 +532,9 @@ int melodeck_main()
 
     refresh_screen();
     staff.activate();
+    undoClear();
+    deskOpenStartFile();
+    keepStart();
 
     checkMouse = 0;
     char done = 0;
@@ -511,19 +551,36 @@ int melodeck_main()
             ms = mouse.getPos();
         } else {
             int quit = 0;
+            unsigned short key = 0;
+            titleFollow();
+            entryShow();
             for (;;) {
                 if (quit_requested()) {
                     quit = 1;
+                    break;
+                }
+                if (bioskey(1)) {
+                    key = static_cast<unsigned short>(bioskey(0));
                     break;
                 }
                 mouse.getRelease(0);
                 ms = mouse.getPress(0);
                 if (ms->numPress)
                     break;
+                // Undo and redo come from the keyboard; the copy is kept
+                // while the editor waits.
+                if (bioskey(1))
+                    undoKey(bioskey(0));
+                keepIdle();
             }
             if (quit)
                 continue;
+            if (key) {
+                keyEntry(key);
+                continue;
+            }
         }
+        entryHide();
         int x = ms->x, y = ms->y;
         switch (scRegion(x, y)) {
         case H_MENU:
@@ -541,7 +598,9 @@ int melodeck_main()
             --staff;
             break;
         case H_PLAY:
+            busy_begin();
             staff.play();
+            busy_end();
             break;
         case H_FORWARD:
             ++staff;
@@ -596,6 +655,7 @@ int melodeck_main()
         default:
             break;
         }
+        undoCheckpoint();      // what the press did is one step
     }
     shutdown();
     return 0;

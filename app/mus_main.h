@@ -33,6 +33,10 @@ void refresh_screen();
 // Runs the command of code; 1 when Quit was confirmed, else 0.
 char menuHandler(unsigned code);
 
+// Reads the tune file name and shows it as the melody, as Open... does once
+// the name is typed; "Unable to open file." and 0 when it cannot be read.
+int openTune(const char* name);
+
 // Adds ".MZK" to a name without a dot that is shorter than 22 characters.
 void addTuneExtension(char* name);
 

@@ -35,6 +35,13 @@ struct Backend {
     virtual bool driverInstalled() = 0;
     // Non-zero when console output goes to the terminal (no window).
     virtual bool terminalConsole() { return false; }
+    // Milliseconds of the backend's clock.
+    virtual unsigned long millis() = 0;
+    // Gives the terminal back as it was found (before an end by a signal).
+    virtual void restoreTerminal() {}
+    // The window's title (UTF-8) and icon (RGBA); nothing without a window.
+    virtual void setTitle(const char*) {}
+    virtual void setIcon(const unsigned char*, int, int) {}
 };
 
 Backend* backend();
@@ -72,9 +79,19 @@ unsigned short keyPeek();
 unsigned short keyTake();
 void keyClear();
 void keyResetPending();   // forgets the scan code that getch still owes
+bool keyOwed();           // getch still owes the scan code of an extended key
+
+// A print or playback is under way (busy_begin without its busy_end yet).
+bool busy();
+void busyReset();
 
 // Quit request.
 void requestQuit();
+
+// Termination signals: whether the program catches them, and serving one
+// that was caught (every backend's poll starts with this).
+bool terminationCaught();
+void serveSignals();
 
 // With MELODECK_TRACE_STARTUP=1 in the environment, writes one line to the
 // error output: the monotonic clock in milliseconds and what just happened.

@@ -133,12 +133,17 @@ int print_tune(const char* title, const char* dest)
     const bool pages = isPageFile(to);
     std::vector<unsigned char> job;
     held = dest || pages ? &job : nullptr;
+    busy_begin();
     printerFailed = false;
     send(0x1B);
     send(0x33);
     send(0x18);
     for (const char* p = title; *p; p++)
         send((unsigned char)*p);
+    // A title has a line of its own: the first band starts at the left
+    // margin under it, as every other band does.
+    if (title[0])
+        send(0x0A);
 
     staff.show(0);
     staff.drawX = 40;
@@ -241,5 +246,6 @@ int print_tune(const char* title, const char* dest)
     } else if (prn_close() != 0) {
         printerFailed = true;
     }
+    busy_end();
     return printerFailed ? 1 : 0;
 }

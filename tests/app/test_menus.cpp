@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string yes = "key y\n", no = "key n\n";
+const std::string yes = "key y\n", no = "key n\n", esc = "key Esc\n";
 
 std::string leave()
 {
@@ -88,7 +88,7 @@ TEST(Files, SaveAddsTheExtensionByTheNameRule)
 
 TEST(Files, OpenReplacesTheMelody)
 {
-    EditorRun r = runEditor(threeNotes() + menu(1, 0) + entry("OLD"), true, writeOldTune);
+    EditorRun r = runEditor(threeNotes() + menu(1, 0) + no + entry("OLD"), true, writeOldTune);
     EXPECT_EQ(r["melody"], "G4/2 r/4");
     EXPECT_EQ(r["filename"], "OLD.MZK");
     EXPECT_EQ(r["curNote"], "0");
@@ -102,7 +102,7 @@ TEST(Files, FailuresShowAMessageAndChangeNothing)
         std::string command;
         const char* filename;
     } cases[] = {
-        {menu(1, 0) + entry("NOSUCH"), "NOSUCH.MZK"},
+        {menu(1, 0) + no + entry("NOSUCH"), "NOSUCH.MZK"},
         {menu(1, 2) + entry("nodir/x.mzk"), "nodir/x.mzk"},
         {menu(1, 3) + entry("/no/such/folder"), "TUNE00.MZK"},
     };
@@ -147,9 +147,11 @@ TEST(Files, NewAndSaveNeedAMelody)
     EXPECT_EQ(screenOf(e, "new"), screenOf(e, "before"));
     EXPECT_EQ(screenOf(e, "save"), screenOf(e, "before"));
 
-    EditorRun keep = runEditor(threeNotes() + menu(1, 1) + no);
+    // Unsaved notes: New asks whether to save them; Esc keeps them, No
+    // clears them unsaved.
+    EditorRun keep = runEditor(threeNotes() + menu(1, 1) + esc);
     EXPECT_EQ(keep["melody"], "F5/4 D5/4 B4/4");
-    EditorRun gone = runEditor(threeNotes() + menu(1, 1) + yes);
+    EditorRun gone = runEditor(threeNotes() + menu(1, 1) + no);
     EXPECT_EQ(gone["melody"], "");
 }
 
@@ -178,8 +180,8 @@ TEST(Clipboard, CutCopyPasteClearSwap)
          "F5/4 D5/4 B4/4", "F5/4", "ff---"},
         {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 3) + yes, "F5/4 D5/4 B4/4", "",
          "--ff-"},
-        {"swap with an empty clipboard", menu(2, 4), "", "F5/4 D5/4 B4/4", "ff--c"},
-        {"swap twice", menu(2, 4) + menu(2, 4), "F5/4 D5/4 B4/4", "", "ffff-"},
+        {"swap with an empty clipboard", menu(2, 4) + no, "", "F5/4 D5/4 B4/4", "ff--c"},
+        {"swap twice", menu(2, 4) + no + menu(2, 4), "F5/4 D5/4 B4/4", "", "ffff-"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(threeNotes() + c.commands);
@@ -200,10 +202,10 @@ TEST(Clipboard, PasteOutsideServesThePress)
 TEST(Desktop, ClearDesktopAsksFirst)
 {
     const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1) + yes;
-    EditorRun no_ = runEditor(filled + menu(0, 2) + no);
+    EditorRun no_ = runEditor(filled + menu(0, 2) + esc);
     EXPECT_EQ(no_["melody"], "F5/4 D5/4 B4/4");
     EXPECT_EQ(no_["clipboard"], "F5/4");
-    EditorRun yes_ = runEditor(filled + menu(0, 2) + yes);
+    EditorRun yes_ = runEditor(filled + menu(0, 2) + no);
     EXPECT_EQ(yes_["melody"], "");
     EXPECT_EQ(yes_["clipboard"], "");
     EXPECT_EQ(yes_.marks(2), "ffff-");
@@ -398,7 +400,7 @@ TEST(Files, PrintSendsTheTuneOrSaysItCannot)
                                     yes + "shot after\n",
                                 true, c.printer);
         if (!c.fails) {
-            EXPECT_EQ(r["printer"].substr(0, 23), "1B 33 18 48 69 1B 2A 21") << "ESC 3 24, the title, a band";
+            EXPECT_EQ(r["printer"].substr(0, 26), "1B 33 18 48 69 0A 1B 2A 21") << "ESC 3 24, the title, its line end, a band";
         }
         EXPECT_EQ(fs::exists(fs::path(r.dir) / "p.bin"), !c.fails);
         EXPECT_EQ(screenOf(r, "done") != screenOf(r, "before"), c.fails) << "the message box";
@@ -448,14 +450,16 @@ TEST(Desktop, ANewTuneStartsInCMajorAndFourFour)
         const char* what;
         std::string before, after, fresh;
     } cases[] = {
-        {"New", "", menu(1, 1) + yes + quarterF, quarterF},
-        {"Open", "", menu(1, 0) + entry("OLD"), menu(1, 0) + entry("OLD")},
-        {"Swap", quarterF + tool(25) + menu(2, 1) + yes + menu(1, 1) + yes, menu(2, 4), quarterF},
-        {"Clear desktop", "", menu(0, 2) + yes + quarterF, quarterF},
+        {"New", "", menu(1, 1) + no + quarterF, quarterF},
+        {"Open", "", menu(1, 0) + no + entry("OLD"), menu(1, 0) + entry("OLD")},
+        {"Swap", quarterF + tool(25) + menu(2, 1) + yes + menu(1, 1) + no, menu(2, 4) + no, quarterF},
+        {"Clear desktop", "", menu(0, 2) + no + quarterF, quarterF},
     };
     for (const Case& c : cases) {
-        EditorRun ref = runEditor(c.fresh + "shot staff\n", true, writeOldTune);
-        EditorRun r = runEditor(c.before + dMajor + "shot stepped\n" + c.after + "shot staff\n", true, writeOldTune);
+        // The pause lets the last key reach the box before the picture is taken.
+        EditorRun ref = runEditor(c.fresh + "wait 100\nshot staff\n", true, writeOldTune);
+        EditorRun r = runEditor(c.before + dMajor + "shot stepped\n" + c.after + "wait 100\nshot staff\n", true,
+                                writeOldTune);
         std::string a = ref.shot["staff"], b = r.shot["staff"], s = r.shot["stepped"];
         ASSERT_FALSE(a.empty() || b.empty() || s.empty()) << c.what;
         EXPECT_EQ(b.substr(0, b.find(' ')), a.substr(0, a.find(' '))) << c.what << ": " << r["melody"];
