@@ -81,6 +81,7 @@ TEST_F(PrintPages, AFileGetsExactlyThePrintersBytes)
     escpDocObj doc;
     escpRender(sent.data(), sent.size(), 1924, doc);
     EXPECT_EQ(doc.unknown, 0u);
+    EXPECT_EQ(doc.clipped, 0u) << "the lines fit the printable width";
     EXPECT_FALSE(doc.truncated);
     ASSERT_FALSE(doc.pages[0].texts.empty());
     EXPECT_EQ(doc.pages[0].texts[0].text, "Tune");

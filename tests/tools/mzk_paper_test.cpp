@@ -62,7 +62,7 @@ TEST_F(MzkPaper, PrintGivesTheEditorsBytesExactly)
 
     // The title box holds 40 characters; so does --title.
     ASSERT_EQ(mzk("print T.MZK long.prn --title " + std::string(45, 'x')), 0) << err;
-    EXPECT_EQ(slurp(path("long.prn")).substr(3, 41), std::string(40, 'x') + "\x1b");
+    EXPECT_EQ(slurp(path("long.prn")).substr(3, 41), std::string(40, 'x') + "\n");
 }
 
 TEST_F(MzkPaper, PrintAndRenderMakePages)
