@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "print/page_out.h"
@@ -225,8 +227,14 @@ int print_tune(const char* title, const char* dest)
 
     if (held) {
         held = nullptr;
-        std::string where, warnings;
-        if (pages ? printPages(to, job.data(), job.size(), where, warnings) != 0
+        // the pages are named in full, since the current folder can change
+        std::string file = to, where, warnings;
+        if (pages && file[0] != '/') {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd))
+                file = std::string(cwd) + (cwd[1] ? "/" : "") + file;
+        }
+        if (pages ? printPages(file.c_str(), job.data(), job.size(), where, warnings) != 0
                   : saveFileBytes(to, job.data(), job.size()) != 0)
             printerFailed = true;
         else if (pages) {

@@ -428,6 +428,31 @@ TEST(Files, PrintSendsTheTuneOrSaysItCannot)
     EXPECT_EQ(esc["printed"], "0");
 }
 
+TEST(Files, PrintToPagesSaysWhereTheyWent)
+{
+    // A printer file ending in .pdf or .png gets the rendered pages instead
+    // of the bytes, and a box of its own says where they went.
+    struct Case {
+        void (*printer)();
+        const char* file;
+    } cases[] = {
+        {[] { headless::setPrinterFile("p.pdf"); }, "p.pdf"},
+        {[] { headless::setPrinterFile("p.PNG"); }, "p.PNG"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + "shot before\n" + menu(1, 4) + "type Hi\nkey Enter\nwait 50\nshot done\n" +
+                                    yes + "shot after\n",
+                                true, c.printer);
+        std::ifstream in(fs::path(r.dir) / c.file, std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), 8);
+        EXPECT_TRUE(head.substr(0, 5) == "%PDF-" || head.substr(1, 3) == "PNG") << c.file;
+        EXPECT_EQ(r["printer"], "") << "no bytes went to the printer itself";
+        EXPECT_NE(screenOf(r, "done"), screenOf(r, "before")) << "the box saying where";
+        EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before"));
+    }
+}
+
 TEST(Desktop, ANewTuneStartsInCMajorAndFourFour)
 {
     // A tune in D major in 3/4, its window moved past the signatures: the
