@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/window.h"
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
 
@@ -113,6 +114,7 @@ void report()
     out << "scroll=" << staff.getScroll() << "\n";
     out << "scbar=" << (staff.getScBar() ? 1 : 0) << "\n";
     out << "filename=" << filename << "\n";
+    out << "title=" << window_title_now() << "\n";
     out << "left=" << staff.getX() + staff.leftSpace() << "\n";
     char cwd[512];
     out << "cwd=" << (getcwd(cwd, sizeof cwd) ? cwd : "") << "\n";
