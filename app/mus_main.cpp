@@ -572,16 +572,15 @@ int melodeck_main()
                 ms = mouse.getPress(0);
                 if (ms->numPress)
                     break;
-                // Undo and redo come from the keyboard; the copy is kept
-                // while the editor waits.
-                if (bioskey(1))
-                    undoKey(bioskey(0));
+                // The copy is kept while the editor waits.
                 keepIdle();
             }
             if (quit)
                 continue;
             if (key) {
-                keyEntry(key);
+                // Undo and redo, or an edit at the entry point.
+                if (!undoKey(key))
+                    keyEntry(key);
                 continue;
             }
         }

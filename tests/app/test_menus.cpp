@@ -158,7 +158,7 @@ TEST(Files, NewAndSaveNeedAMelody)
 TEST(Files, NewShowsTheStaffOfStartUp)
 {
     // The clef alone, as at start-up: no leading 4/4.
-    EditorRun r = runEditor("shot start\n" + threeNotes() + menu(1, 1) + yes + "shot new\n");
+    EditorRun r = runEditor("shot start\n" + threeNotes() + menu(1, 1) + no + "shot new\n");
     EXPECT_EQ(r["melody"], "");
     EXPECT_EQ(screenOf(r, "new"), screenOf(r, "start"));
 }
