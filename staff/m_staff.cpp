@@ -139,10 +139,11 @@ void staffObj::showMelody(int oneBar)
     // start; a window that begins with a change shows that change as its
     // first item instead of the leading one.
     current_key.set(0);
-    if (isType(cur, Tkey)) {
-        if (!isType(cur->next(), Ttime))
-            stTime.show(leftSP);
-    } else {
+    // A window that begins with a key change and no time change after it
+    // draws the leading time after that key (clef, key, time); it counts as
+    // part of the key's width.
+    int timeAfterKey = isType(cur, Tkey) && !isType(cur->next(), Ttime);
+    if (!isType(cur, Tkey)) {
         stKey.show(leftSP);
         if (!isType(cur, Ttime))
             stTime.show(leftSP);
@@ -161,6 +162,12 @@ void staffObj::showMelody(int oneBar)
     musicItem* it = cur;
     while (it && drawX < unsigned(wpw - RIGHT_SPACE)) {
         it->show(drawX);
+        if (timeAfterKey && it == cur && numIW == 1) {
+            stTime.show(drawX);
+            if (numIW == 2)
+                itemWidths[0] = (unsigned char)(itemWidths[0] + itemWidths[1]);
+            numIW = 1;
+        }
         notesShown++;
         it = it->next();
         if (oneBar && isType(it, Tbar))
