@@ -180,6 +180,7 @@ int fileCommand(unsigned code)
             // the empty staff as at start-up: the clef alone
             mouse.hide();
             staff.show(0);
+            staff.upDateBar();
             mouse.show();
             keepOpened(nullptr);
             deskNamed(nullptr);
