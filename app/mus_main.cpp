@@ -11,6 +11,7 @@
 #include "dialogs/m_select.h"
 #include "print/m_print.h"
 #include "dialogs/m_window.h"
+#include "interchange/formats.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
@@ -130,11 +131,15 @@ int fileCommand(unsigned code)
         if (G_edit(filename, 25, "Enter load filename:") != 13)
             break;
         addTuneExtension(filename);
-        musicItem* m = loadMelody(filename);
+        // Other programs' formats by the name's extension, tune files else.
+        importResultObj imp;
+        musicItem* m = formatOf(filename) ? (importFile(filename, imp) ? nullptr : imp.first) : loadMelody(filename);
         if (!m) {
             G_message("Unable to open file.");
             break;
         }
+        if (imp.tempo)
+            tempo = imp.tempo;
         staff.deactivate();
         staff.setMelody(m);
         freshSignatures();
@@ -142,6 +147,8 @@ int fileCommand(unsigned code)
         staff.noRange();
         staff.activate();
         redrawStaff();
+        if (imp.counts.any())
+            G_message("Some of the file was left out or rounded.");
         break;
     }
     case CMD_NEW:
@@ -165,8 +172,16 @@ int fileCommand(unsigned code)
         if (G_edit(filename, 25, "Enter save filename:") != 13)
             break;
         addTuneExtension(filename);
-        if (saveMelody(filename, staff.getFirst()))
+        if (formatOf(filename)) {
+            exportOptsObj o;
+            o.tempo = tempo;
+            o.bassClef = clefFD == F;
+            std::string notes;
+            if (exportFile(filename, staff.getFirst(), o, notes))
+                G_message("Unable to save file.");
+        } else if (saveMelody(filename, staff.getFirst())) {
             G_message("Unable to save file.");
+        }
         break;
     case CMD_CHDIR: {
         char msg[53];
