@@ -374,10 +374,12 @@ int readMidi(const std::string& bytes, importResultObj& r)
         if (line[i + 1].on > line[i].off && line[i + 1].on - line[i].off < unitsPerWhole / 32)
             line[i].off = line[i + 1].on;
 
-    std::stable_sort(m.metas.begin(), m.metas.end(),
-                     [](const midiMeta& a, const midiMeta& c) { return a.tick < c.tick; });
+    // At one moment the key goes before the time, as they are engraved.
     for (auto& x : m.metas)
         x.tick = toUnits(x.tick, m.tpq);
+    std::stable_sort(m.metas.begin(), m.metas.end(), [](const midiMeta& a, const midiMeta& c) {
+        return a.tick != c.tick ? a.tick < c.tick : a.kind < c.kind;
+    });
     // The head: the key and time at the start, or C major and 4/4.
     int sharps = 0;
     unsigned bpm = 4, nwb = 4;
@@ -427,9 +429,10 @@ int readMidi(const std::string& bytes, importResultObj& r)
         b.note((double)(n.off - n.on), l, oct, a, false, false);
         now = n.off;
     }
-    // Silence at the end of the track is a rest.
+    // Silence at the end of the track is a rest, unless it is as short as a
+    // note let go early.
     unsigned long long trackEnd = toUnits(std::min(m.ends[chosen], maxTick), m.tpq);
-    if (trackEnd > now)
+    if (trackEnd > now && trackEnd - now >= unitsPerWhole / 32)
         b.rest((double)(trackEnd - now));
     r.first = b.finish();
     r.counts = b.counts;
