@@ -561,6 +561,13 @@ int rangeTool(unsigned)
 
     if (!made)
         return 0;
-    staff.setRange(b1 < b2 ? b1 : b2, b1 < b2 ? b2 : b1);
+    unsigned char lo = b1 < b2 ? b1 : b2;
+    staff.setRange(lo, b1 < b2 ? b2 : b1);
+    // A range from a note took the signs before it: they are highlighted too.
+    if (staff.rng1 < lo) {
+        mouse.hide();
+        staff.invertRange(staff.rng1, static_cast<unsigned char>(lo - 1));
+        mouse.show();
+    }
     return 1;
 }

@@ -116,7 +116,8 @@ void freshSignatures()
 }
 
 // Places a prepared key (t 0) or time (t 1) signature: at the head of a
-// short melody by the staff itself, elsewhere where the user presses.
+// short melody by the staff itself, elsewhere where the user presses.  A
+// placed signature bars the melody again at once, as every other edit does.
 void placeSignature(musicItem* item, int t)
 {
     if (staff.stKTins(item, t)) {
@@ -124,7 +125,11 @@ void placeSignature(musicItem* item, int t)
     } else if (!cursorIns(item, 1)) {
         delete item;
         checkMouse++;
+        return;
     }
+    mouse.hide();
+    staff.autoBar(0);
+    mouse.show();
 }
 
 } // namespace
@@ -172,9 +177,9 @@ int fileCommand(unsigned code)
             entryReset();
             staff.noRange();
             staff.activate();
+            // the empty staff as at start-up: the clef alone
             mouse.hide();
             staff.show(0);
-            staff.showMelody(0);
             mouse.show();
             keepOpened(nullptr);
             deskNamed(nullptr);
@@ -567,16 +572,15 @@ int melodeck_main()
                 ms = mouse.getPress(0);
                 if (ms->numPress)
                     break;
-                // Undo and redo come from the keyboard; the copy is kept
-                // while the editor waits.
-                if (bioskey(1))
-                    undoKey(bioskey(0));
+                // The copy is kept while the editor waits.
                 keepIdle();
             }
             if (quit)
                 continue;
             if (key) {
-                keyEntry(key);
+                // Undo and redo, or an edit at the entry point.
+                if (!undoKey(key))
+                    keyEntry(key);
                 continue;
             }
         }
@@ -628,6 +632,10 @@ int melodeck_main()
             if (!cursorIns(bar, 1)) {
                 delete bar;
                 checkMouse++;
+            } else {
+                mouse.hide();
+                staff.follow();
+                mouse.show();
             }
             break;
         }

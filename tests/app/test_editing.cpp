@@ -91,6 +91,26 @@ TEST(Placing, AutomaticBarLinesFollowTheTimeSignature)
     EXPECT_EQ(r["melody"], "B4/2 B4/2 |0 B4/2");
 }
 
+TEST(Placing, EntryAtTheRightEdgeKeepsTheOrderPressed)
+{
+    // Thirty-six quarter notes pressed at one spot near the window's right
+    // edge, down the staff from F5 to E4 and round again: the window follows
+    // the entry by whole bars, and every press goes after the note before.
+    const char* names[] = {"F5", "E5", "D5", "C5", "B4", "A4", "G4", "F4", "E4"};
+    std::string script = tool(2), expected;
+    for (int i = 0; i < 36; ++i) {
+        script += click(600, levelY(12 + i % 9));
+        if (!expected.empty())
+            expected += ' ';
+        expected += std::string(names[i % 9]) + "/4";
+        if (i % 4 == 3)
+            expected += " |0";
+    }
+    EditorRun r = runEditor(script + leave());
+    EXPECT_EQ(r["melody"], expected);
+    EXPECT_NE(r["curNote"], "0") << "the window moved on";
+}
+
 TEST(Placing, PreviewLeavesTheStaffAsItWas)
 {
     // Some items to draw over, then every kind of preview is moved across
@@ -244,6 +264,18 @@ TEST(Ranges, DragSelectsAndEnablesCutAndCopy)
         EXPECT_EQ(r["range"], c.range) << c.from << " to " << c.to;
         EXPECT_EQ(r.marks(2).substr(0, 2), "--") << "Cut and Copy enabled";
     }
+}
+
+TEST(Ranges, ARangeFromANoteTakesItsSign)
+{
+    // B4, a sharp on F5, F5, B4: the drag covers the F5 alone, the cut takes
+    // the sign with it, and the highlight covered both.
+    const std::string notes = tool(2) + click(STAFF_X, levelY(16)) + tool(14) + click(STAFF_X, levelY(12)) +
+                              tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(16)) + leave();
+    const std::string drag = tool(25) + "move " + std::to_string(itemX(2) - 4) + " 100\ndown\nup\n";
+    EditorRun r = runEditor(notes + drag + "shot sel\n" + menu(2, 0));
+    EXPECT_EQ(r["clipboard"], "#F5 F5/4");
+    EXPECT_EQ(r["melody"], "B4/4 B4/4");
 }
 
 TEST(Ranges, OneItemAtOnceAndNothingOnEmptyOrOutside)

@@ -155,6 +155,14 @@ TEST(Files, NewAndSaveNeedAMelody)
     EXPECT_EQ(gone["melody"], "");
 }
 
+TEST(Files, NewShowsTheStaffOfStartUp)
+{
+    // The clef alone, as at start-up: no leading 4/4.
+    EditorRun r = runEditor("shot start\n" + threeNotes() + menu(1, 1) + no + "shot new\n");
+    EXPECT_EQ(r["melody"], "");
+    EXPECT_EQ(screenOf(r, "new"), screenOf(r, "start"));
+}
+
 TEST(Clipboard, CutCopyPasteClearSwap)
 {
     struct Case {
@@ -288,6 +296,9 @@ TEST(Notation, KeyIsPlacedByTheStaffOrByTheUser)
         {"a staff holding only a time signature", menu(3, 1) + click(280, 80), sharper + sharper + okKey, "",
          "K2 T3/4"},
         {"a longer melody: the user places it", threeNotes(), flatter + okKey, click(30, 100), "K-1 F5/4 D5/4 B4/4"},
+        // the leading time is the window's first item, right after the clef
+        {"placed on a leading time", threeNotes() + menu(3, 1) + click(280, 80) + click(30, 100), flatter + okKey,
+         click(12 + 40 + 2, 100), "K-1 T3/4 F5/4 D5/4 B4/4 |0"},
         {"placed outside: discarded", threeNotes(), flatter + okKey, leave(), "F5/4 D5/4 B4/4"},
     };
     for (const Case& c : cases) {
@@ -349,6 +360,11 @@ TEST(Notation, TimeIsPlacedByTheStaffOrByTheUser)
         // Placed at the front; the next note is barred by the new signature.
         {"a longer melody: the user places it", threeNotes(), preset(1),
          click(30, 100) + tool(2) + click(300, 100) + leave(), "T3/4 F5/4 D5/4 B4/4 |0 B4/4"},
+        // The melody is barred by the new signature at once.
+        {"placed, it re-bars the melody", threeNotes(), preset(1), click(30, 100), "T3/4 F5/4 D5/4 B4/4 |0"},
+        // At the head the key stands before the time, whichever came first.
+        {"placed on a leading key", threeNotes() + menu(3, 0) + sharper + okKey + click(30, 100), preset(1),
+         click(itemX(0, 4), 100), "K1 T3/4 F5/4 D5/4 B4/4 |0"},
         {"placed outside: discarded, and the press starts the rest tool", threeNotes(), preset(1),
          tool(9) + click(300, 100) + leave(), "F5/4 D5/4 B4/4 r/4 |0"},
     };
