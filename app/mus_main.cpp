@@ -18,6 +18,7 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
+#include "playback/sound_file.h"
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
 #include "toolkit/g_msg_io.h"
@@ -193,6 +194,12 @@ int fileCommand(unsigned code)
         addTuneExtension(filename);
         if (!keepMayReplace(filename))
             break;
+        if (soundFormatOf(filename) != SOUND_NONE) {
+            // the melody as sound: the tune itself stays unsaved
+            if (saveMelodySound(filename, staff.getFirst(), tempo))
+                G_message("Unable to save file.");
+            break;
+        }
         if (saveMelody(filename, staff.getFirst()))
             G_message("Unable to save file.");
         else {
