@@ -19,6 +19,7 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
+#include "playback/sound_file.h"
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
 #include "toolkit/g_msg_io.h"
@@ -164,6 +165,8 @@ int openTune(const char* name)
 // Saves the melody as name, in the format of its extension: 0 saved.
 int saveTune(const char* name)
 {
+    if (soundFormatOf(name) != SOUND_NONE)
+        return saveMelodySound(name, staff.getFirst(), tempo);
     if (formatOf(name)) {
         exportOptsObj o;
         o.tempo = tempo;
@@ -179,6 +182,8 @@ int saveTune(const char* name)
 // is an export, and the melody stays unsaved).
 int reopenable(const char* name)
 {
+    if (soundFormatOf(name) != SOUND_NONE)
+        return 0;
     const formatObj* f = formatOf(name);
     return !f || f->read;
 }
