@@ -444,6 +444,8 @@ TEST_F(StateDir, SeveralCopiesAreOfferedNewestFirst)
     put("melody-4-400-0.MZK", new noteObj(G, whole, 0, 4), 0);
     int lock = open((state / "melodeck" / "melody-4-400-0.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    // A lock of a gone editor that guards no copy is left over.
+    std::ofstream(state / "melodeck" / "melody-5-500-0.lock");
 
     // Newest: N, then keep it (N); the next: N, discard it (Y); the oldest: Y.
     EditorRun r = runEditor("wait 100\n" + no + no + no + yes + yes + "wait 100\n", true, [] { useState(); });
@@ -453,6 +455,8 @@ TEST_F(StateDir, SeveralCopiesAreOfferedNewestFirst)
         left.push_back(p.filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"melody-3-300-0.MZK", "melody-4-400-0.MZK"}));
+    EXPECT_FALSE(fs::exists(state / "melodeck" / "melody-5-500-0.lock"));
+    EXPECT_TRUE(fs::exists(state / "melodeck" / "melody-4-400-0.lock"));
     close(lock);
 }
 
