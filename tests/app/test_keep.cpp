@@ -420,6 +420,10 @@ TEST_F(StateDir, ATerminationSignalWritesTheCopyAtOnce)
         ASSERT_EQ(copies().size(), 1u) << sig;
         EXPECT_EQ(dump(copies()[0]), threeNotesDump);
     }
+    // The next start offers the copy.
+    EditorRun r = runEditor("wait 100\n" + yes + "wait 100\n", true, [] { useState(); });
+    EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+
     // Without unsaved changes there is nothing to keep.
     fs::remove_all(state);
     start("shot idle\n");
