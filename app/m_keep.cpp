@@ -325,16 +325,28 @@ int keepMayReplace(const char* name)
     return ask(q.c_str());
 }
 
+// The melody's own file by a name that stays right after a change of
+// directory.
+static std::string ownName(const char* name)
+{
+    if (!name || !*name || name[0] == '/')
+        return name ? name : "";
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd))
+        return name;
+    return std::string(cwd) + "/" + name;
+}
+
 void keepSaved(const char* name)
 {
-    undoSetName(name);
+    undoSetName(ownName(name).c_str());
     undoMarkClean();
     removeCopy();
 }
 
 void keepOpened(const char* name)
 {
-    undoSetName(name);
+    undoSetName(ownName(name).c_str());
     undoMarkClean();
     removeCopy();
 }

@@ -285,6 +285,19 @@ TEST(Questions, SaveAsksBeforeReplacingAnotherFile)
     EXPECT_EQ(dump(fs::path(opened.dir) / "OLD.MZK"), "note half 0 G4\nrest quarter 0\nrest quarter 0\nbar 0\n");
 }
 
+TEST(Questions, TheOwnFileStaysTheSameAfterAChangeOfDirectory)
+{
+    EditorRun r = runEditor(menu(1, 0) + entry("OLD") + menu(1, 3) + entry("sub") + tool(9) + click(300, 100) +
+                                leave() + menu(1, 5) + yes + "wait 100\n",
+                            true, [] {
+                                writeOldTune();
+                                fs::create_directory("sub");
+                            });
+    EXPECT_TRUE(quit(r));
+    EXPECT_EQ(dump(fs::path(r.dir) / "OLD.MZK"), "note half 0 G4\nrest quarter 0\nrest quarter 0\nbar 0\n");
+    EXPECT_FALSE(fs::exists(fs::path(r.dir) / "sub" / "OLD.MZK"));
+}
+
 // ---------------------------------------------------------------------------
 // The autosaved copy and its recovery.
 
