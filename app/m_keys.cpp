@@ -98,28 +98,56 @@ void redraw()
     mouse.show();
 }
 
-// Moves the window bar by bar until the item at chain index idx is drawn;
-// 1 when it is.  An item beyond the drawn part of a bar longer than the
-// window cannot be shown; the window then shows the start of its bar.
+// The window moved while inactive: draw it at its new place.
+void redrawMoved()
+{
+    staff.activate();
+    mouse.hide();
+    staff.noRange();
+    staff.show(0);
+    staff.showMelody(0);
+    staff.upDateBar();
+    mouse.show();
+}
+
+// Moves the window until the item at chain index idx is drawn; 1 when it
+// is.  A bar or two the window steps as the transport buttons do; further
+// it jumps, drawn once, to the bar the item is in.  An item beyond the
+// drawn part of a bar longer than the window cannot be shown.
 int reveal(unsigned idx)
 {
+    for (int step = 0; step < 2; ++step) {
+        unsigned c = staff.curNN();
+        if (idx < c)
+            --staff;
+        else if (idx >= c + staff.notesShown)
+            ++staff;
+        else
+            return 1;
+        if (staff.curNN() == c)
+            return 0;
+    }
+    if (idx >= staff.curNN() && idx < staff.curNN() + staff.notesShown)
+        return 1;
+    staff.deactivate();
     while (idx < staff.curNN()) {
         unsigned c = staff.curNN();
         --staff;
         if (staff.curNN() == c)
-            return 0;
+            break;
     }
-    while (idx >= staff.curNN() + staff.notesShown) {
+    for (;;) {
         unsigned c = staff.curNN();
         ++staff;
         if (staff.curNN() == c)
-            return 0;
+            break;
         if (idx < staff.curNN()) {
             --staff;
-            return 0;
+            break;
         }
     }
-    return 1;
+    redrawMoved();
+    return idx >= staff.curNN() && idx < staff.curNN() + staff.notesShown;
 }
 
 // A screen x inside the drawn item of window index i; -1 when there is no

@@ -143,6 +143,12 @@ TEST(Keys, WindowFollowsTheEntryPoint)
     EditorRun back = runEditor(many + keys("Home End"));
     EXPECT_EQ(back["numNotes"], "60");
     EXPECT_EQ(back["curNote"], "54");
+    // With the window taken back to the start, the next key brings it to
+    // the entry point at the end again.
+    EditorRun jumped = runEditor(many + click(29, 205) + "shot start\n" + keys("d"));
+    EXPECT_EQ(jumped["numNotes"], "61");
+    EXPECT_EQ(jumped["melody"].substr(jumped["melody"].size() - 7), "|0 D4/4");
+    EXPECT_GE(std::stoi(jumped["curNote"]), 48);
     // Stepping left past the start of the window shows the bar before.
     std::string left;
     for (int i = 0; i < 40; ++i)
