@@ -8,8 +8,10 @@
 #include "app/m_desk.h"
 #include "app/m_gdata.h"
 #include "app/m_instr.h"
+#include "app/m_keep.h"
 #include "app/m_keys.h"
 #include "app/m_tools.h"
+#include "app/m_undo.h"
 #include "dialogs/m_select.h"
 #include "print/m_print.h"
 #include "dialogs/m_window.h"
@@ -114,7 +116,8 @@ void freshSignatures()
 }
 
 // Places a prepared key (t 0) or time (t 1) signature: at the head of a
-// short melody by the staff itself, elsewhere where the user presses.
+// short melody by the staff itself, elsewhere where the user presses.  A
+// placed signature bars the melody again at once, as every other edit does.
 void placeSignature(musicItem* item, int t)
 {
     if (staff.stKTins(item, t)) {
@@ -122,7 +125,11 @@ void placeSignature(musicItem* item, int t)
     } else if (!cursorIns(item, 1)) {
         delete item;
         checkMouse++;
+        return;
     }
+    mouse.hide();
+    staff.autoBar(0);
+    mouse.show();
 }
 
 } // namespace
@@ -142,6 +149,7 @@ int openTune(const char* name)
     staff.activate();
     redrawStaff();
     entryReset();
+    keepOpened(name);
     deskNamed(name);
     return 1;
 }
@@ -152,6 +160,8 @@ int fileCommand(unsigned code)
 {
     switch (code) {
     case CMD_OPEN:
+        if (!keepAskSave())
+            break;
         if (G_edit(filename, 25, "Enter load filename:") != 13)
             break;
         addTuneExtension(filename);
@@ -160,18 +170,19 @@ int fileCommand(unsigned code)
     case CMD_NEW:
         if (!staff.getFirst())
             break;
-        if (ask("Clear the current song? (Y/N)")) {
+        if (undoModified() ? keepAskSave() : ask("Clear the current song? (Y/N)")) {
             staff.deactivate();
             staff.setMelody(nullptr);
             freshSignatures();
             entryReset();
-            deskNamed(nullptr);
             staff.noRange();
             staff.activate();
+            // the empty staff as at start-up: the clef alone
             mouse.hide();
             staff.show(0);
-            staff.showMelody(0);
             mouse.show();
+            keepOpened(nullptr);
+            deskNamed(nullptr);
         }
         break;
     case CMD_SAVE:
@@ -180,10 +191,14 @@ int fileCommand(unsigned code)
         if (G_edit(filename, 25, "Enter save filename:") != 13)
             break;
         addTuneExtension(filename);
+        if (!keepMayReplace(filename))
+            break;
         if (saveMelody(filename, staff.getFirst()))
             G_message("Unable to save file.");
-        else
+        else {
+            keepSaved(filename);
             deskNamed(filename);
+        }
         break;
     case CMD_CHDIR: {
         char msg[53];
@@ -197,8 +212,12 @@ int fileCommand(unsigned code)
         mouse.hide();
         music_print();
         refresh_screen();
+        if (*print_report())
+            G_message(print_report());
         break;
     case CMD_QUIT:
+        if (undoModified() && staff.getFirst())
+            return keepAskSave();
         return ask("Quit? (Y/N)");
     }
     return 0;
@@ -269,6 +288,8 @@ void editCommand(unsigned code)
         }
         break;
     case CMD_SWAP:
+        if (!keepAskSave())
+            break;
         staff.noRange();
         staff.swapMelody(clipboard);
         freshSignatures();
@@ -380,7 +401,7 @@ char menuHandler(unsigned code)
             break;
         }
         case CMD_CLEAR_DESKTOP:
-            if (ask("Clear everything? (Y/N)")) {
+            if (undoModified() && staff.getFirst() ? keepAskSave() : ask("Clear everything? (Y/N)")) {
                 staff.noRange();
                 staff.setMelody(nullptr);
                 freshSignatures();
@@ -389,6 +410,7 @@ char menuHandler(unsigned code)
                 delete clipboard;
                 clipboard = nullptr;
                 markClipboard();
+                keepOpened(nullptr);
             }
             refresh_screen();
             break;
@@ -444,6 +466,7 @@ enum { H_MENU = 0, H_PALETTE = 1, H_START = 2, H_BACK = 3, H_PLAY = 4, H_FORWARD
 
 void shutdown()
 {
+    keepEnd();
     mouse.hide();
     closegraph();
     cputs(signOff);
@@ -514,7 +537,9 @@ int melodeck_main()
 
     refresh_screen();
     staff.activate();
+    undoClear();
     deskOpenStartFile();
+    keepStart();
 
     checkMouse = 0;
     char done = 0;
@@ -547,11 +572,15 @@ int melodeck_main()
                 ms = mouse.getPress(0);
                 if (ms->numPress)
                     break;
+                // The copy is kept while the editor waits.
+                keepIdle();
             }
             if (quit)
                 continue;
             if (key) {
-                keyEntry(key);
+                // Undo and redo, or an edit at the entry point.
+                if (!undoKey(key))
+                    keyEntry(key);
                 continue;
             }
         }
@@ -573,7 +602,9 @@ int melodeck_main()
             --staff;
             break;
         case H_PLAY:
+            busy_begin();
             staff.play();
+            busy_end();
             break;
         case H_FORWARD:
             ++staff;
@@ -601,6 +632,10 @@ int melodeck_main()
             if (!cursorIns(bar, 1)) {
                 delete bar;
                 checkMouse++;
+            } else {
+                mouse.hide();
+                staff.follow();
+                mouse.show();
             }
             break;
         }
@@ -628,6 +663,7 @@ int melodeck_main()
         default:
             break;
         }
+        undoCheckpoint();      // what the press did is one step
     }
     shutdown();
     return 0;

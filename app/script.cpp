@@ -72,6 +72,8 @@ unsigned short keyCode(const std::string& name)
         if (number(name.substr(1), 1, 10, n))
             return static_cast<unsigned short>((0x3A + n) << 8);
     }
+    if (same(name, "Ctrl+Shift+Z"))
+        return 0x1519;      // the window reports it as Ctrl+Y
     if (name.size() == 6 && same(name.substr(0, 5), "Ctrl+")) {
         char l = static_cast<char>(std::tolower(static_cast<unsigned char>(name[5])));
         if (l >= 'a' && l <= 'z')

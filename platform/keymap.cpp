@@ -49,6 +49,10 @@ unsigned short keyCode(KeyName key, char ch, int mods)
             return 0;
         if (alt)
             return (unsigned short)(scan << 8);
+        // Ctrl+Shift+Z redoes, as Ctrl+Y does: the BIOS has no code of its
+        // own for it, so it comes as Ctrl+Y.
+        if (ctrl && shift && c == 'z')
+            return 0x1519;
         if (ctrl && c >= 'a' && c <= 'z')
             return (unsigned short)((scan << 8) | (c - 'a' + 1));
         return 0;

@@ -206,7 +206,7 @@ TEST(StartFile, OpensAfterTheInstructionScreens)
     });
     EXPECT_EQ(r["melody"], "C5/4 D5/4 E5/4");   // typed after the opened melody
     EXPECT_EQ(r["filename"], "START.MZK");
-    EXPECT_EQ(r["title"], "START.MZK - Melodeck");
+    EXPECT_EQ(r["title"], "*START.MZK - Melodeck"); // the typed note is not saved yet
 }
 
 TEST(StartFile, LongPathOpensInItsFolder)
@@ -232,15 +232,17 @@ TEST(StartFile, MissingFileSaysSoAndLeavesTheStaffEmpty)
     // The message box takes the first key after the instruction screens.
     EditorRun missing = runEditor(keys("c d"), true, [] { deskStartFile("NOSUCH.MZK"); });
     EXPECT_EQ(missing["melody"], "D4/4");
-    EXPECT_EQ(missing["title"], "Untitled - Melodeck");
+    EXPECT_EQ(missing["title"], "*Untitled - Melodeck");
     EditorRun none = runEditor(keys("c d"));
     EXPECT_EQ(none["melody"], "C4/4 D4/4");
 }
 
 TEST(Title, NamesTheMelodysFile)
 {
-    EditorRun fresh = runEditor(keys("c"));
+    EditorRun fresh = runEditor("");
     EXPECT_EQ(fresh["title"], "Untitled - Melodeck");
+    EditorRun typed = runEditor(keys("c"));
+    EXPECT_EQ(typed["title"], "*Untitled - Melodeck");   // marked while unsaved
     EditorRun saved = runEditor(keys("c") + menu(1, 2) + "key Ctrl+Y\ntype SONG\nkey Enter\n");
     EXPECT_EQ(saved["title"], "SONG.MZK - Melodeck");
     EditorRun renewed = runEditor(keys("c") + menu(1, 2) + "key Ctrl+Y\ntype SONG\nkey Enter\n" + menu(1, 1) +
