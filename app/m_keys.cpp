@@ -13,6 +13,7 @@
 #include "app/m_tools.h"
 #include "app/m_undo.h"
 #include "score/musiclss.h"
+#include "staff/m_modfs.h"
 #include "staff/m_staff.h"
 #include "toolkit/msmouse.h"
 
@@ -222,9 +223,10 @@ void settle(musicItem* it, unsigned f)
     }
 }
 
-// The staff's pitch range under the present clef, as 7 x octave + letter - 1.
-int lowest() { return clefFD + 16; }
-int highest() { return clefFD + 48; }
+// The staff's pitch range under the present clef (levels 32 to 0 of the
+// tools' area), as 7 x octave + letter - 1.
+int lowest() { return clefOffset() + 16; }
+int highest() { return clefOffset() + 48; }
 
 // The level of letter (0 for C to 6 for B) nearest to level d0 on the staff.
 char nearestLevel(int letter, int d0)

@@ -112,11 +112,11 @@ TEST(Keys, TypedKeysEditTheMelody)
 
 TEST(Keys, BassClefKeepsTheLettersAndItsOwnRange)
 {
-    // C4 still comes first; from C3 an octave down would leave the bass
-    // staff's reach (B2 is its lowest), so the second step is not taken.
-    EditorRun r = runEditor(menu(4, 1) + keys("c Ctrl+Down Ctrl+Down e"));
+    // C4 still comes first; from C1 an octave down would leave the bass
+    // staff's reach (B0 at the foot of its area), so that step is not taken.
+    EditorRun r = runEditor(menu(4, 1) + keys("c Ctrl+Down Ctrl+Down Ctrl+Down Ctrl+Down e"));
     EXPECT_EQ(r["clef"], "1");
-    EXPECT_EQ(r["melody"], "C3/4 E3/4");
+    EXPECT_EQ(r["melody"], "C1/4 E1/4");
 }
 
 TEST(Keys, EntryPointFollowsTheMouse)
