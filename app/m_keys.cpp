@@ -29,7 +29,6 @@ struct spot {
     musicItem* before = nullptr;  // the item before it, null at the start
     musicItem* prev = nullptr;    // the item before that one
     unsigned index = 0;           // the number of items before it
-    noteObj* lastNote = nullptr;  // the last note before it
 };
 
 int isTie(musicItem* m)
@@ -50,6 +49,40 @@ int inMelody(musicItem* it)
     return 0;
 }
 
+// The item before m: from the bar line before it when m is a bar line, as
+// the chain's own search does for the other items.
+musicItem* predecessor(musicItem* m)
+{
+    musicItem* first = staff.getFirst();
+    if (!m || m == first)
+        return nullptr;
+    if (m->type() == Tbar) {
+        musicItem* b = static_cast<barLineObj*>(m)->prev;
+        for (musicItem* q = b; q && q != m; q = q->next())
+            if (q->next() == m)
+                return q;
+    }
+    return m->prev(first);
+}
+
+// Looks for the item `after` from `from` (chain index base) on, at most
+// limit items; sets the spot when it is found.
+bool findFrom(spot& s, musicItem* from, unsigned base, unsigned long limit)
+{
+    musicItem* p = nullptr;
+    unsigned i = base;
+    for (musicItem* m = from; m && i - base < limit; p = m, m = m->next()) {
+        ++i;
+        if (m == after) {
+            s.before = m;
+            s.prev = m == from ? predecessor(m) : p;
+            s.index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 spot locate()
 {
     spot s;
@@ -61,34 +94,51 @@ spot locate()
     }
     if (!after && atStart)
         return s;
-    musicItem *p = nullptr, *pp = nullptr, *m = first;
-    noteObj* ln = nullptr;
-    unsigned i = 0;
-    for (; m; pp = p, p = m, m = m->next()) {
-        ++i;
-        if (m->type() == Tnote)
-            ln = static_cast<noteObj*>(m);
-        if (m == after)
-            break;
-    }
-    if (m) {
-        s.before = m;
-        s.prev = p;
-    } else {
-        // Not in the melody (or the end was asked for): after the last item.
+    // Near the window first, where the entry point mostly is; then the
+    // whole melody.  An item not in it puts the entry point at the end.
+    bool found = after && staff.getCur() && findFrom(s, staff.getCur(), staff.curNN(), 512);
+    if (!found && after)
+        found = findFrom(s, first, 0, ~0UL);
+    if (!found) {
+        musicItem *p = nullptr, *pp = nullptr;
+        unsigned n = 0;
+        for (musicItem* m = staff.getCur() ? staff.getCur() : first; m; pp = p, p = m, m = m->next())
+            ++n;
         s.before = p;
-        s.prev = pp;
+        s.prev = pp ? pp : predecessor(p);
+        s.index = staff.curNN() + n;
     }
-    s.index = i;
-    s.lastNote = ln;
     if (isTie(s.before)) {
         s.before = s.prev;
         s.index--;
-        s.prev = s.before ? s.before->prev(first) : nullptr;
+        s.prev = predecessor(s.before);
     }
     after = s.before;
     atStart = !after;
     return s;
+}
+
+// The last note up to the entry point, or null: searched from the window
+// start when it lies before the entry point, else (or when the window holds
+// none) from the melody's start.
+noteObj* lastNote(const spot& s)
+{
+    if (!s.before)
+        return nullptr;
+    musicItem* first = staff.getFirst();
+    musicItem* from = s.index - 1 >= staff.curNN() && staff.getCur() ? staff.getCur() : first;
+    for (;;) {
+        noteObj* ln = nullptr;
+        for (musicItem* m = from; m; m = m->next()) {
+            if (m->type() == Tnote)
+                ln = static_cast<noteObj*>(m);
+            if (m == s.before)
+                break;
+        }
+        if (ln || from == first)
+            return ln;
+        from = first;
+    }
 }
 
 void redraw()
@@ -271,7 +321,8 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
     spot s = locate();
     restObj* item;
     if (letter >= 0) {
-        int d0 = s.lastNote ? s.lastNote->level() : 28;   // C4 when there is no note before
+        noteObj* ln = lastNote(s);
+        int d0 = ln ? ln->level() : 28;   // C4 when there is no note before
         item = new noteObj(nearestLevel(letter, d0), value, 0);
     } else {
         item = new restObj(value, 0);
