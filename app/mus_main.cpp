@@ -614,7 +614,9 @@ int melodeck_main()
                 continue;
             if (key) {
                 // Undo and redo, or an edit at the entry point.
-                if (!undoKey(key))
+                if (undoKey(key))
+                    entryReset();   // the melody was put back: the entry point goes to its end
+                else
                     keyEntry(key);
                 continue;
             }
