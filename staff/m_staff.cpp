@@ -133,15 +133,14 @@ void staffObj::showMelody(int oneBar)
 {
     mouse.hide();
     leftSP = LEFT_SPACE;
-    // The leading signature is drawn on its own, never as a change from
-    // whatever key the last drawing left current.
-    // stKey and stTime are the key and time in force before the window
-    // start; a window that begins with a change shows that change as its
-    // first item instead of the leading one.
+    // The leading signatures are stKey and stTime, the key and time in force
+    // before the window start; the key is drawn on its own, never as a
+    // change from whatever key the last drawing left current.  A window that
+    // begins with a change shows that change as its first item instead; one
+    // that begins with a key change and no time change after it draws the
+    // leading time after that key (clef, key, time), as part of the key's
+    // width.
     current_key.set(0);
-    // A window that begins with a key change and no time change after it
-    // draws the leading time after that key (clef, key, time); it counts as
-    // part of the key's width.
     int timeAfterKey = isType(cur, Tkey) && !isType(cur->next(), Ttime);
     if (!isType(cur, Tkey)) {
         stKey.show(leftSP);
