@@ -36,6 +36,10 @@ int biosvideomode();
 // dropped).  prn_close ends the job and reports any failure of it.
 int prn_putc(int byte);
 int prn_close();
+// The printer's destination: a file name, or a command after "|"; empty when
+// the bytes are only kept in memory.  A name ending in .pdf or .png takes
+// rendered pages instead of the bytes themselves (see print/).
+const char* prn_destination();
 
 // Directories.  dir_get fills buf (len bytes, terminating zero included) with
 // the current directory and returns 0, non-zero when it does not fit.
@@ -49,6 +53,16 @@ unsigned long coreleft();
 // Process.
 [[noreturn]] void sys_exit(int status);
 [[noreturn]] void sys_abnormal_end();   // "Abnormal program termination", status 3
+
+// The clock the program runs by, in milliseconds from an arbitrary start
+// (virtual time in the headless backend).
+unsigned long sys_msec();
+
+// Termination signals (SIGTERM, SIGHUP, SIGINT).  Once handler is set, a
+// caught signal only raises a flag; the next poll of the input (every wait
+// of the program polls) calls handler(sig) there, outside the signal, then
+// gives the terminal back and ends the process as the signal would.
+void sys_on_termination(void (*handler)(int sig));
 
 // Quit request: set when the user closes the window; the main loop reads it
 // and serves it like its Quit command.

@@ -48,6 +48,7 @@ public:
 
     void poll() override
     {
+        serveSignals();
         if (!queue.empty() && queue.front().due <= clock) {
             Event e = queue.front();
             queue.pop_front();
@@ -108,8 +109,11 @@ public:
         return bad;
     }
 
+    const char* printerDestination() override { return printerPath.c_str(); }
+
     bool graphicsAvailable() override { return graphics; }
     bool driverInstalled() override { return mouse; }
+    unsigned long millis() override { return clock; }
 
     void queueEvent(unsigned long due, EventKind k, int a, int b)
     {

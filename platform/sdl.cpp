@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -124,8 +125,11 @@ struct Terminal {
         if (tcsetattr(STDIN_FILENO, TCSANOW, &r) == 0) {
             raw = true;
             std::atexit(restore);
+            // The program may catch the termination signals itself; it
+            // then gives the terminal back before it ends.
             for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-                std::signal(sig, onSignal);
+                if (sig == SIGQUIT || !terminationCaught())
+                    std::signal(sig, onSignal);
         }
     }
 
@@ -289,9 +293,21 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");   // where the window's pixels go through a texture
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // The display libraries tried on the way may print their own
+        // complaints; without a display the program says so in one line.
+        int saved = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        int videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        if (saved >= 0 && null >= 0)
+            dup2(saved, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+        if (saved >= 0)
+            close(saved);
+        if (videoFailed != 0) {
             std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
-            openSpeaker();
             return 1;
         }
         traceStartup("video initialised");
@@ -303,7 +319,6 @@ public:
              std::strcmp(drv, "evdev") == 0)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             std::fprintf(stderr, "Melodeck: no display\n");
-            openSpeaker();
             return 1;
         }
         // X11 takes the picture straight from shared memory; putting it
@@ -332,7 +347,6 @@ public:
                 SDL_DestroyWindow(win);
             win = nullptr;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            openSpeaker();
             return 1;
         }
         SDL_SetWindowMinimumSize(win, SCREEN_W, SCREEN_H);
@@ -558,6 +572,7 @@ public:
 
     void poll() override
     {
+        serveSignals();
         if (!display) {
             double idle = secondsNow() - lastActivity;
             Terminal::get().pump(idle > 0.02 ? 5 : 0);
@@ -630,6 +645,26 @@ public:
     bool graphicsAvailable() override { return display; }
     bool driverInstalled() override { return true; }
     bool terminalConsole() override { return !display; }
+    unsigned long millis() override { return (unsigned long)(secondsNow() * 1000); }
+    void restoreTerminal() override { Terminal::restore(); }
+
+    void setTitle(const char* t) override
+    {
+        if (win)
+            SDL_SetWindowTitle(win, t);
+    }
+
+    void setIcon(const unsigned char* rgba, int w, int h) override
+    {
+        if (!win)
+            return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), w, h, 32, 4 * w,
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (!s)
+            return;
+        SDL_SetWindowIcon(win, s);
+        SDL_FreeSurface(s);
+    }
 };
 
 } // namespace

@@ -13,6 +13,7 @@ pkgs=(
   libxml2-utils abcmidi abcm2ps lilypond python3-mido python3-numpy python3-pil
   qpdf poppler-utils sox flac
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc
+  libfile-mimeinfo-perl
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -59,7 +59,9 @@ Window findWindow(Display* d, Window w)
 {
     char* name = nullptr;
     if (XFetchName(d, w, &name) && name) {
-        bool hit = std::strcmp(name, "Melodeck") == 0;
+        // "Melodeck" until the editor names its melody: "NAME - Melodeck"
+        std::size_t n = std::strlen(name);
+        bool hit = std::strcmp(name, "Melodeck") == 0 || (n > 11 && std::strcmp(name + n - 11, " - Melodeck") == 0);
         XFree(name);
         if (hit)
             return w;

@@ -70,6 +70,8 @@ TEST(Script, KeyNames)
         {"esc", 0x011B}, {"Space", 0x3920}, {"Backspace", 0x0E08}, {"Tab", 0x0F09},
         {"Del", 0x5300}, {"Home", 0x4700}, {"Left", 0x4B00}, {"Down", 0x5000},
         {"F1", 0x3B00}, {"F10", 0x4400}, {"Ctrl+A", 0x1E01}, {"Ctrl+Y", 0x1519},
+        {"Ctrl+Up", 0x8D00}, {"ctrl+down", 0x9100}, {"|", 0x2B7C}, {"+", 0x0D2B}, {"=", 0x0D3D},
+        {"-", 0x0C2D}, {"0", 0x0B30},
         {"F11", 0}, {"Ctrl+1", 0}, {"Return", 0}, {"", 0},
     };
     for (const Case& c : cases)
