@@ -270,7 +270,10 @@ public:
     unsigned long shownChanges = ~0ul, shownPointer = ~0ul;
     unsigned long polledChanges = ~0ul;   // the picture's change count at the last poll
     bool forcePresent = true;
-    double lastInput = -1;              // when events last came, which the program may not have read yet
+    // Polls after events came that do not sleep: the waiting loops read
+    // what came within this many polls.
+    enum { INPUT_POLLS = 3 };
+    int unreadPolls = 0;
     bool startupShown = false;          // the first text or graphics is on the window
     bool speakerTried = false;
     double lastActivity = 0;
@@ -591,15 +594,18 @@ public:
         // sleep until an event comes, longer the longer nothing happens.  One
         // that works between its polls (printing, say) is never held up, and
         // neither is one that has not yet had the chance to see the input
-        // that came in a recent poll (a press that came while it asked where
-        // the pointer is, say, and that it reads a poll or two later).
+        // that came in a recent poll (a press that came while it asked for
+        // a key, say, and that it reads a poll or two later: a waiting loop
+        // asks for keys, releases, presses and the pointer's place in turn).
         bool spinning = now - lastPollEnd < 0.002;
         int wait = 0;
         double idle = now - lastActivity;
-        if (spinning && idle > 0.001 && now - lastInput > 0.002)
+        if (spinning && idle > 0.001 && !unreadPolls)
             wait = idle > 2.0 ? 100 : idle > 0.5 ? 20 : 10;
+        if (unreadPolls)
+            --unreadPolls;
         if (pump(wait))
-            lastInput = secondsNow();
+            unreadPolls = INPUT_POLLS;
         if (changed())
             present();   // the pointer moved, or the window wants drawing again
         if (startupShown && !speakerTried)
