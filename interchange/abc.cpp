@@ -766,7 +766,7 @@ int abcReader::run()
 
 } // namespace
 
-int readAbc(const std::string& bytes, importResultObj& r)
+int readAbc(std::string& bytes, importResultObj& r)
 {
     abcReader a(bytes, r);
     return a.run();
