@@ -328,6 +328,17 @@ TEST(Import, HostileFilesStayBounded)
     EXPECT_LT(c->numItems(), 200u);
     EXPECT_EQ(r.counts.lengths, 1u);
 
+    // A thousand bars of rest asked for by every five bytes: the melody is
+    // cut at two million items (and the bar lines of automatic barring).
+    std::string rests = "X:1\nM:4/4\nK:C\n";
+    for (int i = 0; i < 3000; i++)
+        rests += "Z999 ";
+    importResultObj many;
+    ASSERT_EQ(readAbc(rests, many), 0);
+    chain mc(many.first);
+    EXPECT_LT(mc->numItems(), 2100000u); // with the bar lines automatic barring adds
+    EXPECT_GT(many.counts.other, 0u);
+
     // XML a million elements deep.
     std::string deep = "<score-partwise><part id=\"P1\"><measure>";
     for (int i = 0; i < 1000000; i++)
@@ -365,6 +376,7 @@ TEST(Import, HostileFilesStayBounded)
                 return (zip_int64_t)n;
             }
             case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
                 return 0;
             case ZIP_SOURCE_STAT: {
                 auto* st = static_cast<zip_stat_t*>(data);
@@ -375,7 +387,7 @@ TEST(Import, HostileFilesStayBounded)
                 return 2 * sizeof(int);
             case ZIP_SOURCE_SUPPORTS:
                 return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
             default:
                 return -1;
             }
