@@ -773,7 +773,7 @@ int abcReader::run()
         size_t d0 = per.find_first_of("0123456789");
         if (d0 != std::string::npos) {
             double t = std::atof(per.c_str() + d0) * beat * nwb;
-            if (t >= 0.5 && t < 10000)
+            if (t >= 0.5 && t < 9999.5)
                 r.tempo = (unsigned)std::lround(t);
         }
     }

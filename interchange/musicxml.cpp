@@ -566,7 +566,7 @@ int readMusicXml(std::string& bytes, importResultObj& r)
                 if (s && s.attribute("tempo") && !r.tempo) {
                     double q = s.attribute("tempo").as_double();
                     double t = q * nwb / 4;
-                    if (std::isfinite(t) && t >= 0.5 && t < 10000)
+                    if (std::isfinite(t) && t >= 0.5 && t < 9999.5)
                         r.tempo = (unsigned)std::lround(t);
                 }
             } else if (!std::strcmp(name, "forward")) {
