@@ -93,9 +93,11 @@ int importFile(const char* fn, importResultObj& r)
             std::fclose(in);
             return 1;
         }
-        if (size > 0)
-            bytes.reserve((size_t)size);
         std::rewind(in);
+        if (size > 0) {
+            bytes.resize((size_t)size);
+            bytes.resize(std::fread(&bytes[0], 1, (size_t)size, in));
+        }
     }
     char buf[65536];
     size_t n;

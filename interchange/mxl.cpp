@@ -45,6 +45,11 @@ bool readEntry(zip_t* z, const char* name, std::string& out)
     if (!f)
         return false;
     out.clear();
+    // Room for what the entry says it holds, within the limit; a false size
+    // only costs a reallocation.
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size <= maxEntryBytes)
+        out.reserve((size_t)st.size);
     char buf[65536];
     zip_int64_t n;
     bool ok = true;
