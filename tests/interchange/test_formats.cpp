@@ -361,6 +361,7 @@ TEST(Import, HostileFilesStayBounded)
                 return (zip_int64_t)n;
             }
             case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
                 return 0;
             case ZIP_SOURCE_STAT: {
                 auto* st = static_cast<zip_stat_t*>(data);
@@ -371,7 +372,7 @@ TEST(Import, HostileFilesStayBounded)
                 return 2 * sizeof(int);
             case ZIP_SOURCE_SUPPORTS:
                 return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
             default:
                 return -1;
             }
