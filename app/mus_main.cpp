@@ -639,9 +639,7 @@ int melodeck_main()
             --staff;
             break;
         case H_PLAY:
-            busy_begin();
             staff.play();
-            busy_end();
             break;
         case H_FORWARD:
             ++staff;

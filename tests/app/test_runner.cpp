@@ -196,17 +196,20 @@ TEST(Runner, EndsOnlyWhenTheEditorWaitsForInput)
     EXPECT_EQ(at, bytes.size());
     EXPECT_EQ(bands, 11u);
 
-    Ran played = runner("--tones t.txt s.txt", std::string(intro) + note + "click 85 205\n", d);
-    ASSERT_EQ(played.status, 0) << played.err;
-    std::ifstream t(d / "t.txt");
-    std::vector<unsigned> hz;
-    unsigned long ms;
-    unsigned h;
-    while (t >> ms >> h)
-        hz.push_back(h);
-    ASSERT_EQ(hz.size(), 2u);
-    EXPECT_NEAR(hz[0], 698, 2);
-    EXPECT_EQ(hz[1], 0u);
+    // Playback from the play button and from the keyboard.
+    for (const char* play : {"click 85 205\n", "key Space\n"}) {
+        Ran played = runner("--tones t.txt s.txt", std::string(intro) + note + play, d);
+        ASSERT_EQ(played.status, 0) << played.err;
+        std::ifstream t(d / "t.txt");
+        std::vector<unsigned> hz;
+        unsigned long ms;
+        unsigned h;
+        while (t >> ms >> h)
+            hz.push_back(h);
+        ASSERT_EQ(hz.size(), 2u) << play;
+        EXPECT_NEAR(hz[0], 698, 2) << play;
+        EXPECT_EQ(hz[1], 0u) << play;
+    }
 }
 
 TEST(Runner, ScriptFromStandardInput)

@@ -376,6 +376,45 @@ TEST_F(PrintTest, OpeningSignaturesOfTheTune)
     ASSERT_GE(j.bands.size(), 22u);
 }
 
+// The bass clef prints as it reads: C5 under the bass clef stands where A6
+// stands under the treble clef, with the same four ledger lines; only the
+// clef's own columns differ.
+TEST_F(PrintTest, BassClefPrintsAsItReads)
+{
+    auto melodyOf = [](pitchEnum p, unsigned o) {
+        musicItem* n = new noteObj(p, quarter, 0, o);
+        n->Pnext = new barLineObj(0);
+        return n;
+    };
+    auto printed = [&](bool bass, musicItem* m) {
+        SetUp();
+        staff.clef1 = bass;
+        clefFD = bass ? F : D;
+        staff.setMelody(m);
+        Script().type("T").key(K_ENTER);
+        music_print();
+        Job j = parse(headless::printerBytes(), 1);
+        staff.clef1 = 0;
+        clefFD = D;
+        TearDown();
+        return j;
+    };
+    Job treble = printed(false, melodyOf(A, 6));
+    Job bass = printed(true, melodyOf(C, 5));
+    ASSERT_TRUE(treble.wellFormed);
+    ASSERT_TRUE(bass.wellFormed);
+    ASSERT_EQ(treble.bands.size(), bass.bands.size());
+    bool differs = false;
+    for (std::size_t b = 0; b < treble.bands.size(); b++) {
+        ASSERT_EQ(treble.bands[b].n, bass.bands[b].n);
+        for (unsigned i = 40; i < treble.bands[b].n; i++)
+            EXPECT_EQ(treble.bands[b].cols[i], bass.bands[b].cols[i]) << "band " << b << ", column " << i;
+        for (unsigned i = 0; i < 40; i++)
+            differs = differs || treble.bands[b].cols[i] != bass.bands[b].cols[i];
+    }
+    EXPECT_TRUE(differs) << "the clefs print differently";
+}
+
 TEST_F(PrintTest, OpeningKeyIsNeverDrawnAsAChange)
 {
     // A tune in C with a change to two sharps on its first line, printed
