@@ -300,7 +300,7 @@ unsigned long long toUnits(unsigned long long tick, unsigned tpq)
 
 } // namespace
 
-int readMidi(const std::string& bytes, importResultObj& r)
+int readMidi(std::string& bytes, importResultObj& r)
 {
     const unsigned char* p = (const unsigned char*)bytes.data();
     const unsigned char* end = p + bytes.size();

@@ -31,7 +31,9 @@ int addEntry(zip_t* z, const char* name, const void* data, size_t n, bool store)
         zip_source_free(s);
         return 1;
     }
-    if (store && zip_set_file_compression(z, (zip_uint64_t)i, ZIP_CM_STORE, 0) < 0)
+    // The mimetype is stored; the rest deflated at the fastest level, which
+    // packs a score's repeated markup nearly as well as the best.
+    if (zip_set_file_compression(z, (zip_uint64_t)i, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : 1) < 0)
         return 1;
     return 0;
 }
@@ -104,7 +106,7 @@ int writeMxl(musicItem* first, const exportOptsObj& o, std::string& out, std::st
     return r;
 }
 
-int readMxl(const std::string& bytes, importResultObj& r)
+int readMxl(std::string& bytes, importResultObj& r)
 {
     zip_error_t err;
     zip_error_init(&err);
