@@ -98,7 +98,12 @@ toneStreamObj::toneStreamObj(const std::vector<toneObj>& tones, int rate) : voic
         }
         // Fade out so that the silence after the tone is silent: late
         // enough for the tone to reach its full level if it can.
-        long off = std::max(s, std::min(e - fade, (e + s - l0) / 2));
+        // (a tone shorter than the fade, or still rising, starts back at
+        // the middle of what is left)
+        long off = e - fade, rising = (e + s - l0) / 2;
+        if (l0 + (rising - s) <= fade && rising > off)
+            off = rising;
+        off = std::max(off, s);
         actions_.push_back({off, 0});
         level = int(std::min<long>(fade, l0 + (off - s)));
         levelAt = off;
