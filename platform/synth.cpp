@@ -222,9 +222,9 @@ void ToneSynth::change(double t, unsigned hz)
 
 void ToneSynth::render(float* out, int n, double now)
 {
-    // keep the mapping a buffer and a half ahead of what is rendered now,
+    // keep the mapping two buffers and a half ahead of what is rendered now,
     // following the stream's clock slowly so that jitter does not move notes
-    double est = pos_ + frames_ * 1.5 - now * rate_;
+    double est = pos_ + frames_ * 2.5 - now * rate_;
     if (!anchored_) {
         offset_ = est;
         anchored_ = true;

@@ -11,7 +11,8 @@
 //
 // ToneSynth drives a voice from calls stamped with the caller's clock:
 // changes land at the matching sample, so note lengths are exact to the
-// sample; the stream runs about a buffer and a half behind the calls.  A
+// sample; the stream runs about two buffers and a half behind the calls
+// (13 ms at 256 frames), so that it sees what comes next.  A
 // silence of a few milliseconds between two tones (the program busy between
 // a note's end and the next one's start) is bridged, not heard as a dip.
 #ifndef PLATFORM_SYNTH_H

@@ -99,7 +99,7 @@ TEST(ToneSynth, ShortSilencesBetweenTonesAreBridged)
     struct Case {
         double gapMs;
         bool silence;
-    } cases[] = {{0, false}, {2.5, false}, {25, true}};   // bridged as far as the stream looks ahead
+    } cases[] = {{0, false}, {2.5, false}, {5, false}, {25, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gapMs);
         ToneSynth s(48000, 256);
