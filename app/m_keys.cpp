@@ -13,6 +13,7 @@
 #include "app/m_tools.h"
 #include "app/m_undo.h"
 #include "score/musiclss.h"
+#include "staff/m_modfs.h"
 #include "staff/m_staff.h"
 #include "toolkit/msmouse.h"
 
@@ -28,7 +29,6 @@ struct spot {
     musicItem* before = nullptr;  // the item before it, null at the start
     musicItem* prev = nullptr;    // the item before that one
     unsigned index = 0;           // the number of items before it
-    noteObj* lastNote = nullptr;  // the last note before it
 };
 
 int isTie(musicItem* m)
@@ -49,6 +49,40 @@ int inMelody(musicItem* it)
     return 0;
 }
 
+// The item before m: from the bar line before it when m is a bar line, as
+// the chain's own search does for the other items.
+musicItem* predecessor(musicItem* m)
+{
+    musicItem* first = staff.getFirst();
+    if (!m || m == first)
+        return nullptr;
+    if (m->type() == Tbar) {
+        musicItem* b = static_cast<barLineObj*>(m)->prev;
+        for (musicItem* q = b; q && q != m; q = q->next())
+            if (q->next() == m)
+                return q;
+    }
+    return m->prev(first);
+}
+
+// Looks for the item `after` from `from` (chain index base) on, at most
+// limit items; sets the spot when it is found.
+bool findFrom(spot& s, musicItem* from, unsigned base, unsigned long limit)
+{
+    musicItem* p = nullptr;
+    unsigned i = base;
+    for (musicItem* m = from; m && i - base < limit; p = m, m = m->next()) {
+        ++i;
+        if (m == after) {
+            s.before = m;
+            s.prev = m == from ? predecessor(m) : p;
+            s.index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 spot locate()
 {
     spot s;
@@ -60,34 +94,51 @@ spot locate()
     }
     if (!after && atStart)
         return s;
-    musicItem *p = nullptr, *pp = nullptr, *m = first;
-    noteObj* ln = nullptr;
-    unsigned i = 0;
-    for (; m; pp = p, p = m, m = m->next()) {
-        ++i;
-        if (m->type() == Tnote)
-            ln = static_cast<noteObj*>(m);
-        if (m == after)
-            break;
-    }
-    if (m) {
-        s.before = m;
-        s.prev = p;
-    } else {
-        // Not in the melody (or the end was asked for): after the last item.
+    // Near the window first, where the entry point mostly is; then the
+    // whole melody.  An item not in it puts the entry point at the end.
+    bool found = after && staff.getCur() && findFrom(s, staff.getCur(), staff.curNN(), 512);
+    if (!found && after)
+        found = findFrom(s, first, 0, ~0UL);
+    if (!found) {
+        musicItem *p = nullptr, *pp = nullptr;
+        unsigned n = 0;
+        for (musicItem* m = staff.getCur() ? staff.getCur() : first; m; pp = p, p = m, m = m->next())
+            ++n;
         s.before = p;
-        s.prev = pp;
+        s.prev = pp ? pp : predecessor(p);
+        s.index = staff.curNN() + n;
     }
-    s.index = i;
-    s.lastNote = ln;
     if (isTie(s.before)) {
         s.before = s.prev;
         s.index--;
-        s.prev = s.before ? s.before->prev(first) : nullptr;
+        s.prev = predecessor(s.before);
     }
     after = s.before;
     atStart = !after;
     return s;
+}
+
+// The last note up to the entry point, or null: searched from the window
+// start when it lies before the entry point, else (or when the window holds
+// none) from the melody's start.
+noteObj* lastNote(const spot& s)
+{
+    if (!s.before)
+        return nullptr;
+    musicItem* first = staff.getFirst();
+    musicItem* from = s.index - 1 >= staff.curNN() && staff.getCur() ? staff.getCur() : first;
+    for (;;) {
+        noteObj* ln = nullptr;
+        for (musicItem* m = from; m; m = m->next()) {
+            if (m->type() == Tnote)
+                ln = static_cast<noteObj*>(m);
+            if (m == s.before)
+                break;
+        }
+        if (ln || from == first)
+            return ln;
+        from = first;
+    }
 }
 
 void redraw()
@@ -98,28 +149,56 @@ void redraw()
     mouse.show();
 }
 
-// Moves the window bar by bar until the item at chain index idx is drawn;
-// 1 when it is.  An item beyond the drawn part of a bar longer than the
-// window cannot be shown; the window then shows the start of its bar.
+// The window moved while inactive: draw it at its new place.
+void redrawMoved()
+{
+    staff.activate();
+    mouse.hide();
+    staff.noRange();
+    staff.show(0);
+    staff.showMelody(0);
+    staff.upDateBar();
+    mouse.show();
+}
+
+// Moves the window until the item at chain index idx is drawn; 1 when it
+// is.  A bar or two the window steps as the transport buttons do; further
+// it jumps, drawn once, to the bar the item is in.  An item beyond the
+// drawn part of a bar longer than the window cannot be shown.
 int reveal(unsigned idx)
 {
+    for (int step = 0; step < 2; ++step) {
+        unsigned c = staff.curNN();
+        if (idx < c)
+            --staff;
+        else if (idx >= c + staff.notesShown)
+            ++staff;
+        else
+            return 1;
+        if (staff.curNN() == c)
+            return 0;
+    }
+    if (idx >= staff.curNN() && idx < staff.curNN() + staff.notesShown)
+        return 1;
+    staff.deactivate();
     while (idx < staff.curNN()) {
         unsigned c = staff.curNN();
         --staff;
         if (staff.curNN() == c)
-            return 0;
+            break;
     }
-    while (idx >= staff.curNN() + staff.notesShown) {
+    for (;;) {
         unsigned c = staff.curNN();
         ++staff;
         if (staff.curNN() == c)
-            return 0;
+            break;
         if (idx < staff.curNN()) {
             --staff;
-            return 0;
+            break;
         }
     }
-    return 1;
+    redrawMoved();
+    return idx >= staff.curNN() && idx < staff.curNN() + staff.notesShown;
 }
 
 // A screen x inside the drawn item of window index i; -1 when there is no
@@ -194,9 +273,10 @@ void settle(musicItem* it, unsigned f)
     }
 }
 
-// The staff's pitch range under the present clef, as 7 x octave + letter - 1.
-int lowest() { return clefFD + 16; }
-int highest() { return clefFD + 48; }
+// The staff's pitch range under the present clef (levels 32 to 0 of the
+// tools' area), as 7 x octave + letter - 1.
+int lowest() { return clefOffset() + 16; }
+int highest() { return clefOffset() + 48; }
 
 // The level of letter (0 for C to 6 for B) nearest to level d0 on the staff.
 char nearestLevel(int letter, int d0)
@@ -241,7 +321,8 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
     spot s = locate();
     restObj* item;
     if (letter >= 0) {
-        int d0 = s.lastNote ? s.lastNote->level() : 28;   // C4 when there is no note before
+        noteObj* ln = lastNote(s);
+        int d0 = ln ? ln->level() : 28;   // C4 when there is no note before
         item = new noteObj(nearestLevel(letter, d0), value, 0);
     } else {
         item = new restObj(value, 0);

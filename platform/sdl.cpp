@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -292,7 +293,20 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");   // where the window's pixels go through a texture
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // The display libraries tried on the way may print their own
+        // complaints; without a display the program says so in one line.
+        int saved = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        int videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        if (saved >= 0 && null >= 0)
+            dup2(saved, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+        if (saved >= 0)
+            close(saved);
+        if (videoFailed != 0) {
             std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
             return 1;
         }

@@ -112,11 +112,11 @@ TEST(Keys, TypedKeysEditTheMelody)
 
 TEST(Keys, BassClefKeepsTheLettersAndItsOwnRange)
 {
-    // C4 still comes first; from C3 an octave down would leave the bass
-    // staff's reach (B2 is its lowest), so the second step is not taken.
-    EditorRun r = runEditor(menu(4, 1) + keys("c Ctrl+Down Ctrl+Down e"));
+    // C4 still comes first; from C1 an octave down would leave the bass
+    // staff's reach (B0 at the foot of its area), so that step is not taken.
+    EditorRun r = runEditor(menu(4, 1) + keys("c Ctrl+Down Ctrl+Down Ctrl+Down Ctrl+Down e"));
     EXPECT_EQ(r["clef"], "1");
-    EXPECT_EQ(r["melody"], "C3/4 E3/4");
+    EXPECT_EQ(r["melody"], "C1/4 E1/4");
 }
 
 TEST(Keys, EntryPointFollowsTheMouse)
@@ -143,6 +143,12 @@ TEST(Keys, WindowFollowsTheEntryPoint)
     EditorRun back = runEditor(many + keys("Home End"));
     EXPECT_EQ(back["numNotes"], "60");
     EXPECT_EQ(back["curNote"], "54");
+    // With the window taken back to the start, the next key brings it to
+    // the entry point at the end again.
+    EditorRun jumped = runEditor(many + click(29, 205) + "shot start\n" + keys("d"));
+    EXPECT_EQ(jumped["numNotes"], "61");
+    EXPECT_EQ(jumped["melody"].substr(jumped["melody"].size() - 7), "|0 D4/4");
+    EXPECT_GE(std::stoi(jumped["curNote"]), 48);
     // Stepping left past the start of the window shows the bar before.
     std::string left;
     for (int i = 0; i < 40; ++i)
