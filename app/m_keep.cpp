@@ -361,11 +361,9 @@ void keepStart()
     sys_on_termination(onTermination);
     std::vector<leftCopy> left = leftCopies();
     for (const leftCopy& c : left) {
-        if (ask("Recover unsaved melody? (Y/N)")) {
-            if (recover(c))
-                break;
-            continue;
-        }
+        // A copy that cannot be read is offered for discarding as well.
+        if (ask("Recover unsaved melody? (Y/N)") && recover(c))
+            break;
         if (ask("Discard it? (Y/N)")) {
             ::unlink(c.copy.c_str());
             ::unlink(c.lock.c_str());
