@@ -310,11 +310,12 @@ int keepAskSave()
             return 0;
         target = filename;
     }
-    if (saveMelody(target.c_str(), staff.getFirst())) {
+    if (saveTune(target.c_str())) {
         G_message("Unable to save file.");
         return 0;
     }
-    keepSaved(target.c_str());
+    if (reopenable(target.c_str()))
+        keepSaved(target.c_str());
     return 1;
 }
 

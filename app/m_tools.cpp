@@ -8,12 +8,15 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/m_desk.h"
 #include "app/m_gdata.h"
 #include "app/m_keep.h"
 #include "app/m_undo.h"
+#include "app/m_keys.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
+#include "playback/playback.h"
 #include "score/musiclss.h"
 #include "staff/m_modfs.h"
 #include "staff/m_staff.h"
@@ -46,7 +49,7 @@ int inArea(int x, int y)
 char levelAt(int y)
 {
     unsigned char L = staff.yLevel(y);
-    return static_cast<char>(static_cast<unsigned char>(clefFD - L + 48));
+    return static_cast<char>(clefOffset() + 48 - L);
 }
 
 // Window index of the item under screen x.
@@ -109,6 +112,7 @@ int waitPress(int& x, int& y, F follow)
             return -1;
         if (undoKeyWaiting())
             return UNDO_KEY;
+        titleFollow();
         ms = mouse.getPos();
         if (ms->x == lx && ms->y == ly)
             continue;
@@ -157,6 +161,33 @@ void indShow(unsigned char iz, char on)
     line(x1, y, x2, y);
     line(x2, y, x2, y - 4);
     setcolor(old);
+}
+
+namespace {
+
+// While playing, the indicator stands under the value that sounds.
+void indPlaying(unsigned char iz)
+{
+    mouse.hide();
+    if (z != 253)
+        indShow(z, 0);
+    z = iz;
+    if (z != 253)
+        indShow(z, 1);
+    mouse.show();
+}
+
+const bool indHooked = (playingItem = indPlaying, true);
+
+} // namespace
+
+void indSet(unsigned char nz)
+{
+    if (z != 253 && z != nz)
+        indShow(z, 0);
+    if (nz != 253)
+        indShow(nz, 1);
+    z = nz;
 }
 
 void indWhich(unsigned x)
@@ -287,15 +318,19 @@ void cursorTool(unsigned iconN)
         if (!inside)
             break;
 
-        if (iconN <= 6) {
-            staff.insert(new noteObj(levelAt(y), static_cast<timeExpEnum>(iconN), 0), x);
+        musicItem* placed = nullptr;
+        if (iconN <= 6)
+            placed = new noteObj(levelAt(y), static_cast<timeExpEnum>(iconN), 0);
+        else if (iconN <= 13)
+            placed = new restObj(static_cast<timeExpEnum>(iconN - 7), 0);
+        else if (iconN <= 18)
+            placed = new accidentalObj(acc_icon_order[iconN - 14], levelAt(y));
+        if (placed) {
+            // What the bar lines split of the item still counts as placed.
+            unsigned f = iconN <= 13 ? static_cast<restObj*>(placed)->getf256() : 0;
+            staff.insert(placed, x);
             afterInsert();
-        } else if (iconN <= 13) {
-            staff.insert(new restObj(static_cast<timeExpEnum>(iconN - 7), 0), x);
-            afterInsert();
-        } else if (iconN <= 18) {
-            staff.insert(new accidentalObj(acc_icon_order[iconN - 14], levelAt(y)), x);
-            afterInsert();
+            entryPlaced(placed, f);
         } else if (eraser) {
             if (staff.removeItem(x))
                 staff.autoBar(1);
@@ -416,7 +451,9 @@ int cursorIns(musicItem* ins, char mh)
     if (inside) {
         if (mh)
             mouse.hide();
+        musicItem* last = ins->getLast();
         staff.insert(ins, x);
+        entryPlaced(last, 0);
         if (mh)
             mouse.show();
     }
@@ -524,6 +561,13 @@ int rangeTool(unsigned)
 
     if (!made)
         return 0;
-    staff.setRange(b1 < b2 ? b1 : b2, b1 < b2 ? b2 : b1);
+    unsigned char lo = b1 < b2 ? b1 : b2;
+    staff.setRange(lo, b1 < b2 ? b2 : b1);
+    // A range from a note took the signs before it: they are highlighted too.
+    if (staff.rng1 < lo) {
+        mouse.hide();
+        staff.invertRange(staff.rng1, static_cast<unsigned char>(lo - 1));
+        mouse.show();
+    }
     return 1;
 }

@@ -5,17 +5,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/m_desk.h"
 #include "app/m_gdata.h"
 #include "app/m_instr.h"
 #include "app/m_keep.h"
+#include "app/m_keys.h"
 #include "app/m_tools.h"
 #include "app/m_undo.h"
 #include "dialogs/m_select.h"
 #include "print/m_print.h"
 #include "dialogs/m_window.h"
+#include "interchange/formats.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
+#include "playback/sound_file.h"
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
 #include "toolkit/g_msg_io.h"
@@ -114,7 +118,8 @@ void freshSignatures()
 }
 
 // Places a prepared key (t 0) or time (t 1) signature: at the head of a
-// short melody by the staff itself, elsewhere where the user presses.
+// short melody by the staff itself, elsewhere where the user presses.  A
+// placed signature bars the melody again at once, as every other edit does.
 void placeSignature(musicItem* item, int t)
 {
     if (staff.stKTins(item, t)) {
@@ -122,33 +127,80 @@ void placeSignature(musicItem* item, int t)
     } else if (!cursorIns(item, 1)) {
         delete item;
         checkMouse++;
+        return;
     }
+    mouse.hide();
+    staff.autoBar(0);
+    mouse.show();
 }
+
+} // namespace
+
+int openTune(const char* name)
+{
+    // Other programs' formats by the name's extension, tune files else.
+    importResultObj imp;
+    musicItem* m = formatOf(name) ? (importFile(name, imp) ? nullptr : imp.first) : loadMelody(name);
+    if (!m) {
+        G_message("Unable to open file.");
+        return 0;
+    }
+    if (imp.tempo)
+        tempo = imp.tempo;
+    staff.deactivate();
+    staff.setMelody(m);
+    freshSignatures();
+    m->remapBars();
+    staff.noRange();
+    staff.activate();
+    redrawStaff();
+    entryReset();
+    keepOpened(name);
+    deskNamed(name);
+    if (imp.counts.any())
+        G_message("Some of the file was left out or rounded.");
+    return 1;
+}
+
+// Saves the melody as name, in the format of its extension: 0 saved.
+int saveTune(const char* name)
+{
+    if (soundFormatOf(name) != SOUND_NONE)
+        return saveMelodySound(name, staff.getFirst(), tempo);
+    if (formatOf(name)) {
+        exportOptsObj o;
+        o.tempo = tempo;
+        o.bassClef = clefFD == F;
+        std::string notes;
+        return exportFile(name, staff.getFirst(), o, notes);
+    }
+    return saveMelody(name, staff.getFirst());
+}
+
+// Whether a saved file gives the melody back when it is opened: only then
+// does saving it count as keeping the melody (an engraving or a sound file
+// is an export, and the melody stays unsaved).
+int reopenable(const char* name)
+{
+    if (soundFormatOf(name) != SOUND_NONE)
+        return 0;
+    const formatObj* f = formatOf(name);
+    return !f || f->read;
+}
+
+namespace {
 
 int fileCommand(unsigned code)
 {
     switch (code) {
-    case CMD_OPEN: {
+    case CMD_OPEN:
         if (!keepAskSave())
             break;
         if (G_edit(filename, 25, "Enter load filename:") != 13)
             break;
         addTuneExtension(filename);
-        musicItem* m = loadMelody(filename);
-        if (!m) {
-            G_message("Unable to open file.");
-            break;
-        }
-        staff.deactivate();
-        staff.setMelody(m);
-        freshSignatures();
-        m->remapBars();
-        staff.noRange();
-        staff.activate();
-        redrawStaff();
-        keepOpened(filename);
+        openTune(filename);
         break;
-    }
     case CMD_NEW:
         if (!staff.getFirst())
             break;
@@ -156,13 +208,16 @@ int fileCommand(unsigned code)
             staff.deactivate();
             staff.setMelody(nullptr);
             freshSignatures();
+            entryReset();
             staff.noRange();
             staff.activate();
+            // the empty staff as at start-up: the clef alone
             mouse.hide();
             staff.show(0);
-            staff.showMelody(0);
+            staff.upDateBar();
             mouse.show();
             keepOpened(nullptr);
+            deskNamed(nullptr);
         }
         break;
     case CMD_SAVE:
@@ -173,10 +228,12 @@ int fileCommand(unsigned code)
         addTuneExtension(filename);
         if (!keepMayReplace(filename))
             break;
-        if (saveMelody(filename, staff.getFirst()))
+        if (saveTune(filename)) {
             G_message("Unable to save file.");
-        else
+        } else if (reopenable(filename)) {
             keepSaved(filename);
+            deskNamed(filename);
+        }
         break;
     case CMD_CHDIR: {
         char msg[53];
@@ -190,6 +247,8 @@ int fileCommand(unsigned code)
         mouse.hide();
         music_print();
         refresh_screen();
+        if (*print_report())
+            G_message(print_report());
         break;
     case CMD_QUIT:
         if (undoModified() && staff.getFirst())
@@ -269,6 +328,7 @@ void editCommand(unsigned code)
         staff.noRange();
         staff.swapMelody(clipboard);
         freshSignatures();
+        entryReset();
         redrawStaff();
         toggleCheck(PANE_EDIT, ITEM_SWAP);
         markClipboard();
@@ -380,6 +440,8 @@ char menuHandler(unsigned code)
                 staff.noRange();
                 staff.setMelody(nullptr);
                 freshSignatures();
+                entryReset();
+                deskNamed(nullptr);
                 delete clipboard;
                 clipboard = nullptr;
                 markClipboard();
@@ -457,6 +519,7 @@ void shutdown()
 
 int melodeck_main()
 {
+    deskIcon();
     decode();
     infoTitle = slist[INFO_TITLE];
     infoVersion = slist[INFO_VERSION];
@@ -510,6 +573,7 @@ int melodeck_main()
     refresh_screen();
     staff.activate();
     undoClear();
+    deskOpenStartFile();
     keepStart();
 
     checkMouse = 0;
@@ -527,24 +591,37 @@ int melodeck_main()
             ms = mouse.getPos();
         } else {
             int quit = 0;
+            unsigned short key = 0;
+            titleFollow();
+            entryShow();
             for (;;) {
                 if (quit_requested()) {
                     quit = 1;
+                    break;
+                }
+                if (bioskey(1)) {
+                    key = static_cast<unsigned short>(bioskey(0));
                     break;
                 }
                 mouse.getRelease(0);
                 ms = mouse.getPress(0);
                 if (ms->numPress)
                     break;
-                // Undo and redo come from the keyboard; the copy is kept
-                // while the editor waits.
-                if (bioskey(1))
-                    undoKey(bioskey(0));
+                // The copy is kept while the editor waits.
                 keepIdle();
             }
             if (quit)
                 continue;
+            if (key) {
+                // Undo and redo, or an edit at the entry point.
+                if (undoKey(key))
+                    entryReset();   // the melody was put back: the entry point goes to its end
+                else
+                    keyEntry(key);
+                continue;
+            }
         }
+        entryHide();
         int x = ms->x, y = ms->y;
         switch (scRegion(x, y)) {
         case H_MENU:
@@ -562,7 +639,9 @@ int melodeck_main()
             --staff;
             break;
         case H_PLAY:
+            busy_begin();
             staff.play();
+            busy_end();
             break;
         case H_FORWARD:
             ++staff;
@@ -590,6 +669,10 @@ int melodeck_main()
             if (!cursorIns(bar, 1)) {
                 delete bar;
                 checkMouse++;
+            } else {
+                mouse.hide();
+                staff.follow();
+                mouse.show();
             }
             break;
         }

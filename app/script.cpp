@@ -62,7 +62,7 @@ unsigned short keyCode(const std::string& name)
         {"Enter", 0x1C0D}, {"Esc", 0x011B}, {"Space", 0x3920}, {"Backspace", 0x0E08},
         {"Tab", 0x0F09}, {"Del", 0x5300}, {"Ins", 0x5200}, {"Home", 0x4700},
         {"End", 0x4F00}, {"Left", 0x4B00}, {"Right", 0x4D00}, {"Up", 0x4800},
-        {"Down", 0x5000},
+        {"Down", 0x5000}, {"Ctrl+Up", 0x8D00}, {"Ctrl+Down", 0x9100},
     };
     for (const auto& k : named)
         if (same(name, k.name))

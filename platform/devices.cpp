@@ -32,6 +32,26 @@ int& pendingScan()
 } // namespace
 
 void plat::keyResetPending() { pendingScan() = -1; }
+bool plat::keyOwed() { return pendingScan() >= 0; }
+
+namespace {
+
+int& busyCount()
+{
+    static int n = 0;
+    return n;
+}
+
+} // namespace
+
+void busy_begin() { ++busyCount(); }
+void busy_end()
+{
+    if (busyCount() > 0)
+        --busyCount();
+}
+bool plat::busy() { return busyCount() > 0; }
+void plat::busyReset() { busyCount() = 0; }
 
 int kbhit()
 {
@@ -232,15 +252,23 @@ int biosvideomode()
 
 int prn_putc(int byte) { return backend()->printerPut(byte & 0xFF); }
 int prn_close() { return backend()->printerClose(); }
+const char* prn_destination() { return backend()->printerDestination(); }
 
 namespace plat {
+
+// MELODECK_PRINTER, else the pages in the current folder.
+static const char* printerName()
+{
+    const char* name = std::getenv("MELODECK_PRINTER");
+    return name && *name ? name : "melodeck.pdf";
+}
+
+const char* Backend::printerDestination() { return printerName(); }
 
 int PrinterSink::put(int byte)
 {
     if (!f && !failed) {
-        const char* name = std::getenv("MELODECK_PRINTER");
-        if (!name || !*name)
-            name = "melodeck.prn";
+        const char* name = printerName();
         if (name[0] == '|') {
             std::signal(SIGPIPE, SIG_IGN);   // a command that quits early must not end the editor
             f = popen(name + 1, "w");

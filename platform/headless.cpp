@@ -109,6 +109,8 @@ public:
         return bad;
     }
 
+    const char* printerDestination() override { return printerPath.c_str(); }
+
     bool graphicsAvailable() override { return graphics; }
     bool driverInstalled() override { return mouse; }
     unsigned long millis() override { return clock; }
@@ -173,6 +175,7 @@ void install()
     keyClear();
     clear_quit_request();
     keyResetPending();
+    busyReset();
     mousePowerOn();
 }
 
@@ -186,6 +189,9 @@ void queueQuit(unsigned long due) { hl().queueEvent(due, EV_QUIT, 0, 0); }
 std::size_t pending() { return hl().queue.size(); }
 
 void setExhaustedHandler(void (*handler)()) { hl().exhausted = handler; }
+
+bool keyLeft() { return keyWaiting() || keyOwed(); }
+bool waitingForInput() { return !keyLeft() && !busy(); }
 
 void setMouseInstalled(bool installed) { hl().mouse = installed; }
 int pointerX() { return pointerScreenX(); }

@@ -1,12 +1,16 @@
-// Playback through the speaker: every item performs itself, and the staff's
-// loop plays the melody from its first item until its end or a key press.
+// Playback through the speaker: the staff's loop reads the melody from its
+// first item, in C major and 4/4 until the melody says otherwise, and every
+// value performs itself with the pitch and the ties the reading gives, until
+// the end or a key press.
 #define VERIFY_MODULE "PLAYBACK"
 
 #include <chrono>
 
 #include "platform/devices.h"
 #include "platform/verify.h"
+#include "playback/playback.h"
 #include "score/musiclss.h"
+#include "score/musread.h"
 #include "staff/m_staff.h"
 
 namespace {
@@ -91,12 +95,45 @@ int keyWaiting()
     return kbhit();
 }
 
+// The event of the reading being played, while the staff's loop runs: its
+// value plays with the reading's pitch and length, and a tied run keeps its
+// tone sounding from the first value to the last.
+const readEventObj* playing = nullptr;
+unsigned playingMs = 0;
+bool sounding = false;  // a tone goes on into the next value
+bool cutShort = false;  // the last wait ended on a key press
+
 } // namespace
 
-void restObj::play() { waitLength(length(tempo)); }
+void (*playingItem)(unsigned char windowIndex) = nullptr;
+
+void restObj::play()
+{
+    if (playing && playing->item == this) {
+        if (sounding)
+            nosound();
+        sounding = false;
+        cutShort = waitLength(playingMs);
+        return;
+    }
+    waitLength(length(tempo));
+}
 
 void noteObj::play()
 {
+    if (playing && playing->item == this) {
+        if (!sounding || !playing->tiedFrom) {
+            if (playing->hz)
+                sound(playing->hz);
+            else
+                nosound();
+        }
+        cutShort = waitLength(playingMs);
+        sounding = playing->tieNext && !cutShort;
+        if (!sounding)
+            nosound();
+        return;
+    }
     unsigned hz = (pitch >= C && pitch <= B) ? getFreq(accSet[pitch - 1]) : 0;
     if (hz)
         sound(hz);
@@ -118,6 +155,13 @@ void accidentalObj::play() { setAccSet(accSet); }
 
 void timeChangeObj::play() { current_time.set(bpm, nwb); }
 
+// The window index of the item at chain position n, when it is drawn in a
+// window that starts at chain position from; 253 when it is not drawn.
+static unsigned char shownAt(unsigned n, unsigned from, unsigned shown)
+{
+    return n >= from && n - from < shown ? (unsigned char)(n - from) : 253;
+}
+
 void staffObj::play()
 {
     musicItem* saveCur = cur;
@@ -125,51 +169,72 @@ void staffObj::play()
     char saveKey = (char)stKey.sharps;
     unsigned saveBpm = stTime.bpm, saveNwb = stTime.nwb;
 
-    current_key.set(saveKey);
-    current_time.set(saveBpm, saveNwb);
+    // The melody is read from its head: whatever the window shows, it starts
+    // in C major and 4/4.  The globals follow the reading for the drawing.
+    melodyReadObj rd(first);
+    readEventObj e;
+    current_key.set(0);
+    current_time.set(4, 4);
     current_key.setAccSet(accSet);
 
-    cur = first;
-    curNote = 0;
+    unsigned winFrom = saveNote; // chain position of the drawn window's start
+    unsigned char ind = 253;
     tt.on = true;
     tt.started = false;
     tt.due = 0;
-    while (cur) {
-        cur->play();
-        if (cur->type() == Tbar) {
+    sounding = false;
+    while (rd.next(e)) {
+        cur = e.item;
+        curNote = e.index;
+        current_key.set((char)e.sharps);
+        current_time.set(e.bpm, e.nwb);
+        for (int i = 0; i < 7; i++)
+            accSet[i] = rd.acc[i];
+        if (e.kind == RKnote || e.kind == RKrest) {
+            if (playingItem) {
+                unsigned char w = shownAt(e.index, winFrom, notesShown);
+                if (w != ind)
+                    playingItem(ind = w);
+            }
+            playing = &e;
+            playingMs = (unsigned)eventMs(e, tempo);
+            cutShort = false;
+            cur->play();
+            playing = nullptr;
+        } else if (e.kind == RKbar) {
             // The staff is redrawn before the scroll bar, whose thumb is
             // sized by the items the redraw has just shown.
             if (scroll) {
                 // The bar being played is drawn from the left end of the
                 // staff, under the key and time in force there; the played
                 // state is kept across the drawing.
-                char k = (char)current_key.sharps;
-                unsigned b = current_time.bpm, n = current_time.nwb;
-                accEnum a[7];
-                for (int i = 0; i < 7; i++)
-                    a[i] = accSet[i];
-                stKey.set(k);
-                stTime.set(b, n);
+                stKey.set((char)e.sharps);
+                stTime.set(e.bpm, e.nwb);
                 show(0);
                 showMelody(1);
-                current_key.set(k);
-                current_time.set(b, n);
+                winFrom = e.index;
+                ind = 253;
+                current_key.set((char)e.sharps);
+                current_time.set(e.bpm, e.nwb);
                 for (int i = 0; i < 7; i++)
-                    accSet[i] = a[i];
+                    accSet[i] = rd.acc[i];
             }
             if (scBar)
                 upDateBar();
         }
-        if (keyWaiting()) {
+        if (cutShort || keyWaiting()) {
             // The key press ends playback and is used up; an extended key
             // leaves its second byte behind, which goes too.
             if (getch() == 0 && kbhit())
                 getch();
             break;
         }
-        cur = cur->next();
-        curNote++;
     }
+    if (sounding)
+        nosound();
+    sounding = false;
+    if (playingItem && ind != 253)
+        playingItem(253);
 
     tt.on = false;
     cur = saveCur;

@@ -42,11 +42,19 @@ struct readEventObj {
     int key;                  // sounding pitch as a MIDI key number (60 = C4)
     unsigned hz;              // its frequency, as the speaker plays it
 
-    // Key changes, time changes and bar lines.
+    // Key changes, time changes and bar lines.  sharps, bpm and nwb hold the
+    // key and time in force for every event (for a change, the new ones).
     int sharps;               // key: sharps, negative for flats
     unsigned bpm, nwb;        // time
     unsigned thick;           // bar line style
 };
+
+// Length in ms of a note or rest event at tempo, in the beat of the time in
+// force: the same integer arithmetic as an item's length(tempo).
+unsigned long eventMs(const readEventObj& e, unsigned tempo);
+
+// MIDI key number of a letter, octave and alteration (C4 = 60).
+int keyNumber(pitchEnum letter, unsigned octave, accEnum alter);
 
 class melodyReadObj {
 public:
@@ -67,6 +75,8 @@ private:
     int tieKey;               // sounding key carried by a tie, -1 for none
     accEnum tieAlter;
     unsigned tieHz;
+    bool tieRest;             // a tie carries a rest into the next value
+    musicItem* shownAcc[7];   // accidental items directly before, per letter
 };
 
 // One tone of playback: a note (a run of tied notes counts once, with the

@@ -3,11 +3,16 @@
 //   mzk dump FILE        print the chain of FILE, one item a line
 //   mzk autobar IN OUT   bar IN automatically (4/4 until the first time
 //                        signature), check its ties and save it as OUT
+//   mzk export IN OUT    write IN as MIDI, MusicXML, ABC or LilyPond
+//   mzk import IN OUT    read MIDI, MusicXML or ABC into the tune file OUT
 #include <cstdio>
 #include <cstring>
 
 #include "score/musiclss.h"
+#include "tools/mzk_interchange.h"
 #include "tunefile/mus_file.h"
+#include "tools/mzk_paper.h"
+#include "tools/mzk_sound.h"
 
 static const char* const valueNames[8] = {
     "whole", "half", "quarter", "eighth", "sixteenth", "thirty2nd", "sixty4th", "one28th",
@@ -40,6 +45,18 @@ static void usage(std::FILE* to)
                "  autobar IN OUT   put automatic bar lines into the tune IN (4/4 until its\n"
                "                   first time signature), remove ties that join nothing,\n"
                "                   and save the result as OUT\n"
+               "  export IN OUT [--tempo N] [--title TEXT]\n"
+               "                   write the tune IN as OUT in the format of OUT's extension:\n"
+               "                   .mid, .musicxml, .mxl, .abc or .ly (tempo in beats a minute)\n"
+               "  import IN OUT    read IN (.mid, .midi, .musicxml, .xml, .mxl, .abc) and save\n"
+               "                   it as the tune file OUT; what was dropped goes to the error output\n"
+               "  print IN OUT [--title TEXT]\n"
+               "                   print the tune IN under the title: OUT.prn gets the\n"
+               "                   printer's bytes, OUT.pdf and OUT.png the pages\n"
+               "  render IN OUT    render the printer's bytes IN as pages, OUT.pdf or OUT.png\n"
+               "  wav IN OUT [--tempo N]\n"
+               "                   the tune IN as sound at N beats a minute (180 unless\n"
+               "                   given): OUT.wav or OUT.flac, 48 kHz 16-bit mono\n"
                "  --help           show this text\n",
                to);
 }
@@ -122,6 +139,25 @@ int main(int argc, char** argv)
         return dump(argv[2]);
     if (argc == 4 && !std::strcmp(argv[1], "autobar"))
         return autobar(argv[2], argv[3]);
+    if (argc >= 4 && !std::strcmp(argv[1], "export")) {
+        int r = mzkExport(argc - 2, argv + 2);
+        if (r != 2)
+            return r;
+    }
+    if (argc >= 4 && !std::strcmp(argv[1], "import")) {
+        int r = mzkImport(argc - 2, argv + 2);
+        if (r != 2)
+            return r;
+    }
+    if (argc >= 2 && !std::strcmp(argv[1], "print"))
+        if (int r = mzkPrint(argc - 1, argv + 1); r != 2)
+            return r;
+    if (argc >= 2 && !std::strcmp(argv[1], "wav"))
+        if (int r = mzkWav(argc - 1, argv + 1); r != 2)
+            return r;
+    if (argc >= 2 && !std::strcmp(argv[1], "render"))
+        if (int r = mzkRender(argc - 1, argv + 1); r != 2)
+            return r;
     usage(stderr);
     return 2;
 }

@@ -86,6 +86,36 @@ TEST(Files, SaveAddsTheExtensionByTheNameRule)
     }
 }
 
+TEST(Files, SaveAsSoundWritesTheMelodyHeard)
+{
+    // A .WAV or .FLAC name gets the melody as sound: three quarter notes at
+    // 180 beats a minute, 333 ms each, to the sample.
+    struct Case {
+        const char* typed;
+        const char* magic;
+    } cases[] = {
+        {"SONG.WAV", "RIFF"},
+        {"song.flac", "fLaC"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + menu(1, 2) + entry(c.typed));
+        EXPECT_EQ(r["filename"], c.typed);
+        fs::path f = fs::path(r.dir) / c.typed;
+        std::ifstream in(f, std::ios::binary);
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        EXPECT_EQ(head, c.magic) << c.typed;
+        std::string cmd = "soxi -s " + f.string();
+        std::FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[64] = "";
+        ASSERT_NE(std::fgets(buf, sizeof buf, p), nullptr);
+        pclose(p);
+        EXPECT_EQ(std::atol(buf), 3L * 333 * 48) << c.typed;
+        EXPECT_FALSE(fs::exists(fs::path(r.dir) / "SONG.WAV.MZK"));
+    }
+}
+
 TEST(Files, OpenReplacesTheMelody)
 {
     EditorRun r = runEditor(threeNotes() + menu(1, 0) + no + entry("OLD"), true, writeOldTune);
@@ -104,6 +134,7 @@ TEST(Files, FailuresShowAMessageAndChangeNothing)
     } cases[] = {
         {menu(1, 0) + no + entry("NOSUCH"), "NOSUCH.MZK"},
         {menu(1, 2) + entry("nodir/x.mzk"), "nodir/x.mzk"},
+        {menu(1, 2) + entry("nodir/x.wav"), "nodir/x.wav"},
         {menu(1, 3) + entry("/no/such/folder"), "TUNE00.MZK"},
     };
     for (const Case& c : cases) {
@@ -153,6 +184,14 @@ TEST(Files, NewAndSaveNeedAMelody)
     EXPECT_EQ(keep["melody"], "F5/4 D5/4 B4/4");
     EditorRun gone = runEditor(threeNotes() + menu(1, 1) + no);
     EXPECT_EQ(gone["melody"], "");
+}
+
+TEST(Files, NewShowsTheStaffOfStartUp)
+{
+    // The clef alone, as at start-up: no leading 4/4.
+    EditorRun r = runEditor("shot start\n" + threeNotes() + menu(1, 1) + no + "shot new\n");
+    EXPECT_EQ(r["melody"], "");
+    EXPECT_EQ(screenOf(r, "new"), screenOf(r, "start"));
 }
 
 TEST(Clipboard, CutCopyPasteClearSwap)
@@ -288,6 +327,9 @@ TEST(Notation, KeyIsPlacedByTheStaffOrByTheUser)
         {"a staff holding only a time signature", menu(3, 1) + click(280, 80), sharper + sharper + okKey, "",
          "K2 T3/4"},
         {"a longer melody: the user places it", threeNotes(), flatter + okKey, click(30, 100), "K-1 F5/4 D5/4 B4/4"},
+        // the leading time is the window's first item, right after the clef
+        {"placed on a leading time", threeNotes() + menu(3, 1) + click(280, 80) + click(30, 100), flatter + okKey,
+         click(12 + 40 + 2, 100), "K-1 T3/4 F5/4 D5/4 B4/4 |0"},
         {"placed outside: discarded", threeNotes(), flatter + okKey, leave(), "F5/4 D5/4 B4/4"},
     };
     for (const Case& c : cases) {
@@ -349,6 +391,11 @@ TEST(Notation, TimeIsPlacedByTheStaffOrByTheUser)
         // Placed at the front; the next note is barred by the new signature.
         {"a longer melody: the user places it", threeNotes(), preset(1),
          click(30, 100) + tool(2) + click(300, 100) + leave(), "T3/4 F5/4 D5/4 B4/4 |0 B4/4"},
+        // The melody is barred by the new signature at once.
+        {"placed, it re-bars the melody", threeNotes(), preset(1), click(30, 100), "T3/4 F5/4 D5/4 B4/4 |0"},
+        // At the head the key stands before the time, whichever came first.
+        {"placed on a leading key", threeNotes() + menu(3, 0) + sharper + okKey + click(30, 100), preset(1),
+         click(itemX(0, 4), 100), "K1 T3/4 F5/4 D5/4 B4/4 |0"},
         {"placed outside: discarded, and the press starts the rest tool", threeNotes(), preset(1),
          tool(9) + click(300, 100) + leave(), "F5/4 D5/4 B4/4 r/4 |0"},
     };
@@ -400,7 +447,7 @@ TEST(Files, PrintSendsTheTuneOrSaysItCannot)
                                     yes + "shot after\n",
                                 true, c.printer);
         if (!c.fails) {
-            EXPECT_EQ(r["printer"].substr(0, 23), "1B 33 18 48 69 1B 2A 21") << "ESC 3 24, the title, a band";
+            EXPECT_EQ(r["printer"].substr(0, 26), "1B 33 18 48 69 0A 1B 2A 21") << "ESC 3 24, the title, its line end, a band";
         }
         EXPECT_EQ(fs::exists(fs::path(r.dir) / "p.bin"), !c.fails);
         EXPECT_EQ(screenOf(r, "done") != screenOf(r, "before"), c.fails) << "the message box";
@@ -410,6 +457,31 @@ TEST(Files, PrintSendsTheTuneOrSaysItCannot)
     // Esc in the title box prints nothing.
     EditorRun esc = runEditor(threeNotes() + menu(1, 4) + "key Esc\n");
     EXPECT_EQ(esc["printed"], "0");
+}
+
+TEST(Files, PrintToPagesSaysWhereTheyWent)
+{
+    // A printer file ending in .pdf or .png gets the rendered pages instead
+    // of the bytes, and a box of its own says where they went.
+    struct Case {
+        void (*printer)();
+        const char* file;
+    } cases[] = {
+        {[] { headless::setPrinterFile("p.pdf"); }, "p.pdf"},
+        {[] { headless::setPrinterFile("p.PNG"); }, "p.PNG"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + "shot before\n" + menu(1, 4) + "type Hi\nkey Enter\nwait 50\nshot done\n" +
+                                    yes + "shot after\n",
+                                true, c.printer);
+        std::ifstream in(fs::path(r.dir) / c.file, std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), 8);
+        EXPECT_TRUE(head.substr(0, 5) == "%PDF-" || head.substr(1, 3) == "PNG") << c.file;
+        EXPECT_EQ(r["printer"], "") << "no bytes went to the printer itself";
+        EXPECT_NE(screenOf(r, "done"), screenOf(r, "before")) << "the box saying where";
+        EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before"));
+    }
 }
 
 TEST(Desktop, ANewTuneStartsInCMajorAndFourFour)

@@ -8,6 +8,7 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "playback/playback.h"
 #include "staff/m_staff.h"
 #include "toolkit/region.h"
 #include "tests/staff/melody.h"
@@ -92,11 +93,34 @@ TEST_F(PlaybackTest, KeysAndAccidentalsInForce)
     EXPECT_EQ(t[2].hz, 370u);
     EXPECT_EQ(t[3].hz, 554u);
 
-    // A melody without a key of its own plays in the key shown at its start.
+    // The melody plays from its head in C major and 4/4, whatever key and
+    // time the window shows.
     staff.stKey.set(-1);
+    staff.stTime.set(6, 8);
     t = play("qB4");
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].hz, 466u);
+    EXPECT_EQ(t[0].hz, 494u);
+    EXPECT_EQ(t[0].ms, 333u + polls(333));
+}
+
+TEST_F(PlaybackTest, WindowAtALaterBarStillPlaysFromTheHead)
+{
+    staff.setMelody(melody::make("qC5 | K2 T3/4 qD5 qF5 | qC5"));
+    staff.cur = (*staff.first)[2];
+    staff.curNote = 2;
+    staff.stKey.set(2);
+    staff.stTime.set(3, 4);
+    size_t n0 = headless::tones().size();
+    staff.play();
+    std::vector<unsigned> hz;
+    const auto& log = headless::tones();
+    for (size_t i = n0; i < log.size(); i++)
+        if (log[i].hz)
+            hz.push_back(log[i].hz);
+    EXPECT_EQ(hz, (std::vector<unsigned>{523, 587, 740, 554}));
+    EXPECT_EQ(staff.cur, (*staff.first)[2]);
+    EXPECT_EQ(staff.stKey.sharps, 2);
+    EXPECT_EQ(staff.stTime.bpm, 3u);
 }
 
 TEST_F(PlaybackTest, DurationsFollowTempoAndBeat)
@@ -125,18 +149,41 @@ TEST_F(PlaybackTest, DurationsFollowTempoAndBeat)
     }
 }
 
-TEST_F(PlaybackTest, ConsecutiveNotesFollowWithoutGaps)
+TEST_F(PlaybackTest, TiedRunIsOneToneWithoutANewAttack)
 {
-    auto t = play("qC5 qD5 ~ qD5 qE5");
-    ASSERT_EQ(t.size(), 4u);
     // Each tone starts as soon as the one before it stopped (and the loop
-    // had looked at the keyboard once, or twice across the tie).
-    const unsigned long starts[] = {0, 335, 671, 1006};
-    for (size_t i = 0; i < t.size(); i++) {
-        EXPECT_EQ(t[i].start, starts[i]);
-        EXPECT_EQ(t[i].ms, 333u + polls(333));
-    }
-    EXPECT_EQ(t[1].hz, t[2].hz);
+    // had looked at the keyboard once after each value).
+    auto t = play("qC5 qD5 ~ qD5 qE5");
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].start, 0u);
+    EXPECT_EQ(t[1].start, 335u);
+    EXPECT_EQ(t[1].ms, 669u);
+    EXPECT_EQ(t[1].hz, 587u);
+    EXPECT_EQ(t[2].start, 1005u);
+    EXPECT_EQ(t[2].ms, 334u);
+
+    // F sharp 4 tied over the bar line sounds as one F sharp; the F after it
+    // in the new bar is natural.
+    t = play("h.C5 #F4 qF4 ~ | qF4 qF4");
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[1].hz, 370u);
+    EXPECT_EQ(t[1].ms, 2 * 334u + 2); // the bar line between is looked at too
+    EXPECT_EQ(t[2].hz, 349u);
+}
+
+TEST_F(PlaybackTest, IndicatorFollowsTheSoundingValue)
+{
+    static std::vector<unsigned> shown;
+    shown.clear();
+    auto* saved = playingItem;
+    playingItem = [](unsigned char w) { shown.push_back(w); };
+    staff.setMelody(melody::make("K0 qC5 qD5 ~ qD5 | rq"));
+    staff.activate();
+    staff.play();
+    playingItem = saved;
+    // The values at window indices 1, 2, 4 (the tied continuation, which
+    // goes on sounding) and 6; 253 when playback ends.
+    EXPECT_EQ(shown, (std::vector<unsigned>{1, 2, 4, 6, 253}));
 }
 
 TEST_F(PlaybackTest, KeyPressStopsWithinAQuarterSecond)

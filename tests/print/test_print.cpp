@@ -143,6 +143,12 @@ Job parse(const std::vector<unsigned char>& b, std::size_t titleLen)
         return j;
     j.title.assign(b.begin() + 3, b.begin() + 3 + long(titleLen));
     std::size_t p = 3 + titleLen;
+    // A title is followed by a line end of its own; no title, by nothing.
+    if (titleLen) {
+        if (p >= b.size() || b[p] != 0x0A)
+            return j;
+        p++;
+    }
     while (p < b.size()) {
         if (p + 5 > b.size() || b[p] != 0x1B || b[p + 1] != 0x2A || b[p + 2] != 0x21)
             return j;
@@ -275,7 +281,7 @@ TEST_F(PrintTest, OneBarTuneIsOneLineCutAfterItsBarLine)
         EXPECT_EQ(j.bands[b].cols[8], lines[b]) << "band " << b;
 
     EXPECT_EQ(linesDrawn(), (std::vector<std::vector<int>>{range(0, 4)}));
-    EXPECT_EQ(headless::printerBytes().size(), 3 + 4 + 11 * (5 + 3 * n + 1));
+    EXPECT_EQ(headless::printerBytes().size(), 3 + 4 + 1 + 11 * (5 + 3 * n + 1));
     EXPECT_EQ(staff.cur, staff.first);
 }
 
@@ -396,6 +402,22 @@ TEST_F(PrintTest, OpeningKeyIsNeverDrawnAsAChange)
     EXPECT_EQ(int(current_key.sharps), 0) << "each line is drawn from the opening key";
 }
 
+TEST_F(PrintTest, TuneIsPrintedFromItsHeadInCMajor)
+{
+    // The window stood in a bar of three flats: the print starts at the
+    // tune's head, before any key change, so no flats lead its first line,
+    // and the window afterwards starts there in C major.
+    unsigned afterTime = 40;
+    timeChangeObj(4, 4).show(afterTime);
+    staff.setMelody(tune(std::string(8, 'C')));
+    staff.stKey.set(-3);
+    Script().key(K_ENTER);
+    music_print();
+    ASSERT_FALSE(drawLog.empty());
+    EXPECT_EQ(drawLog[0].x, afterTime);
+    EXPECT_EQ(int(staff.stKey.sharps), 0);
+}
+
 TEST_F(PrintTest, FortyCharacterTitleGoesOutWhole)
 {
     std::string title(40, 'x');
@@ -407,9 +429,35 @@ TEST_F(PrintTest, FortyCharacterTitleGoesOutWhole)
     const auto& b = headless::printerBytes();
     ASSERT_GT(b.size(), 48u);
     EXPECT_EQ(std::string(b.begin() + 3, b.begin() + 43), title);
-    EXPECT_EQ(b[43], 0x1B);
-    EXPECT_EQ(b[44], 0x2A);
-    EXPECT_EQ(b[45], 0x21);
+    EXPECT_EQ(b[43], 0x0A);
+    EXPECT_EQ(b[44], 0x1B);
+    EXPECT_EQ(b[45], 0x2A);
+    EXPECT_EQ(b[46], 0x21);
+}
+
+// The title stands on a line of its own, so the first band starts at the
+// left margin as the others do; without a title nothing comes between the
+// line spacing and the first band.
+TEST_F(PrintTest, TitleHasALineOfItsOwn)
+{
+    struct Case {
+        const char* title;
+        std::vector<unsigned char> head;
+    } cases[] = {
+        {"", {0x1B, 0x33, 0x18, 0x1B, 0x2A, 0x21}},
+        {"Tune", {0x1B, 0x33, 0x18, 'T', 'u', 'n', 'e', 0x0A, 0x1B, 0x2A, 0x21}},
+        {"A", {0x1B, 0x33, 0x18, 'A', 0x0A, 0x1B, 0x2A, 0x21}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Job j = print("CDEF|", c.title);
+        EXPECT_TRUE(j.wellFormed) << c.title;
+        EXPECT_EQ(j.bands.size(), 11u) << c.title;
+        const auto& b = headless::printerBytes();
+        ASSERT_GE(b.size(), c.head.size());
+        EXPECT_EQ(std::vector<unsigned char>(b.begin(), b.begin() + long(c.head.size())), c.head) << c.title;
+        TearDown();
+    }
 }
 
 TEST_F(PrintTest, KeyStopsAfterTheBandAndIsDiscarded)

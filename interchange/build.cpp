@@ -1,0 +1,277 @@
+// The importers' melody builder and the exporters' shared helpers.
+#include "interchange/build.h"
+
+#include <cmath>
+
+#include "score/musicval.h"
+
+unsigned long valueUnits(unsigned timeExp, unsigned dots)
+{
+    unsigned te = timeExp > 7 ? 7 : timeExp;
+    return (unsigned long)nDmul[dots & 7] << (7 - te);
+}
+
+namespace {
+
+// A value whose exact length is also its f256 (so the model's bars and
+// playback agree on it), for the pieces of a longer length.
+bool wholeF256(unsigned te, unsigned d) { return valueUnits(te, d) % 64 == 0; }
+
+// The longest value not above len: notes may take dots, rests take none
+// (as the model's own splitting does).  False when len is below a 128th.
+bool longest(unsigned long len, bool dotted, unsigned& te, unsigned& dots)
+{
+    for (unsigned t = 0; t < 8; t++) {
+        for (int d = dotted ? 7 : 0; d >= 0; d--) {
+            if (!wholeF256(t, (unsigned)d) || valueUnits(t, (unsigned)d) > len)
+                continue;
+            te = t;
+            dots = (unsigned)d;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The single value of exactly len, rests with dots included.
+bool exact(unsigned long len, unsigned& te, unsigned& dots)
+{
+    for (unsigned t = 0; t < 8; t++)
+        for (unsigned d = 0; d < 8; d++)
+            if (valueUnits(t, d) == len) {
+                te = t;
+                dots = d;
+                return true;
+            }
+    return false;
+}
+
+} // namespace
+
+melodyBuildObj::melodyBuildObj()
+    : head(nullptr), last(nullptr), keySharps(0), tieAfter(nullptr), tieRest(false), tieLetter(C),
+      tieOctave(0), tieAlter(natural), items(0), exactAt(0), placedAt(0)
+{
+    keyChangeObj k(0);
+    k.setAccSet(acc);
+}
+
+melodyBuildObj::~melodyBuildObj() { delete head; }
+
+void melodyBuildObj::add(musicItem* m)
+{
+    if (last)
+        last->Pnext = m;
+    else
+        head = m;
+    last = m;
+    items++;
+}
+
+void melodyBuildObj::dropTie()
+{
+    if (!tieAfter)
+        return;
+    musicItem* t = tieAfter->Pnext;
+    if (t && t->type() == Ttie) {
+        if (last == t)
+            last = tieAfter;
+        tieAfter->delAfter();
+    }
+    tieAfter = nullptr;
+}
+
+void melodyBuildObj::key(int sharps)
+{
+    dropTie();
+    if (sharps < -7)
+        sharps = -7;
+    if (sharps > 7)
+        sharps = 7;
+    keySharps = sharps;
+    keyChangeObj* k = new keyChangeObj((char)sharps);
+    k->setAccSet(acc);
+    add(k);
+}
+
+void melodyBuildObj::time(unsigned bpm, unsigned nwb)
+{
+    dropTie();
+    add(new timeChangeObj(bpm > 255 ? 255 : bpm, nwb > 255 ? 255 : nwb));
+}
+
+void melodyBuildObj::bar(unsigned thick)
+{
+    add(new barLineObj((unsigned char)(thick & 7)));
+    keyChangeObj k((char)keySharps);
+    k.setAccSet(acc);
+}
+
+void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsigned octave)
+{
+    if (!(exactLen > 0))
+        return;
+    if (exactLen > (double)maxValueUnits) {
+        exactLen = (double)maxValueUnits;
+        counts.lengths++;
+    }
+    double end = exactAt + exactLen;
+    exactAt = end;
+    unsigned te = 0, dots = 0;
+    bool firstPiece = true;
+    auto piece = [&](unsigned t, unsigned d) {
+        if (!firstPiece && isNote)
+            add(new tieObj());
+        firstPiece = false;
+        if (isNote)
+            add(new noteObj(letter, timeExpEnum(t), d, octave));
+        else
+            add(new restObj(timeExpEnum(t), (unsigned char)d));
+        placedAt += valueUnits(t, d);
+    };
+    unsigned long whole = (unsigned long)std::llround(exactLen);
+    if ((double)placedAt == end - exactLen && (double)whole == exactLen && exact(whole, te, dots)) {
+        piece(te, dots);
+        return;
+    }
+    // To the nearest 128th: every such length is made of values exactly.
+    const unsigned long grid = valueUnits(7, 0);
+    unsigned long to = (unsigned long)std::llround(end / (double)grid) * grid;
+    bool rounded = (double)to != end || (double)placedAt != end - exactLen;
+    if (to <= placedAt) {
+        if (!quiet)
+            counts.lengths++;
+        return;
+    }
+    unsigned long len = to - placedAt;
+    while (len > 0 && longest(len, isNote, te, dots)) {
+        piece(te, dots);
+        len -= valueUnits(te, dots);
+    }
+    if (rounded && !quiet)
+        counts.lengths++;
+}
+
+void melodyBuildObj::note(double len, pitchEnum letter, unsigned octave, accEnum alter, bool shown,
+                          bool tieNext)
+{
+    if (letter < C || letter > B)
+        return rest(len);
+    if (octave > 15)
+        octave = 15;
+    bool continues = false;
+    if (tieAfter) {
+        if (!tieRest && tieLetter == letter && tieOctave == octave && tieAlter == alter)
+            continues = true;
+        else
+            dropTie();
+    }
+    tieAfter = nullptr;
+    if (!continues && (shown || alter != acc[letter - 1])) {
+        add(new accidentalObj(alter, letter, (unsigned char)octave));
+        acc[letter - 1] = alter;
+    }
+    values(len, true, letter, octave);
+    if (tieNext) {
+        tieAfter = last;
+        tieRest = false;
+        tieLetter = letter;
+        tieOctave = octave;
+        tieAlter = alter;
+        add(new tieObj());
+    }
+}
+
+void melodyBuildObj::rest(double len)
+{
+    dropTie();
+    values(len, false, C, 0);
+}
+
+musicItem* melodyBuildObj::finish()
+{
+    dropTie();
+    musicItem* m = head;
+    head = last = nullptr;
+    if (!m)
+        return nullptr;
+    checkTies(m);
+    current_time.set(4, 4);
+    unsigned n = m->numItems();
+    m->remapBars();
+    m->autoBar(m, n);
+    checkTies(m);
+    return m;
+}
+
+std::string majorKeyName(int sharps)
+{
+    if (sharps < -7)
+        sharps = -7;
+    if (sharps > 7)
+        sharps = 7;
+    std::string s(1, "?CDEFGAB"[keyNameNotes[sharps + 7]]);
+    accEnum a = keyNameAccs[sharps + 7];
+    if (a == flat)
+        s += 'b';
+    else if (a == sharp)
+        s += '#';
+    return s;
+}
+
+unsigned nearestPowerOfTwo(unsigned n)
+{
+    unsigned best = 1;
+    for (unsigned p = 1; p <= 128; p *= 2) {
+        long d = (long)n - (long)p, bd = (long)n - (long)best;
+        if ((d < 0 ? -d : d) < (bd < 0 ? -bd : bd))
+            best = p;
+    }
+    return best;
+}
+
+void spellKey(int midiKey, int sharps, pitchEnum& letter, unsigned& octave, accEnum& alter)
+{
+    if (midiKey < 0)
+        midiKey = 0;
+    int pc = midiKey % 12;
+    keyChangeObj k((char)sharps);
+    accEnum set[7];
+    k.setAccSet(set);
+    int found = -1;
+    accEnum a = natural;
+    // The key's own letter for it, then a plain letter, then one step up
+    // (sharp keys and C) or down (flat keys).
+    for (int l = 0; l < 7 && found < 0; l++)
+        if ((chrmSc[l] + (int)set[l] - 2 + 12) % 12 == pc) {
+            found = l;
+            a = set[l];
+        }
+    for (int l = 0; l < 7 && found < 0; l++)
+        if (chrmSc[l] == pc) {
+            found = l;
+            a = natural;
+        }
+    for (int l = 0; l < 7 && found < 0; l++) {
+        int alt = sharps < 0 ? -1 : 1;
+        if ((chrmSc[l] + alt + 12) % 12 == pc) {
+            found = l;
+            a = sharps < 0 ? flat : sharp;
+        }
+    }
+    letter = pitchEnum(found + 1);
+    alter = a;
+    int base = midiKey - ((int)a - 2) - chrmSc[found];
+    int o = base / 12 - 1;
+    octave = o < 0 ? 0 : (o > 15 ? 15 : (unsigned)o);
+}
+
+bool readAll(musicItem* first, std::vector<readEventObj>& ev)
+{
+    ev.clear();
+    melodyReadObj rd(first);
+    readEventObj e;
+    while (rd.next(e))
+        ev.push_back(e);
+    return !ev.empty();
+}

@@ -1,0 +1,94 @@
+// What the importers share: a melody built value by value, with the lengths
+// cut into values the model holds, accidental items where the spelling needs
+// them, ties checked and bar lines put in by automatic barring at the end;
+// and what the exporters share: exact lengths and the signatures' names.
+#ifndef INTERCHANGE_BUILD_H
+#define INTERCHANGE_BUILD_H
+
+#include <string>
+#include <vector>
+
+#include "interchange/formats.h"
+#include "score/musread.h"
+
+// Lengths are counted in units of 1/16384 of a whole note, in which every
+// value the model holds (up to seven dots on a 128th) is a whole number.
+const unsigned long unitsPerWhole = 16384;
+
+// Exact length of a value in units.
+unsigned long valueUnits(unsigned timeExp, unsigned dots);
+
+// Longest value the importers take whole (sixteen whole notes); a longer one
+// is cut to it and counted as rounded.
+const unsigned long maxValueUnits = 16 * unitsPerWhole;
+
+class melodyBuildObj {
+public:
+    melodyBuildObj();
+    virtual ~melodyBuildObj();
+
+    void key(int sharps);
+    void time(unsigned bpm, unsigned nwb);
+    void bar(unsigned thick);
+    // A note of len units, spelled letter and octave, sounding with alter.
+    // shown asks for an accidental item even where the key and the bar give
+    // the same.  A tie to the next note is kept when that note is of the same
+    // letter, octave and sound.
+    //
+    // Lengths are in units and may be fractions (tuplets, other programs'
+    // timing): the builder keeps the exact time, and a value that is no
+    // single value of the model, or does not start in step with it, ends at
+    // the nearest 128th; the melody's own values pass unchanged.
+    void note(double len, pitchEnum letter, unsigned octave, accEnum alter, bool shown, bool tieNext);
+    void rest(double len);
+    // While set, rounding is not counted (the caller counts it as a tuplet).
+    bool quiet = false;
+
+    // The accidental that the key and the bar give a letter now.
+    accEnum inForce(pitchEnum letter) const { return acc[letter - 1]; }
+    int sharps() const { return keySharps; }
+    bool empty() const { return !head; }
+
+    // The finished melody: ties checked, barred from its head (4/4 until its
+    // first time signature); the builder gives it up.
+    musicItem* finish();
+
+    importCountsObj counts;
+
+private:
+    void add(musicItem* m);
+    void dropTie();
+    // The values that make up len, appended; notes tied piece to piece.
+    void values(double len, bool isNote, pitchEnum letter, unsigned octave);
+
+    musicItem* head;
+    musicItem* last;
+    accEnum acc[7];
+    int keySharps;
+    // A tie waits for the value it joins: the item before it, and the sound
+    // of the note it carries.
+    musicItem* tieAfter;
+    bool tieRest;
+    pitchEnum tieLetter;
+    unsigned tieOctave;
+    accEnum tieAlter;
+    unsigned long items;
+    double exactAt;           // the exact time so far, in units
+    unsigned long placedAt;   // the time the values placed so far take
+};
+
+// Key names of the major key with this many sharps: "D", "Bb", "F#".
+std::string majorKeyName(int sharps);
+
+// The nearest power of two to n (1 to 128): the beat a format can state.
+unsigned nearestPowerOfTwo(unsigned n);
+
+// Spelling of a MIDI key in a key: letter, octave and alteration, black keys
+// as flats in flat keys and as sharps otherwise.
+void spellKey(int midiKey, int sharps, pitchEnum& letter, unsigned& octave, accEnum& alter);
+
+// The events of a melody's reading in order: what every exporter walks.
+// False when there is none.
+bool readAll(musicItem* first, std::vector<readEventObj>& ev);
+
+#endif

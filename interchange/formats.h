@@ -1,0 +1,70 @@
+// Tunes in and out of other programs' formats: MIDI, MusicXML (plain and
+// compressed), ABC and LilyPond.  A format is chosen by the file name's
+// extension, in any case; every export is made in memory and written through
+// the safe save, every import reads the whole file and yields one melody.
+#ifndef INTERCHANGE_FORMATS_H
+#define INTERCHANGE_FORMATS_H
+
+#include <string>
+
+#include "score/musiclss.h"
+
+// What an export is given besides the melody.
+struct exportOptsObj {
+    unsigned tempo = 180;     // beats per minute of the time signature's beat
+    std::string title;
+    bool bassClef = false;
+};
+
+// What an import had to leave out or round, by kind.
+struct importCountsObj {
+    unsigned voices = 0;      // notes and rests of other voices
+    unsigned chordNotes = 0;  // notes under the top note of a chord
+    unsigned tuplets = 0;     // values in tuplets (their lengths rounded)
+    unsigned graces = 0;      // grace notes
+    unsigned lengths = 0;     // other lengths rounded to one the model holds
+    unsigned other = 0;       // everything else that was skipped (parts, tracks)
+    bool any() const { return voices || chordNotes || tuplets || graces || lengths || other; }
+    // One line per kind that is not zero, "3 chord notes dropped" and so on.
+    std::string text() const;
+};
+
+struct importResultObj {
+    musicItem* first = nullptr; // the melody; the caller owns it
+    unsigned tempo = 0;         // the tempo the file states, 0 for none
+    importCountsObj counts;
+};
+
+// A format: its extension (upper case, with the dot), and its writer and
+// reader, either of which may be missing.  A writer appends the file's bytes
+// to out and one line to notes for every thing it had to change; it returns
+// 0, or 1 when it cannot write the melody.  A reader returns 0 with the
+// result filled in, or 1 for a file it cannot read.
+struct formatObj {
+    const char* ext;
+    int (*write)(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
+    int (*read)(const std::string& bytes, importResultObj& r);
+};
+
+// The format of file name fn by its extension; null for none (a tune file).
+const formatObj* formatOf(const char* fn);
+
+// Exports the melody to fn in the format of its extension: 0 written, 1 not
+// (no such format, nothing to write, or the safe save failed).
+int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::string& notes);
+
+// Imports fn by its extension: 0 with r filled in, 1 when it cannot be read.
+int importFile(const char* fn, importResultObj& r);
+
+// The formats' writers and readers.
+int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
+int readMidi(const std::string& bytes, importResultObj& r);
+int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
+int readMusicXml(const std::string& bytes, importResultObj& r);
+int writeMxl(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
+int readMxl(const std::string& bytes, importResultObj& r);
+int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
+int readAbc(const std::string& bytes, importResultObj& r);
+int writeLilyPond(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
+
+#endif

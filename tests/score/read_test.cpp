@@ -1,0 +1,133 @@
+// The one reading of a melody: key and time from the head, accidentals to
+// the bar line, ties carrying the sound, and the timetable of the tones.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "score/musread.h"
+#include "tests/staff/melody.h"
+
+namespace {
+
+struct Read {
+    std::unique_ptr<musicItem> head;
+    std::vector<readEventObj> ev;
+};
+
+Read readOf(const std::string& m)
+{
+    Read r;
+    r.head.reset(melody::make(m));
+    melodyReadObj rd(r.head.get());
+    readEventObj e;
+    while (rd.next(e))
+        r.ev.push_back(e);
+    return r;
+}
+
+std::vector<readEventObj> notes(const Read& r)
+{
+    std::vector<readEventObj> n;
+    for (auto& e : r.ev)
+        if (e.kind == RKnote)
+            n.push_back(e);
+    return n;
+}
+
+TEST(Reading, SoundingPitchAndSpelling)
+{
+    // Each case: a melody, then per note its MIDI key, whether an accidental
+    // is shown on it, and whether a tie joins it to the next.
+    struct Note {
+        int key;
+        bool shown;
+        bool tieNext;
+    };
+    struct {
+        const char* melody;
+        std::vector<Note> n;
+    } cases[] = {
+        // A sharp holds for the letter in every octave to the bar line.
+        {"#F4 qF4 qF5 | qF4", {{66, true, false}, {78, false, false}, {65, false, false}}},
+        // The key holds over bar lines, an accidental does not.
+        {"K2 qF4 =F4 qF4 | qF4 qC5", {{66, false, false}, {65, true, false}, {66, false, false}, {73, false, false}}},
+        // A tie carries the sound over the bar line that reset the sharp;
+        // the note after the continuation is natural again.
+        {"#F4 qF4 ~ | qF4 qF4", {{66, true, true}, {66, false, false}, {65, false, false}}},
+        // A tied run keeps the sound of its first note throughout.
+        {"K-1 &&B3 qB3 ~ qB3 ~ | qB3 qB3", {{57, true, true}, {57, false, true}, {57, false, false}, {58, false, false}}},
+        // A tie to another letter or octave joins nothing.
+        {"#C5 qC5 ~ qC4 qD4", {{73, true, false}, {61, false, false}, {62, false, false}}},
+        // An accidental of another octave alters the letter but is not shown
+        // on this note.
+        {"#G5 qG4", {{68, false, false}}},
+        // Double signs, and several signs before one note.
+        {"##C4 #D4 qD4 qC4", {{63, true, false}, {62, false, false}}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.melody);
+        auto n = notes(readOf(c.melody));
+        ASSERT_EQ(n.size(), c.n.size());
+        for (size_t i = 0; i < n.size(); i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(n[i].key, c.n[i].key);
+            EXPECT_EQ(n[i].hasShown, c.n[i].shown);
+            EXPECT_EQ(n[i].tieNext, c.n[i].tieNext);
+            EXPECT_EQ(n[i].tiedFrom, i > 0 && c.n[i - 1].tieNext);
+        }
+    }
+}
+
+TEST(Reading, KeyAndTimeStartAtTheHead)
+{
+    auto r = readOf("qB4 | K-1 T3/4 qB4 hE5 | T6/8 eF5");
+    ASSERT_EQ(r.ev.size(), 9u);
+    EXPECT_EQ(r.ev[0].key, 71);      // before any key change: C major
+    EXPECT_EQ(r.ev[0].sharps, 0);
+    EXPECT_EQ(r.ev[0].nwb, 4u);
+    EXPECT_EQ(r.ev[2].kind, RKkey);
+    EXPECT_EQ(r.ev[3].kind, RKtime);
+    EXPECT_EQ(r.ev[4].key, 70);      // B flat
+    EXPECT_EQ(r.ev[4].alter, flat);
+    EXPECT_EQ(r.ev[5].key, 76);      // E natural in F major
+    EXPECT_EQ(r.ev[4].bpm, 3u);
+    EXPECT_EQ(r.ev[8].nwb, 8u);
+    // Positions in f256 and chain indices.
+    EXPECT_EQ(r.ev[4].at, 64u);
+    EXPECT_EQ(r.ev[5].at, 128u);
+    EXPECT_EQ(r.ev[8].at, 256u);
+    EXPECT_EQ(r.ev[8].index, 8u);
+    EXPECT_EQ(r.ev[8].hz, 698u);
+}
+
+TEST(Reading, TonesMergeTiedRunsOnTheTimetable)
+{
+    std::unique_ptr<musicItem> m(melody::make("qC5 #F4 h.F4 ~ | qF4 ~ qF4 rq ~ rq | qF4 T6/8 eC5"));
+    std::vector<toneObj> t;
+    melodyTones(m.get(), 180, t);
+    struct {
+        unsigned hz;
+        unsigned long start, ms;
+        unsigned index;
+    } want[] = {
+        {523, 0, 333, 0},
+        {370, 333, 999 + 333 + 333, 2},  // one tone over the bar line, still sharp
+        {0, 1998, 666, 8},               // tied rests as one silence
+        {349, 2664, 333, 12},            // natural in the new bar
+        {523, 2997, 333, 14},            // the eighth is the beat of 6/8
+    };
+    ASSERT_EQ(t.size(), std::size(want));
+    for (size_t i = 0; i < t.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t[i].hz, want[i].hz);
+        EXPECT_EQ(t[i].startMs, want[i].start);
+        EXPECT_EQ(t[i].ms, want[i].ms);
+        EXPECT_EQ(t[i].index, want[i].index);
+    }
+    melodyTones(nullptr, 180, t);
+    EXPECT_TRUE(t.empty());
+}
+
+} // namespace
