@@ -115,6 +115,7 @@ struct history {
     std::string liveName;           // the melody's own file as set now
     std::string name;               // ... at the last checkpoint
     unsigned long version = 1, nextVersion = 2;
+    unsigned long cleanMarks = 0;   // undoMarkClean calls so far
     std::deque<step> steps;         // steps[0..done) are done, the rest undone
     std::size_t done = 0;
     std::size_t bytes = 0;
@@ -420,6 +421,12 @@ void undoMarkClean()
     h.cleanImg = h.img[0];
     h.cleanKnown = true;
     h.modified = 0;
+    ++h.cleanMarks;
+}
+
+unsigned long undoCleanMarks()
+{
+    return H().cleanMarks;
 }
 
 int undoModified()

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -296,6 +297,54 @@ TEST(Questions, TheOwnFileStaysTheSameAfterAChangeOfDirectory)
     EXPECT_TRUE(quit(r));
     EXPECT_EQ(dump(fs::path(r.dir) / "OLD.MZK"), "note half 0 G4\nrest quarter 0\nrest quarter 0\nbar 0\n");
     EXPECT_FALSE(fs::exists(fs::path(r.dir) / "sub" / "OLD.MZK"));
+}
+
+TEST(Saves, TheFileIsKeptAsItWas)
+{
+    const std::string saveOld = threeNotes() + saveAs("OLD") + yes;
+
+    // Another user's file, saved by the superuser: owner, group and mode stay.
+    if (geteuid() == 0) {
+        EditorRun r = runEditor(saveOld, true, [] {
+            writeOldTune();
+            (void)!chown("OLD.MZK", 1234, 5678);
+            chmod("OLD.MZK", 0640);
+        });
+        struct stat st;
+        ASSERT_EQ(stat((fs::path(r.dir) / "OLD.MZK").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(dump(fs::path(r.dir) / "OLD.MZK"), threeNotesDump);
+    }
+
+    // A hard link stays one file with the other name; the old content is kept
+    // beside it.
+    EditorRun linked = runEditor(saveOld, true, [] {
+        writeOldTune();
+        (void)!link("OLD.MZK", "OTHER.MZK");
+    });
+    EXPECT_EQ(dump(fs::path(linked.dir) / "OTHER.MZK"), threeNotesDump);
+    EXPECT_EQ(dump(fs::path(linked.dir) / "OLD.MZK.bak"), "note half 0 G4\nrest quarter 0\n");
+
+    // A loop of links: "Unable to save file.", and the links stay.
+    EditorRun loop = runEditor(threeNotes() + "shot before\n" + saveAs("LOOP.MZK") + "wait 100\nshot box\n" + yes,
+                               true, [] {
+                                   (void)!symlink("LOOP2.MZK", "LOOP.MZK");
+                                   (void)!symlink("LOOP.MZK", "LOOP2.MZK");
+                               });
+    EXPECT_NE(loop.shot["box"], loop.shot["before"]) << "a message is shown";
+    EXPECT_TRUE(fs::is_symlink(fs::path(loop.dir) / "LOOP.MZK"));
+    EXPECT_TRUE(fs::is_symlink(fs::path(loop.dir) / "LOOP2.MZK"));
+
+    // What a save killed between naming its file and renaming it left goes
+    // at the next save of that file.
+    EditorRun left = runEditor(saveOld, true, [] {
+        writeOldTune();
+        std::ofstream(".OLD.MZK.999999999.3.tmp") << "half a tune";
+    });
+    EXPECT_FALSE(fs::exists(fs::path(left.dir) / ".OLD.MZK.999999999.3.tmp"));
+    EXPECT_EQ(dump(fs::path(left.dir) / "OLD.MZK"), threeNotesDump);
 }
 
 // ---------------------------------------------------------------------------
