@@ -180,6 +180,26 @@ TEST(Keys, IndicatorShowsTheEntryPoint)
     EXPECT_EQ(shotPart(r.shot["atD"], "staff"), shotPart(r.shot["back"], "staff"));
 }
 
+TEST(Keys, IndicatorAgreesWithARepaint)
+{
+    // Notes typed past the right end of the window: an item appended where
+    // there is no room is not drawn, and the indicator neither points at it
+    // nor stays behind after a repaint.
+    std::string s = "key 2\n";
+    for (int i = 0; i < 26; ++i)
+        s += "key A\n";
+    EditorRun r = runEditor(s + "shot typed\n" + menu(0, 3) + "shot repainted\n");
+    EXPECT_EQ(shotPart(r.shot["typed"], "staff"), shotPart(r.shot["repainted"], "staff"));
+    // Eighths in 4/4: the window moves on as soon as the note typed last is
+    // not drawn.
+    std::string eighths = "key 4\n";
+    for (int i = 0; i < 40; ++i)
+        eighths += "key c\nshot n" + std::to_string(i) + "\n";
+    EditorRun e = runEditor(eighths + menu(0, 3) + "shot repainted\n");
+    EXPECT_GT(std::stoi(e["curNote"]), 0);
+    EXPECT_EQ(shotPart(e.shot["n39"], "staff"), shotPart(e.shot["repainted"], "staff"));
+}
+
 TEST(Keys, TypedMelodySavesAndDumps)
 {
     // The same road as a user's: typed notes, Save..., and the file as the
