@@ -100,6 +100,14 @@ TEST(Keys, TypedKeysEditTheMelody)
         {"c t c Left d", "C4/4 D4/4 C4/4"},   // the tie no longer joins equal notes
         // the entry point goes after the pieces of a value split at a bar line
         {"5 c 6 c c 5 d", "C4/4 C4/2 C4/4 ~ |0 C4/4 D4/4"},
+        // each keyboard edit is one step of the history, splits and ties
+        // included; after an undo the entry point is at the end
+        {"c d Ctrl+Z", "C4/4"},
+        {"c d e Ctrl+Z Ctrl+Z Ctrl+Y", "C4/4 D4/4"},
+        {"5 c 6 c c Ctrl+Z", "C4/4 C4/2"},
+        {"c t c Ctrl+Z", "C4/4"},
+        {"c d Home Ctrl+Z e", "C4/4 E4/4"},
+        {"c Left Right Ctrl+Z", ""},
         // keys the table does not name
         {"c x 8 9 Tab Enter Esc F1 Ins", "C4/4"},
     };
