@@ -19,8 +19,10 @@ build: deps
 run: build
 	$(BUILD)/bin/melodeck
 
+# The tests' editors keep their autosaved copies in a state folder of their own.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@state=$$(mktemp -d); XDG_STATE_HOME=$$state ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); \
+	status=$$?; rm -rf "$$state"; exit $$status
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip

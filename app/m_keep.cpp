@@ -164,6 +164,19 @@ std::vector<leftCopy> leftCopies()
         return out;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
+        // A lock whose editor is gone and that guards no copy is left over.
+        if (n.rfind("melody-", 0) == 0 && n.size() > 12 && n.compare(n.size() - 5, 5, ".lock") == 0) {
+            std::string lock = dir + "/" + n;
+            std::string copy = lock.substr(0, lock.size() - 5) + ".MZK";
+            struct stat st;
+            int fd = lock == K().lock ? -1 : ::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(copy.c_str(), &st) != 0)
+                    ::unlink(lock.c_str());
+                ::close(fd);
+            }
+            continue;
+        }
         if (n.rfind("melody-", 0) != 0 || n.size() < 12 || n.compare(n.size() - 4, 4, ".MZK") != 0)
             continue;
         leftCopy c;
@@ -251,7 +264,11 @@ int keepWriteCopy()
 void keepIdle()
 {
     keeper& k = K();
-    if (!undoModified() || (k.copyWritten && k.copyVersion == undoMelodyVersion())) {
+    if (!undoModified()) {
+        removeCopy();           // saved, or opened, by whatever command
+        return;
+    }
+    if (k.copyWritten && k.copyVersion == undoMelodyVersion()) {
         k.timing = false;
         return;
     }
@@ -287,11 +304,12 @@ int keepAskSave()
             return 0;
         target = filename;
     }
-    if (saveMelody(target.c_str(), staff.getFirst())) {
+    if (saveTune(target.c_str())) {
         G_message("Unable to save file.");
         return 0;
     }
-    keepSaved(target.c_str());
+    if (reopenable(target.c_str()))
+        keepSaved(target.c_str());
     return 1;
 }
 
@@ -308,16 +326,28 @@ int keepMayReplace(const char* name)
     return ask(q.c_str());
 }
 
+// The melody's own file by a name that stays right after a change of
+// directory.
+static std::string ownName(const char* name)
+{
+    if (!name || !*name || name[0] == '/')
+        return name ? name : "";
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd))
+        return name;
+    return std::string(cwd) + "/" + name;
+}
+
 void keepSaved(const char* name)
 {
-    undoSetName(name);
+    undoSetName(ownName(name).c_str());
     undoMarkClean();
     removeCopy();
 }
 
 void keepOpened(const char* name)
 {
-    undoSetName(name);
+    undoSetName(ownName(name).c_str());
     undoMarkClean();
     removeCopy();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app/mus_main.h"
@@ -16,10 +17,25 @@ namespace {
 
 typedef std::uint32_t code_t;
 
+// The kind of an item, told by its class's type information, which costs a
+// load where the virtual type() costs a call that the walk cannot foresee.
+classType kindOf(musicItem* it)
+{
+    static const std::type_info* const kinds[] = {&typeid(noteObj), &typeid(barLineObj), &typeid(restObj),
+                                                  &typeid(tieObj), &typeid(accidentalObj), &typeid(keyChangeObj),
+                                                  &typeid(timeChangeObj)};
+    static const classType types[] = {Tnote, Tbar, Trest, Ttie, Tacc, Tkey, Ttime};
+    const std::type_info* t = &typeid(*it);
+    for (int i = 0; i < 7; ++i)
+        if (t == kinds[i])
+            return types[i];
+    return it->type();
+}
+
 // One item as a code: the kind in the low four bits, the fields above.
 code_t encode(musicItem* it)
 {
-    switch (it->type()) {
+    switch (kindOf(it)) {
     case Trest: {
         restObj* r = static_cast<restObj*>(it);
         return Trest | (code_t)r->time_exp << 4 | (code_t)r->dots << 8;
@@ -42,7 +58,7 @@ code_t encode(musicItem* it)
     case Tbar:
         return Tbar | (code_t)static_cast<barLineObj*>(it)->thick << 4;
     default:
-        return it->type();
+        return kindOf(it);
     }
 }
 
@@ -180,15 +196,22 @@ void recomputeModified()
 int diff(int which, change& ch)
 {
     history& h = H();
-    std::vector<code_t>& now = h.scratch;
-    encodeChain(headOf(which), now);
     std::vector<code_t>& old = h.img[which];
-    if (now == old)
+    // Most checkpoints find nothing changed: the walk only compares.
+    musicItem* m = headOf(which);
+    std::size_t same = 0;
+    while (m && same < old.size() && encode(m) == old[same]) {
+        m = m->next();
+        ++same;
+    }
+    if (!m && same == old.size())
         return 0;
+    std::vector<code_t>& now = h.scratch;
+    now.assign(old.begin(), old.begin() + (std::ptrdiff_t)same);
+    for (; m; m = m->next())
+        now.push_back(encode(m));
     std::size_t n = old.size() < now.size() ? old.size() : now.size();
-    std::size_t p = 0;
-    while (p < n && old[p] == now[p])
-        ++p;
+    std::size_t p = same < n ? same : n;
     std::size_t s = 0;
     while (s < n - p && old[old.size() - 1 - s] == now[now.size() - 1 - s])
         ++s;
@@ -211,37 +234,53 @@ int diff(int which, change& ch)
 }
 
 // Puts the held middle of ch into its chain and keeps what was there, so that
-// the same change applied again goes back.
+// the same change applied again goes back.  The bar lines' back links are
+// set again where they can have changed: in the middle and at the first bar
+// line after it.
 void swapIn(change& ch)
 {
     history& h = H();
     musicItem*& head = headOf(ch.which);
-    musicItem* before = ch.at ? (*head)[ch.at - 1] : nullptr;
+    musicItem* before = nullptr;
+    musicItem* lastBar = head;
+    musicItem* it = head;
+    for (unsigned i = 0; i < ch.at; ++i) {
+        if (kindOf(it) == Tbar)
+            lastBar = it;
+        before = it;
+        it = it->next();
+    }
     musicItem* out = nullptr;
     if (ch.len) {
-        if (before) {
-            out = before->cut(ch.len);
-        } else {
-            out = head;
-            musicItem* last = out;
-            for (unsigned i = 1; i < ch.len; ++i)
-                last = last->next();
-            head = last->next();
-            last->Pnext = nullptr;
-        }
+        out = it;
+        musicItem* last = it;
+        for (unsigned i = 1; i < ch.len; ++i)
+            last = last->next();
+        it = last->next();
+        last->Pnext = nullptr;
     }
+    musicItem*& link = before ? before->Pnext : head;
+    link = ch.held ? ch.held : it;
+    if (!before)
+        lastBar = head;
     std::vector<code_t> codes;
     codes.reserve(ch.heldLen);
-    if (ch.held) {
-        musicItem* last = ch.held;
-        codes.push_back(encode(last));
-        while (last->next()) {
-            last = last->next();
-            codes.push_back(encode(last));
+    for (musicItem* p = ch.held; p; p = p->next()) {
+        codes.push_back(encode(p));
+        if ((codes.back() & 15) == Tbar) {
+            static_cast<barLineObj*>(p)->prev = lastBar;
+            lastBar = p;
         }
-        musicItem*& link = before ? before->Pnext : head;
-        last->Pnext = link;
-        link = ch.held;
+        if (!p->next()) {
+            p->Pnext = it;
+            break;
+        }
+    }
+    for (musicItem* p = it; p; p = p->next()) {
+        if (kindOf(p) == Tbar) {
+            static_cast<barLineObj*>(p)->prev = lastBar;
+            break;
+        }
     }
     std::vector<code_t>& img = h.img[ch.which];
     img.erase(img.begin() + ch.at, img.begin() + ch.at + ch.len);
@@ -252,27 +291,31 @@ void swapIn(change& ch)
     ch.heldLen = t;
 }
 
-// The staff after its chain was replaced underneath it: counts, back links,
-// the window start at index `at` (or the end) with its key and time, the
-// marks, and the picture.
+// The staff after its chain was replaced underneath it: the count, the
+// window start at index `at` (or the last item) with the key and time in
+// force there, the marks, and the picture.
 void settle(unsigned at, unsigned char swap)
 {
+    history& h = H();
     musicItem* first = staff.first;
-    staff.numNotes = first ? first->numItems() : 0;
-    if (first)
-        first->remapBars();
+    staff.numNotes = (unsigned)h.img[0].size();
     if (staff.numNotes && at >= staff.numNotes)
         at = staff.numNotes - 1;
-    staff.curNote = first ? at : 0;
-    staff.cur = first ? (at ? (*first)[at] : first) : nullptr;
     staff.stKey.set(0);
     staff.stTime.set(4, 4);
-    if (staff.cur)
-        staff.findKTto(staff.cur);
+    musicItem* cur = first;
+    for (unsigned i = 0; cur && i < at; ++i) {
+        code_t c = h.img[0][i];
+        if ((c & 15) == Tkey)
+            staff.stKey.set((char)static_cast<keyChangeObj*>(cur)->sharps);
+        else if ((c & 15) == Ttime)
+            staff.stTime.set(static_cast<timeChangeObj*>(cur)->bpm, static_cast<timeChangeObj*>(cur)->nwb);
+        cur = cur->next();
+    }
+    staff.cur = cur;
+    staff.curNote = first ? at : 0;
     current_key.set((char)staff.stKey);
     current_time.set(staff.stTime.getBpm(), staff.stTime.getNwb());
-    if (clipboard)
-        clipboard->remapBars();
     optionEnum m = swap ? OP_check : OP_none;
     mainPullMenu.setSpecial(2, CMD_SWAP & 255, static_cast<optionEnum>(
         (mainPullMenu.getSpecial(2, CMD_SWAP & 255) & ~OP_check) | m));

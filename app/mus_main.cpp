@@ -15,9 +15,11 @@
 #include "dialogs/m_select.h"
 #include "print/m_print.h"
 #include "dialogs/m_window.h"
+#include "interchange/formats.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
+#include "playback/sound_file.h"
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
 #include "toolkit/g_msg_io.h"
@@ -136,11 +138,15 @@ void placeSignature(musicItem* item, int t)
 
 int openTune(const char* name)
 {
-    musicItem* m = loadMelody(name);
+    // Other programs' formats by the name's extension, tune files else.
+    importResultObj imp;
+    musicItem* m = formatOf(name) ? (importFile(name, imp) ? nullptr : imp.first) : loadMelody(name);
     if (!m) {
         G_message("Unable to open file.");
         return 0;
     }
+    if (imp.tempo)
+        tempo = imp.tempo;
     staff.deactivate();
     staff.setMelody(m);
     freshSignatures();
@@ -151,7 +157,35 @@ int openTune(const char* name)
     entryReset();
     keepOpened(name);
     deskNamed(name);
+    if (imp.counts.any())
+        G_message("Some of the file was left out or rounded.");
     return 1;
+}
+
+// Saves the melody as name, in the format of its extension: 0 saved.
+int saveTune(const char* name)
+{
+    if (soundFormatOf(name) != SOUND_NONE)
+        return saveMelodySound(name, staff.getFirst(), tempo);
+    if (formatOf(name)) {
+        exportOptsObj o;
+        o.tempo = tempo;
+        o.bassClef = clefFD == F;
+        std::string notes;
+        return exportFile(name, staff.getFirst(), o, notes);
+    }
+    return saveMelody(name, staff.getFirst());
+}
+
+// Whether a saved file gives the melody back when it is opened: only then
+// does saving it count as keeping the melody (an engraving or a sound file
+// is an export, and the melody stays unsaved).
+int reopenable(const char* name)
+{
+    if (soundFormatOf(name) != SOUND_NONE)
+        return 0;
+    const formatObj* f = formatOf(name);
+    return !f || f->read;
 }
 
 namespace {
@@ -180,6 +214,7 @@ int fileCommand(unsigned code)
             // the empty staff as at start-up: the clef alone
             mouse.hide();
             staff.show(0);
+            staff.upDateBar();
             mouse.show();
             keepOpened(nullptr);
             deskNamed(nullptr);
@@ -193,9 +228,9 @@ int fileCommand(unsigned code)
         addTuneExtension(filename);
         if (!keepMayReplace(filename))
             break;
-        if (saveMelody(filename, staff.getFirst()))
+        if (saveTune(filename)) {
             G_message("Unable to save file.");
-        else {
+        } else if (reopenable(filename)) {
             keepSaved(filename);
             deskNamed(filename);
         }

@@ -243,6 +243,7 @@ struct abcNote {
     accEnum alter = natural;
     bool shown = false;
     bool tie = false;
+    bool tuplet = false;
     int key() const { return keyNumber(letter, octave, alter); }
 };
 
@@ -484,13 +485,12 @@ void abcReader::emit(const abcNote& n)
     double len = n.len;
     if (len > (double)maxValueUnits * 2)
         len = (double)maxValueUnits * 2;
-    unsigned long u = (unsigned long)std::llround(len);
-    if (std::fabs(len - (double)u) > 1e-6)
-        b.counts.lengths++;
+    b.quiet = n.tuplet;
     if (n.isRest)
-        b.rest(u);
+        b.rest(len);
     else
-        b.note(u, n.letter, n.octave, n.alter, n.shown, n.tie);
+        b.note(len, n.letter, n.octave, n.alter, n.shown, n.tie);
+    b.quiet = false;
 }
 
 void abcReader::flush()
@@ -649,6 +649,7 @@ void abcReader::musicLine(const std::string& s)
             nextFactor = 1;
             if (tupletLeft > 0) {
                 top.len *= tupletFactor;
+                top.tuplet = true;
                 tupletLeft--;
                 b.counts.tuplets++;
             }
@@ -675,6 +676,7 @@ void abcReader::musicLine(const std::string& s)
             nextFactor = 1;
             if (tupletLeft > 0) {
                 n.len *= tupletFactor;
+                n.tuplet = true;
                 tupletLeft--;
                 b.counts.tuplets++;
             }
@@ -729,7 +731,6 @@ int abcReader::run()
         keyChangeObj kk((char)sharps);
         kk.setAccSet(keyAcc);
     }
-    body();
     if (!tempoField.empty()) {
         // "1/4=120", "C=120", "120" (in the unit length), text around it.
         std::string q = tempoField;
@@ -757,6 +758,7 @@ int abcReader::run()
                 r.tempo = (unsigned)std::lround(t);
         }
     }
+    body();
     r.first = b.finish();
     r.counts = b.counts;
     return r.first ? 0 : 1;

@@ -1,6 +1,8 @@
 // The importers' melody builder and the exporters' shared helpers.
 #include "interchange/build.h"
 
+#include <cmath>
+
 #include "score/musicval.h"
 
 unsigned long valueUnits(unsigned timeExp, unsigned dots)
@@ -48,7 +50,7 @@ bool exact(unsigned long len, unsigned& te, unsigned& dots)
 
 melodyBuildObj::melodyBuildObj()
     : head(nullptr), last(nullptr), keySharps(0), tieAfter(nullptr), tieRest(false), tieLetter(C),
-      tieOctave(0), tieAlter(natural), items(0)
+      tieOctave(0), tieAlter(natural), items(0), exactAt(0), placedAt(0)
 {
     keyChangeObj k(0);
     k.setAccSet(acc);
@@ -105,14 +107,17 @@ void melodyBuildObj::bar(unsigned thick)
     k.setAccSet(acc);
 }
 
-void melodyBuildObj::values(unsigned long len, bool isNote, pitchEnum letter, unsigned octave)
+void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsigned octave)
 {
-    if (len > maxValueUnits) {
-        len = maxValueUnits;
+    if (!(exactLen > 0))
+        return;
+    if (exactLen > (double)maxValueUnits) {
+        exactLen = (double)maxValueUnits;
         counts.lengths++;
     }
+    double end = exactAt + exactLen;
+    exactAt = end;
     unsigned te = 0, dots = 0;
-    bool rounded = false;
     bool firstPiece = true;
     auto piece = [&](unsigned t, unsigned d) {
         if (!firstPiece && isNote)
@@ -122,27 +127,32 @@ void melodyBuildObj::values(unsigned long len, bool isNote, pitchEnum letter, un
             add(new noteObj(letter, timeExpEnum(t), d, octave));
         else
             add(new restObj(timeExpEnum(t), (unsigned char)d));
+        placedAt += valueUnits(t, d);
     };
-    if (exact(len, te, dots)) {
+    unsigned long whole = (unsigned long)std::llround(exactLen);
+    if ((double)placedAt == end - exactLen && (double)whole == exactLen && exact(whole, te, dots)) {
         piece(te, dots);
         return;
     }
-    while (len > 0) {
-        if (!longest(len, isNote, te, dots)) {
-            // Less than a 128th is left: to the nearer of none and a 128th.
-            rounded = true;
-            if (len * 2 >= valueUnits(7, 0) || firstPiece)
-                piece(7, 0);
-            break;
-        }
+    // To the nearest 128th: every such length is made of values exactly.
+    const unsigned long grid = valueUnits(7, 0);
+    unsigned long to = (unsigned long)std::llround(end / (double)grid) * grid;
+    bool rounded = (double)to != end || (double)placedAt != end - exactLen;
+    if (to <= placedAt) {
+        if (!quiet)
+            counts.lengths++;
+        return;
+    }
+    unsigned long len = to - placedAt;
+    while (len > 0 && longest(len, isNote, te, dots)) {
         piece(te, dots);
         len -= valueUnits(te, dots);
     }
-    if (rounded)
+    if (rounded && !quiet)
         counts.lengths++;
 }
 
-void melodyBuildObj::note(unsigned long len, pitchEnum letter, unsigned octave, accEnum alter, bool shown,
+void melodyBuildObj::note(double len, pitchEnum letter, unsigned octave, accEnum alter, bool shown,
                           bool tieNext)
 {
     if (letter < C || letter > B)
@@ -172,7 +182,7 @@ void melodyBuildObj::note(unsigned long len, pitchEnum letter, unsigned octave, 
     }
 }
 
-void melodyBuildObj::rest(unsigned long len)
+void melodyBuildObj::rest(double len)
 {
     dropTie();
     values(len, false, C, 0);

@@ -34,8 +34,15 @@ public:
     // shown asks for an accidental item even where the key and the bar give
     // the same.  A tie to the next note is kept when that note is of the same
     // letter, octave and sound.
-    void note(unsigned long len, pitchEnum letter, unsigned octave, accEnum alter, bool shown, bool tieNext);
-    void rest(unsigned long len);
+    //
+    // Lengths are in units and may be fractions (tuplets, other programs'
+    // timing): the builder keeps the exact time, and a value that is no
+    // single value of the model, or does not start in step with it, ends at
+    // the nearest 128th; the melody's own values pass unchanged.
+    void note(double len, pitchEnum letter, unsigned octave, accEnum alter, bool shown, bool tieNext);
+    void rest(double len);
+    // While set, rounding is not counted (the caller counts it as a tuplet).
+    bool quiet = false;
 
     // The accidental that the key and the bar give a letter now.
     accEnum inForce(pitchEnum letter) const { return acc[letter - 1]; }
@@ -52,7 +59,7 @@ private:
     void add(musicItem* m);
     void dropTie();
     // The values that make up len, appended; notes tied piece to piece.
-    void values(unsigned long len, bool isNote, pitchEnum letter, unsigned octave);
+    void values(double len, bool isNote, pitchEnum letter, unsigned octave);
 
     musicItem* head;
     musicItem* last;
@@ -66,6 +73,8 @@ private:
     unsigned tieOctave;
     accEnum tieAlter;
     unsigned long items;
+    double exactAt;           // the exact time so far, in units
+    unsigned long placedAt;   // the time the values placed so far take
 };
 
 // Key names of the major key with this many sharps: "D", "Bb", "F#".

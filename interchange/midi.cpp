@@ -34,6 +34,7 @@ void vlq(std::string& s, uint32_t v)
 struct trackObj {
     std::string data;
     unsigned long long last = 0;
+    unsigned long long end = 0; // where the track ends: after its last value
     void at(unsigned long long tick)
     {
         vlq(data, (uint32_t)(tick - last));
@@ -49,7 +50,7 @@ struct trackObj {
     }
     void chunk(std::string& out)
     {
-        meta(last, 0x2f, "");
+        meta(end > last ? end : last, 0x2f, "");
         out += "MTrk";
         be(out, (uint32_t)data.size(), 4);
         out += data;
@@ -144,6 +145,7 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
     }
     if (!tempoDone)
         tempoTrack.meta(0, 0x51, tempoBytes(o.tempo, nwb));
+    melody.end = now;
     if (clamped)
         notes += std::to_string(clamped) + " notes outside the MIDI range written at its edge\n";
     out += "MThd";
@@ -173,6 +175,7 @@ struct parsed {
     unsigned tpq = 0;
     std::vector<std::vector<midiNote>> tracks; // notes outside channel 10, per track
     std::vector<unsigned> drums;               // notes in channel 10, per track
+    std::vector<unsigned long long> ends;      // the end of each track
     std::vector<midiMeta> metas;
     long firstTempo = -1;                      // microseconds a quarter
 };
@@ -284,6 +287,7 @@ bool parseTrack(const unsigned char* p, const unsigned char* end, parsed& m)
             n.off = std::max(tick, n.on);
     m.tracks.push_back(std::move(notes));
     m.drums.push_back(drums);
+    m.ends.push_back(tick);
     return true;
 }
 
@@ -365,10 +369,17 @@ int readMidi(const std::string& bytes, importResultObj& r)
         line.push_back(n);
     }
 
-    std::stable_sort(m.metas.begin(), m.metas.end(),
-                     [](const midiMeta& a, const midiMeta& c) { return a.tick < c.tick; });
+    // A note let go just before the next one begins is played legato.
+    for (size_t i = 0; i + 1 < line.size(); i++)
+        if (line[i + 1].on > line[i].off && line[i + 1].on - line[i].off < unitsPerWhole / 32)
+            line[i].off = line[i + 1].on;
+
+    // At one moment the key goes before the time, as they are engraved.
     for (auto& x : m.metas)
         x.tick = toUnits(x.tick, m.tpq);
+    std::stable_sort(m.metas.begin(), m.metas.end(), [](const midiMeta& a, const midiMeta& c) {
+        return a.tick != c.tick ? a.tick < c.tick : a.kind < c.kind;
+    });
     // The head: the key and time at the start, or C major and 4/4.
     int sharps = 0;
     unsigned bpm = 4, nwb = 4;
@@ -399,7 +410,7 @@ int readMidi(const std::string& bytes, importResultObj& r)
         for (; mi < m.metas.size() && m.metas[mi].tick <= n.on; mi++) {
             const midiMeta& x = m.metas[mi];
             if (x.tick > now) {
-                b.rest(x.tick - now);
+                b.rest((double)(x.tick - now));
                 now = x.tick;
             }
             if (x.kind == 0) {
@@ -410,14 +421,19 @@ int readMidi(const std::string& bytes, importResultObj& r)
             }
         }
         if (n.on > now)
-            b.rest(n.on - now);
+            b.rest((double)(n.on - now));
         pitchEnum l;
         unsigned oct;
         accEnum a;
         spellKey(n.key, sharps, l, oct, a);
-        b.note(n.off - n.on, l, oct, a, false, false);
+        b.note((double)(n.off - n.on), l, oct, a, false, false);
         now = n.off;
     }
+    // Silence at the end of the track is a rest, unless it is as short as a
+    // note let go early.
+    unsigned long long trackEnd = toUnits(std::min(m.ends[chosen], maxTick), m.tpq);
+    if (trackEnd > now && trackEnd - now >= unitsPerWhole / 32)
+        b.rest((double)(trackEnd - now));
     r.first = b.finish();
     r.counts = b.counts;
     return r.first ? 0 : 1;

@@ -268,7 +268,8 @@ int typeIndex(const char* s)
 struct heldNote {
     bool on = false;
     bool isRest = false;
-    unsigned long len = 0;
+    bool tuplet = false;
+    double len = 0;
     pitchEnum letter = C;
     unsigned octave = 4;
     accEnum alter = natural;
@@ -303,10 +304,12 @@ int readMusicXml(const std::string& bytes, importResultObj& r)
     auto flush = [&]() {
         if (!held.on)
             return;
+        b.quiet = held.tuplet;
         if (held.isRest)
             b.rest(held.len);
         else
             b.note(held.len, held.letter, held.octave, held.alter, held.shown, held.tie);
+        b.quiet = false;
         held.on = false;
     };
     auto dueBar = [&]() {
@@ -376,7 +379,8 @@ int readMusicXml(const std::string& bytes, importResultObj& r)
                     double u = (double)dur * (unitsPerWhole / 4) / divisions;
                     if (u > (double)maxValueUnits * 2)
                         u = (double)maxValueUnits * 2;
-                    n.len = (unsigned long)std::llround(u);
+                    n.len = u;
+                    n.tuplet = tuplet;
                     if (tuplet)
                         b.counts.tuplets++;
                 }
@@ -390,7 +394,7 @@ int readMusicXml(const std::string& bytes, importResultObj& r)
                 }
                 flush();
                 dueBar();
-                if (n.len)
+                if (n.len > 0)
                     held = n;
             } else if (!std::strcmp(name, "attributes")) {
                 flush();
@@ -450,8 +454,7 @@ int readMusicXml(const std::string& bytes, importResultObj& r)
                     dueBar();
                     long dur = attrInt(c, "duration", 0);
                     if (dur > 0)
-                        b.rest((unsigned long)std::llround(std::fmin((double)dur * (unitsPerWhole / 4) / divisions,
-                                                                     (double)maxValueUnits * 2)));
+                        b.rest(std::fmin((double)dur * (unitsPerWhole / 4) / divisions, (double)maxValueUnits * 2));
                 }
             }
         }

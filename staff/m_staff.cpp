@@ -133,16 +133,16 @@ void staffObj::showMelody(int oneBar)
 {
     mouse.hide();
     leftSP = LEFT_SPACE;
-    // The leading signature is drawn on its own, never as a change from
-    // whatever key the last drawing left current.
-    // stKey and stTime are the key and time in force before the window
-    // start; a window that begins with a change shows that change as its
-    // first item instead of the leading one.
+    // The leading signatures are stKey and stTime, the key and time in force
+    // before the window start; the key is drawn on its own, never as a
+    // change from whatever key the last drawing left current.  A window that
+    // begins with a change shows that change as its first item instead; one
+    // that begins with a key change and no time change after it draws the
+    // leading time after that key (clef, key, time), as part of the key's
+    // width.
     current_key.set(0);
-    if (isType(cur, Tkey)) {
-        if (!isType(cur->next(), Ttime))
-            stTime.show(leftSP);
-    } else {
+    int timeAfterKey = isType(cur, Tkey) && !isType(cur->next(), Ttime);
+    if (!isType(cur, Tkey)) {
         stKey.show(leftSP);
         if (!isType(cur, Ttime))
             stTime.show(leftSP);
@@ -161,6 +161,12 @@ void staffObj::showMelody(int oneBar)
     musicItem* it = cur;
     while (it && drawX < unsigned(wpw - RIGHT_SPACE)) {
         it->show(drawX);
+        if (timeAfterKey && it == cur && numIW == 1) {
+            stTime.show(drawX);
+            if (numIW == 2)
+                itemWidths[0] = (unsigned char)(itemWidths[0] + itemWidths[1]);
+            numIW = 1;
+        }
         notesShown++;
         it = it->next();
         if (oneBar && isType(it, Tbar))
@@ -780,36 +786,58 @@ void staffObj::autoBar(int f)
 }
 
 // When the item just placed lies beyond the right edge of the window, the
-// window moves forward by whole bars until it is drawn.  The item is only
-// compared with the items of the window, never read: an edit since it was
-// placed may have taken it away.
+// window moves forward by whole bars until it is drawn, but never past the
+// bar that holds it (a bar wider than the window shows from its start).  The
+// item is only compared with the items of the melody, never read: an edit
+// since it was placed may have taken it away.  Bars far from the item are
+// stepped over without drawing the window, so that an item appended at the
+// end of a long melody is reached at once.
 void staffObj::follow()
 {
     musicItem* p = placed;
     placed = nullptr;
     if (!p || !cur || !active)
         return;
+    unsigned d = 0;
+    musicItem* it = cur;
+    while (it && it != p) {
+        it = it->next();
+        d++;
+    }
+    if (!it)
+        return;
+    const unsigned at = curNote + d;
+    int stale = 0, moved = 0;
     for (;;) {
-        unsigned i = 0;
-        musicItem* it = cur;
-        while (it && it != p) {
-            it = it->next();
-            i++;
+        unsigned i = at - curNote;
+        if (!stale) {
+            if (i < notesShown && (i < numIW || numIW >= MAX_ITEM_WIDTHS))
+                break;
+        } else if (i < MAX_ITEM_WIDTHS) {
+            show(0);
+            showMelody(0);
+            stale = 0;
+            continue;
         }
-        if (!it)
-            return;
-        if (i < notesShown && (i < numIW || numIW >= MAX_ITEM_WIDTHS))
-            return;
-        musicItem* from = cur;
+        unsigned k = 1;
+        musicItem* nb = cur->next();
+        while (nb && nb->type() != Tbar) {
+            nb = nb->next();
+            k++;
+        }
+        if (!nb || curNote + k > at)
+            break;
         active = 0;
         ++*this;
         active = 1;
-        if (cur == from)
-            return; // no bar line follows: the window stays
+        stale = moved = 1;
+    }
+    if (stale) {
         show(0);
         showMelody(0);
-        upDateBar();
     }
+    if (moved)
+        upDateBar();
 }
 
 // At the head of the melody the key signature stands before the time

@@ -208,8 +208,14 @@ int press(Window w, int x, int y, int trials)
     int rx, ry;
     Window child;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
-    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, 0);
-    XSync(d, False);
+    // The presses alternate between two heights a staff line apart, so that
+    // every note placed differs from the one placed before it and every
+    // press changes the picture.
+    auto moveTo = [&](int i) {
+        XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry + (i % 2) * 8, 0);
+        XSync(d, False);
+    };
+    moveTo(0);
     usleep(300000);
     std::vector<double> lat;
     int lost = 0;
@@ -225,6 +231,17 @@ int press(Window w, int x, int y, int trials)
     for (int i = 0; i < trials; ++i) {
         seed = seed * 1103515245u + 12345u;
         int pauseMs = i % 10 == 9 ? 2500 : 50 + int((seed >> 8) % 750);
+        // The preview follows the pointer to its new height: the picture
+        // must have settled (unchanged for 150 ms) before the pause starts.
+        moveTo(i);
+        g.keep();
+        for (double calm = now(), end = calm + 2; now() - calm < 0.15 && now() < end;) {
+            usleep(2000);
+            if (g.differs()) {
+                g.keep();
+                calm = now();
+            }
+        }
         usleep(useconds_t(pauseMs) * 1000);
         g.keep();
         double t0 = now();

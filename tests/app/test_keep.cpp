@@ -285,6 +285,19 @@ TEST(Questions, SaveAsksBeforeReplacingAnotherFile)
     EXPECT_EQ(dump(fs::path(opened.dir) / "OLD.MZK"), "note half 0 G4\nrest quarter 0\nrest quarter 0\nbar 0\n");
 }
 
+TEST(Questions, TheOwnFileStaysTheSameAfterAChangeOfDirectory)
+{
+    EditorRun r = runEditor(menu(1, 0) + entry("OLD") + menu(1, 3) + entry("sub") + tool(9) + click(300, 100) +
+                                leave() + menu(1, 5) + yes + "wait 100\n",
+                            true, [] {
+                                writeOldTune();
+                                fs::create_directory("sub");
+                            });
+    EXPECT_TRUE(quit(r));
+    EXPECT_EQ(dump(fs::path(r.dir) / "OLD.MZK"), "note half 0 G4\nrest quarter 0\nrest quarter 0\nbar 0\n");
+    EXPECT_FALSE(fs::exists(fs::path(r.dir) / "sub" / "OLD.MZK"));
+}
+
 // ---------------------------------------------------------------------------
 // The autosaved copy and its recovery.
 
@@ -420,6 +433,10 @@ TEST_F(StateDir, ATerminationSignalWritesTheCopyAtOnce)
         ASSERT_EQ(copies().size(), 1u) << sig;
         EXPECT_EQ(dump(copies()[0]), threeNotesDump);
     }
+    // The next start offers the copy.
+    EditorRun r = runEditor("wait 100\n" + yes + "wait 100\n", true, [] { useState(); });
+    EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+
     // Without unsaved changes there is nothing to keep.
     fs::remove_all(state);
     start("shot idle\n");
@@ -444,6 +461,8 @@ TEST_F(StateDir, SeveralCopiesAreOfferedNewestFirst)
     put("melody-4-400-0.MZK", new noteObj(G, whole, 0, 4), 0);
     int lock = open((state / "melodeck" / "melody-4-400-0.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    // A lock of a gone editor that guards no copy is left over.
+    std::ofstream(state / "melodeck" / "melody-5-500-0.lock");
 
     // Newest: N, then keep it (N); the next: N, discard it (Y); the oldest: Y.
     EditorRun r = runEditor("wait 100\n" + no + no + no + yes + yes + "wait 100\n", true, [] { useState(); });
@@ -453,6 +472,8 @@ TEST_F(StateDir, SeveralCopiesAreOfferedNewestFirst)
         left.push_back(p.filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"melody-3-300-0.MZK", "melody-4-400-0.MZK"}));
+    EXPECT_FALSE(fs::exists(state / "melodeck" / "melody-5-500-0.lock"));
+    EXPECT_TRUE(fs::exists(state / "melodeck" / "melody-4-400-0.lock"));
     close(lock);
 }
 

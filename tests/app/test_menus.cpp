@@ -86,6 +86,36 @@ TEST(Files, SaveAddsTheExtensionByTheNameRule)
     }
 }
 
+TEST(Files, SaveAsSoundWritesTheMelodyHeard)
+{
+    // A .WAV or .FLAC name gets the melody as sound: three quarter notes at
+    // 180 beats a minute, 333 ms each, to the sample.
+    struct Case {
+        const char* typed;
+        const char* magic;
+    } cases[] = {
+        {"SONG.WAV", "RIFF"},
+        {"song.flac", "fLaC"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + menu(1, 2) + entry(c.typed));
+        EXPECT_EQ(r["filename"], c.typed);
+        fs::path f = fs::path(r.dir) / c.typed;
+        std::ifstream in(f, std::ios::binary);
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        EXPECT_EQ(head, c.magic) << c.typed;
+        std::string cmd = "soxi -s " + f.string();
+        std::FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[64] = "";
+        ASSERT_NE(std::fgets(buf, sizeof buf, p), nullptr);
+        pclose(p);
+        EXPECT_EQ(std::atol(buf), 3L * 333 * 48) << c.typed;
+        EXPECT_FALSE(fs::exists(fs::path(r.dir) / "SONG.WAV.MZK"));
+    }
+}
+
 TEST(Files, OpenReplacesTheMelody)
 {
     EditorRun r = runEditor(threeNotes() + menu(1, 0) + no + entry("OLD"), true, writeOldTune);
@@ -104,6 +134,7 @@ TEST(Files, FailuresShowAMessageAndChangeNothing)
     } cases[] = {
         {menu(1, 0) + no + entry("NOSUCH"), "NOSUCH.MZK"},
         {menu(1, 2) + entry("nodir/x.mzk"), "nodir/x.mzk"},
+        {menu(1, 2) + entry("nodir/x.wav"), "nodir/x.wav"},
         {menu(1, 3) + entry("/no/such/folder"), "TUNE00.MZK"},
     };
     for (const Case& c : cases) {

@@ -402,6 +402,22 @@ TEST_F(PrintTest, OpeningKeyIsNeverDrawnAsAChange)
     EXPECT_EQ(int(current_key.sharps), 0) << "each line is drawn from the opening key";
 }
 
+TEST_F(PrintTest, TuneIsPrintedFromItsHeadInCMajor)
+{
+    // The window stood in a bar of three flats: the print starts at the
+    // tune's head, before any key change, so no flats lead its first line,
+    // and the window afterwards starts there in C major.
+    unsigned afterTime = 40;
+    timeChangeObj(4, 4).show(afterTime);
+    staff.setMelody(tune(std::string(8, 'C')));
+    staff.stKey.set(-3);
+    Script().key(K_ENTER);
+    music_print();
+    ASSERT_FALSE(drawLog.empty());
+    EXPECT_EQ(drawLog[0].x, afterTime);
+    EXPECT_EQ(int(staff.stKey.sharps), 0);
+}
+
 TEST_F(PrintTest, FortyCharacterTitleGoesOutWhole)
 {
     std::string title(40, 'x');

@@ -448,7 +448,29 @@ TEST_F(StaffTest, TheWindowFollowsWhatIsPlacedBeyondItsRightEdge)
         expectCounted();
     }
 
+    // Far beyond the window, at the end of a melody of 2,000 bars.
+    std::string longTune;
+    for (int i = 0; i < 2000; i++)
+        longTune += " qC5 qD5 qE5 qF5 |";
+    load(longTune);
+    staff.insert(melody::item("qG5"), rightOfItems());
+    staff.autoBar(0);
+    EXPECT_EQ(staff.cur->type(), Tbar);
+    EXPECT_GT(staff.curNote, 9900u);
+    EXPECT_LT(10000u - staff.curNote, unsigned(staff.nIW())) << "drawn";
+
+    // A bar wider than the window is shown from its start.
+    std::string wide;
+    for (int i = 0; i < 40; i++)
+        wide += " qC5";
+    load("qC5 |" + wide);
+    staff.bAutoBar = 0;
+    staff.insert(melody::item("qD5"), rightOfItems());
+    staff.autoBar(0);
+    EXPECT_EQ(staff.curNote, 1u);
+
     // Inside the window nothing moves.
+    staff.bAutoBar = 1;
     load("qC5 qD5 | qE5");
     staff.insert(melody::item("qF5"), xOf(0));
     staff.autoBar(0);

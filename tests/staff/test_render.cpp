@@ -564,6 +564,24 @@ TEST_F(StaffTest, LeadingSignaturesAndEmptyMelody)
     EXPECT_EQ(staff.stKey.sharps, 0);
     EXPECT_EQ(staff.stTime.bpm, 4);
 
+    // A melody that begins with its key alone: clef, key, then the leading
+    // time, which belongs to the key's width.
+    load("K-1 qC5");
+    EXPECT_EQ(staff.leftSP, 40u);
+    EXPECT_EQ(staff.notesShown, 2);
+    EXPECT_EQ(staff.nIW(), 2);
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+    EXPECT_EQ(staff.getIW(0), 8 + 4 + textwidth("4"));
+    int digits = 0, flatInk = 0;
+    for (int x = staff.wpl + 40; x < staff.wpl + 48; x++)
+        for (int y = staff.wpt; y < staff.wpt + staff.wph; y++)
+            flatInk += getpixel(x, y) == 0 && (y - staff.wpt - 64) % 8 != 0;
+    for (int x = staff.wpl + 48; x < staff.wpl + 48 + 4 + textwidth("4"); x++)
+        for (int y = staff.wpt + 60; y < staff.wpt + 96; y++)
+            digits += getpixel(x, y) == 0 && (y - staff.wpt - 64) % 8 != 0;
+    EXPECT_GT(flatInk, 0) << "the flat first";
+    EXPECT_GT(digits, 0) << "then the time";
+
     // The leading key is drawn on its own, whatever key the last drawing
     // left current.
     load("qC5 K3 qC5");

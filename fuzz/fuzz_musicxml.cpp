@@ -1,0 +1,32 @@
+// Reads arbitrary bytes as a musicxml file; whatever melody comes of it must be a
+// sound chain, and must export to every format again.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "interchange/formats.h"
+#include "score/musiclss.h"
+#include "tests/score/chain_text.h"
+
+static void quiet(const char*) {}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    musicMessage = quiet;
+    importResultObj r;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (readMusicXml(bytes, r) == 0 && r.first) {
+        std::string f = chainFault(r.first, nullptr);
+        if (!f.empty()) {
+            std::fprintf(stderr, "imported chain: %s\n", f.c_str());
+            std::abort();
+        }
+        for (auto* w : {writeMidi, writeMusicXml, writeAbc, writeLilyPond}) {
+            std::string out, notes;
+            w(r.first, exportOptsObj{}, out, notes);
+        }
+    }
+    delete r.first;
+    return 0;
+}

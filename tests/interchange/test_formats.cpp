@@ -1,0 +1,405 @@
+// Export and import: the formats by name, round trips through every format,
+// what imports drop and round, and damaged or hostile files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zip.h>
+
+#include "interchange/formats.h"
+#include "score/musread.h"
+#include "tests/staff/melody.h"
+
+namespace {
+
+using chain = std::unique_ptr<musicItem>;
+
+std::string exported(const char* ext, const std::string& m, exportOptsObj o = {})
+{
+    chain c(melody::make(m));
+    const formatObj* f = formatOf(ext);
+    EXPECT_NE(f, nullptr) << ext;
+    std::string out, notes;
+    EXPECT_EQ(f->write(c.get(), o, out, notes), 0) << ext;
+    return out;
+}
+
+// The melody read from bytes, as text; "unreadable" when the reader fails.
+std::string imported(const char* ext, const std::string& bytes, importResultObj* keep = nullptr)
+{
+    importResultObj r;
+    int s = formatOf(ext)->read(bytes, r);
+    chain c(r.first);
+    if (keep) {
+        *keep = r;
+        keep->first = nullptr;
+    }
+    return s ? "unreadable" : melody::text(c.get());
+}
+
+// What sounds, in f256: one entry per note, tied runs merged, one per run
+// of rests, and every key and time change.
+std::string sounding(musicItem* first)
+{
+    melodyReadObj rd(first);
+    readEventObj e;
+    std::string s;
+    bool joins = false, resting = false;
+    unsigned long len = 0;
+    auto close = [&]() {
+        if (len) {
+            s += '/';
+            s += std::to_string(len);
+            s += ' ';
+        }
+        len = 0;
+    };
+    while (rd.next(e)) {
+        if (e.kind != RKrest)
+            resting = false;
+        if (e.kind == RKkey) {
+            close();
+            s += 'K';
+            s += std::to_string(e.sharps);
+            s += ' ';
+        } else if (e.kind == RKtime) {
+            close();
+            s += 'T';
+            s += std::to_string(e.bpm);
+            s += '/';
+            s += std::to_string(e.nwb);
+            s += ' ';
+        } else if (e.kind == RKnote || e.kind == RKrest) {
+            if (!(joins && e.tiedFrom) && !(resting && e.kind == RKrest)) {
+                close();
+                s += e.kind == RKnote ? std::to_string(e.key) : std::string("r");
+            }
+            len += e.f256;
+            joins = e.tieNext;
+            resting = e.kind == RKrest;
+        }
+    }
+    close();
+    return s;
+}
+
+TEST(Formats, ChosenByExtensionInAnyCase)
+{
+    struct {
+        const char* name;
+        const char* ext; // null: a tune file
+        bool reads;
+    } cases[] = {
+        {"a.mid", ".MID", true},         {"A.MIDI", ".MIDI", true},   {"x.MusicXML", ".MUSICXML", true},
+        {"x.xml", ".XML", true},         {"song.mxl", ".MXL", true},  {"t.Abc", ".ABC", true},
+        {"t.ly", ".LY", false},          {"TUNE00.MZK", nullptr, false}, {"dir.mid/tune", nullptr, false},
+        {"noext", nullptr, false},       {"a.midx", nullptr, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const formatObj* f = formatOf(c.name);
+        if (!c.ext) {
+            EXPECT_EQ(f, nullptr);
+            continue;
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_STREQ(f->ext, c.ext);
+        EXPECT_TRUE(f->write);
+        EXPECT_EQ(f->read != nullptr, c.reads);
+    }
+}
+
+// Melodies as automatic barring leaves them, each ending in a bar line of a
+// style every format states.
+const char* const spelledTunes[] = {
+    "K2 T3/4 qF4 qA4 #A4 qA4 | h.C5 ~ | qC5 eD5 eE5 |6",
+    "K-3 T4/4 q.E5 eD5 =E5 hE5 | rq &&B4 qB4 ~ qB4 rq |2 K0 T6/8 e.G4 sA4 eB4 q.C5 |3 q..A3 sB3 eC4 eD4 |6",
+    // The tie carries the sharp over the bar line; the F after it is natural.
+    "K0 T4/4 h.C5 #F4 qF4 ~ | qF4 qF4 hF4 |6",
+    // A sign the key already gives, shown all the same.
+    "K2 T2/4 #F5 qF5 qG5 | ##C5 qC5 &B4 eB4 =B4 eB4 |6",
+    "K-7 T1/4 sC5 sD5 tE5 tF5 xG5 xA5 xB5 xC6 | rs. rt x.C6 x.D6 rx rs |6",
+    "K7 T3/8 e.B3 sC4 eD4 | rq. |6",
+};
+
+TEST(RoundTrip, SpellingSurvivesMusicXmlAndAbc)
+{
+    for (const char* ext : {".musicxml", ".mxl", ".abc"}) {
+        for (const char* m : spelledTunes) {
+            SCOPED_TRACE(std::string(ext) + ": " + m);
+            importResultObj r;
+            EXPECT_EQ(imported(ext, exported(ext, m), &r), m);
+            EXPECT_FALSE(r.counts.any()) << r.counts.text();
+            EXPECT_EQ(r.tempo, 180u);
+        }
+    }
+}
+
+TEST(RoundTrip, MusicXmlKeepsHowTheMelodyEnds)
+{
+    // Without a closing bar line, with a plain one, without key and time.
+    for (const char* m : {"K0 T2/4 qC5 qD5 | qE5", "K0 T2/4 qC5 qD5 | qE5 qF5 |", "qC5 qD5 qE5 qF5 | qG5",
+                          "K0 T2/4 qC5 qD5 | |2 qE5 qF5 |7 |1"}) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(imported(".musicxml", exported(".musicxml", m)), m);
+    }
+}
+
+TEST(RoundTrip, MidiKeepsPitchesAndLengths)
+{
+    for (const char* m : spelledTunes) {
+        SCOPED_TRACE(m);
+        chain c(melody::make(m));
+        importResultObj r;
+        ASSERT_EQ(readMidi(exported(".mid", m), r), 0);
+        chain back(r.first);
+        EXPECT_EQ(sounding(back.get()), sounding(c.get()));
+        EXPECT_EQ(r.tempo, 180u);
+        EXPECT_FALSE(r.counts.any()) << r.counts.text();
+    }
+    // The tempo is the beat's: 90 beats of an eighth a minute.
+    exportOptsObj o;
+    o.tempo = 90;
+    importResultObj r;
+    ASSERT_EQ(readMidi(exported(".mid", "K0 T6/8 eC5 eD5 eE5", o), r), 0);
+    delete r.first;
+    EXPECT_EQ(r.tempo, 90u);
+}
+
+TEST(Import, MidiIsSpelledForTheKey)
+{
+    // C major, then F major and D major: the black keys as sharps, then
+    // flats, then sharps; a natural where the bar needs one.
+    const char* m = "K0 T4/4 #C5 qC5 #D5 qD5 =C5 qC5 #A4 qA4 | K-1 &A4 qA4 &D5 qD5 qB4 =B4 qB4 | "
+                    "K2 qF5 =F5 qF5 #F5 qF5 #A4 qA4 |";
+    EXPECT_EQ(imported(".mid", exported(".mid", m)), m);
+}
+
+std::string xmlScore(const std::string& measures, const std::string& more = "")
+{
+    return "<?xml version=\"1.0\"?><score-partwise version=\"4.0\"><part-list><score-part id=\"P1\">"
+           "<part-name>A</part-name></score-part></part-list><part id=\"P1\">" +
+           measures + "</part>" + more + "</score-partwise>";
+}
+
+// A note of the given type and duration; extra goes before the pitch, or,
+// after a '|', after the type.
+std::string xmlNote(const char* step, int oct, const char* type, const std::string& extra = "",
+                    const char* voice = "1", int duration = 6)
+{
+    return std::string("<note>") + extra.substr(0, extra.find('|')) + "<pitch><step>" + step + "</step><octave>" +
+           std::to_string(oct) + "</octave></pitch><duration>" + std::to_string(duration) +
+           "</duration><voice>" + voice + "</voice><type>" +
+           type + "</type>" + (extra.find('|') == std::string::npos ? "" : extra.substr(extra.find('|') + 1)) +
+           "</note>";
+}
+
+TEST(Import, MusicXmlTakesTheTopNoteOfTheFirstVoice)
+{
+    const std::string tuplet = "|<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                               "</time-modification>";
+    // Six divisions a quarter; the tuplet's eighths take two each.
+    std::string m = "<measure number=\"1\"><attributes><divisions>6</divisions><key><fifths>0</fifths></key>"
+                    "<time><beats>2</beats><beat-type>4</beat-type></time></attributes>" +
+                    xmlNote("C", 5, "quarter") + xmlNote("E", 5, "quarter", "<chord/>") +
+                    xmlNote("A", 4, "quarter", "<chord/>") + "<backup><duration>6</duration></backup>" +
+                    xmlNote("C", 3, "quarter", "", "2") + xmlNote("D", 5, "eighth", "<grace/>") +
+                    xmlNote("G", 4, "quarter") + "</measure>" + "<measure number=\"2\">" +
+                    xmlNote("C", 5, "eighth", tuplet, "1", 2) + xmlNote("D", 5, "eighth", tuplet, "1", 2) +
+                    xmlNote("E", 5, "eighth", tuplet, "1", 2) + xmlNote("F", 5, "quarter") + "</measure>";
+    importResultObj r;
+    std::string got = imported(".musicxml", xmlScore(m, "<part id=\"P2\"></part>"), &r);
+    // Each value of the triplet ends at the nearest 128th: 22, 20 and 22
+    // 256ths, and the bar stays whole.
+    EXPECT_EQ(got, "K0 T2/4 qE5 qG4 | sC5 ~ x.C5 sD5 ~ xD5 sE5 ~ x.E5 qF5 |");
+    EXPECT_EQ(r.counts.chordNotes, 2u);
+    EXPECT_EQ(r.counts.voices, 1u);
+    EXPECT_EQ(r.counts.graces, 1u);
+    EXPECT_EQ(r.counts.tuplets, 3u);
+    EXPECT_EQ(r.counts.lengths, 0u);
+    EXPECT_EQ(r.counts.other, 1u);
+    EXPECT_NE(r.counts.text().find("2 chord notes dropped"), std::string::npos);
+}
+
+TEST(Import, AbcSkipsWhatALineCannotHold)
+{
+    const char* abc = "%abc-2.1\nX:7\nT:Reel\nM:4/4\nL:1/8\nQ:1/4=120\nK:G\n"
+                      "V:1\n\"G\"!trill!G2 [DGB]2 {a}B2 .c2 | (3ded c2 z4 |\n"
+                      "V:2\nC8 |\nV:1\nd>e f<g a2 g2 |]\n\nX:8\nK:C\nC\n";
+    importResultObj r;
+    std::string got = imported(".abc", abc, &r);
+    EXPECT_EQ(got, "K1 T4/4 qG4 qB4 qB4 qC5 | sD5 ~ x.D5 sE5 ~ xE5 sD5 ~ x.D5 qC5 rh | "
+                   "e.D5 sE5 sF5 e.G5 qA5 qG5 |6");
+    EXPECT_EQ(r.counts.chordNotes, 2u);
+    EXPECT_EQ(r.counts.graces, 1u);
+    EXPECT_EQ(r.counts.tuplets, 3u);
+    EXPECT_EQ(r.counts.voices, 1u);
+    EXPECT_EQ(r.tempo, 120u);
+}
+
+// A format 0 MIDI file of one track of raw events.
+std::string smf(const std::string& track, unsigned division = 96)
+{
+    std::string s = "MThd";
+    s += std::string("\0\0\0\6\0\0\0\1", 8);
+    s.push_back((char)(division >> 8));
+    s.push_back((char)division);
+    s += "MTrk";
+    uint32_t n = (uint32_t)track.size();
+    for (int i = 3; i >= 0; i--)
+        s.push_back((char)(n >> (8 * i)));
+    return s + track;
+}
+
+std::string ev(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s.push_back((char)b);
+    return s;
+}
+
+TEST(Import, MidiTakesTheTopNoteAndRoundsLengths)
+{
+    // At 96 ticks a quarter: C5 and E5 together (a chord), then G4 under a
+    // long A4, a drum, a note let go a little early (played legato), and
+    // running status.
+    std::string t = ev({0, 0x90, 72, 90, 0, 0x90, 76, 90, 96, 0x80, 72, 0, 0, 0x80, 76, 0,
+                        0, 0x90, 69, 90, 48, 0x90, 67, 90, 0, 0x99, 36, 100, 48, 0x80, 69, 0, 0, 0x80, 67, 0,
+                        0, 0x90, 74, 90, 93, 74, 0, 3, 76, 90, 96, 76, 0, 0, 0xff, 0x2f, 0});
+    importResultObj r;
+    std::string got = imported(".mid", smf(t), &r);
+    EXPECT_EQ(got, "K0 T4/4 qE5 qA4 qD5 qE5 |");
+    EXPECT_EQ(r.counts.chordNotes, 2u);
+    EXPECT_EQ(r.counts.other, 1u);
+    EXPECT_EQ(r.tempo, 0u);
+}
+
+TEST(Import, DamagedFilesAreUnreadable)
+{
+    struct {
+        const char* ext;
+        std::string bytes;
+    } cases[] = {
+        {".mid", ""},
+        {".mid", "MThd"},
+        {".mid", smf(ev({0, 0x90, 60}))},                          // cut inside an event
+        {".mid", smf(ev({0, 0x40, 0, 0x80, 60, 0}))},              // data before any status
+        {".mid", smf(ev({0, 0xff, 0x2f, 0}))},                     // no notes at all
+        {".mid", smf(ev({0, 0x90, 60, 9, 0xff, 0xff, 0xff, 0xff, 0x7f}))}, // a delta of five bytes
+        {".mid", std::string("MThd\0\0\0\6\0\1\0\1\xe7\x28", 14)}, // time code division
+        {".musicxml", ""},
+        {".musicxml", "<score-partwise><part><measure>"},
+        {".musicxml", "<score-timewise/>"},
+        {".musicxml", xmlScore("<measure>" + xmlNote("H", 4, "quarter") + "</measure>")},
+        {".musicxml", xmlScore("<measure>" + xmlNote("C", 12, "quarter") + "</measure>")},
+        {".mxl", ""},
+        {".mxl", "PK\3\4 not a zip"},
+        {".abc", ""},
+        {".abc", "X:1\nT:no key\n\nCDE\n"},
+    };
+    for (auto& c : cases) {
+        std::string trace = c.ext;
+        trace += ' ';
+        trace += c.bytes.substr(0, 40);
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(imported(c.ext, c.bytes), "unreadable");
+    }
+}
+
+TEST(Import, HostileFilesStayBounded)
+{
+    // A billion ticks between two notes: the rest is cut to sixteen whole
+    // notes and counted.
+    std::string t = ev({0, 0x90, 60, 90, 96, 0x80, 60, 0});
+    for (int i = 0; i < 4; i++)
+        t += ev({0xff, 0xff, 0xff, 0x7f, 0xff, 0x01, 0}); // deltas on text events
+    t += ev({0, 0x90, 62, 90, 96, 0x80, 62, 0});
+    importResultObj r;
+    ASSERT_EQ(readMidi(smf(t), r), 0);
+    chain c(r.first);
+    EXPECT_LT(c->numItems(), 200u);
+    EXPECT_EQ(r.counts.lengths, 1u);
+
+    // XML a million elements deep.
+    std::string deep = "<score-partwise><part id=\"P1\"><measure>";
+    for (int i = 0; i < 1000000; i++)
+        deep += "<a>";
+    for (int i = 0; i < 1000000; i++)
+        deep += "</a>";
+    deep += "</measure></part></score-partwise>";
+    importResultObj d;
+    readMusicXml(deep, d);
+    delete d.first;
+
+    // A compressed score that unpacks to far more than any tune: refused
+    // once it passes the limit.
+    struct zeros {
+        zip_uint64_t left = 200u << 20;
+    } z;
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* buf = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_t* a = zip_open_from_source(buf, ZIP_TRUNCATE, &err);
+    ASSERT_NE(a, nullptr);
+    zip_source_keep(buf);
+    zip_source_t* src = zip_source_function(
+        a,
+        [](void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cmd) -> zip_int64_t {
+            auto* zz = static_cast<zeros*>(ud);
+            switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                zz->left = 200u << 20;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                zip_uint64_t n = len < zz->left ? len : zz->left;
+                std::memset(data, ' ', n);
+                zz->left -= n;
+                return (zip_int64_t)n;
+            }
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                return sizeof(*st);
+            }
+            case ZIP_SOURCE_ERROR:
+                return 2 * sizeof(int);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+            default:
+                return -1;
+            }
+        },
+        &z);
+    ASSERT_GE(zip_file_add(a, "score.musicxml", src, 0), 0);
+    ASSERT_EQ(zip_close(a), 0);
+    std::string bomb;
+    ASSERT_EQ(zip_source_open(buf), 0);
+    char b[65536];
+    zip_int64_t n;
+    while ((n = zip_source_read(buf, b, sizeof b)) > 0)
+        bomb.append(b, (size_t)n);
+    zip_source_close(buf);
+    zip_source_free(buf);
+    EXPECT_LT(bomb.size(), 2u << 20);
+    EXPECT_EQ(imported(".mxl", bomb), "unreadable");
+}
+
+TEST(Export, TimeSignaturesAFormatCannotStateAreWrittenAsTheNearest)
+{
+    for (const char* ext : {".mid", ".musicxml", ".abc", ".ly"}) {
+        SCOPED_TRACE(ext);
+        chain c(melody::make("K0 T3/5 qC5 qD5"));
+        std::string out, notes;
+        ASSERT_EQ(formatOf(ext)->write(c.get(), exportOptsObj{}, out, notes), 0);
+        EXPECT_EQ(notes, "time 3/5 written as 3/4\n");
+    }
+}
+
+} // namespace
