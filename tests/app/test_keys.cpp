@@ -237,6 +237,16 @@ TEST(StartFile, OpensAfterTheInstructionScreens)
     EXPECT_EQ(r["title"], "*START.MZK - Melodeck"); // the typed note is not saved yet
 }
 
+TEST(StartFile, OtherFormatsOpenAsOpenReadsThem)
+{
+    EditorRun r = runEditor("", true, [] {
+        std::ofstream("START.abc") << "X:1\nT:Start\nM:4/4\nL:1/4\nK:C\nCDEF|\n";
+        deskStartFile("START.abc");
+    });
+    EXPECT_EQ(r["melody"].substr(0, 27), "K0 T4/4 C4/4 D4/4 E4/4 F4/4");
+    EXPECT_EQ(r["title"], "START.abc - Melodeck");
+}
+
 TEST(StartFile, LongPathOpensInItsFolder)
 {
     // A path too long for the name box: its folder becomes current, so that
