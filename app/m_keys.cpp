@@ -149,6 +149,13 @@ void redraw()
     mouse.show();
 }
 
+// The number of window items drawn: an item appended where the window has
+// no room counts as shown without being drawn, and records no width.
+unsigned drawn()
+{
+    return staff.notesShown < staff.nIW() ? staff.notesShown : staff.nIW();
+}
+
 // The window moved while inactive: draw it at its new place.
 void redrawMoved()
 {
@@ -171,14 +178,14 @@ int reveal(unsigned idx)
         unsigned c = staff.curNN();
         if (idx < c)
             --staff;
-        else if (idx >= c + staff.notesShown)
+        else if (idx >= c + drawn())
             ++staff;
         else
             return 1;
         if (staff.curNN() == c)
             return 0;
     }
-    if (idx >= staff.curNN() && idx < staff.curNN() + staff.notesShown)
+    if (idx >= staff.curNN() && idx < staff.curNN() + drawn())
         return 1;
     staff.deactivate();
     while (idx < staff.curNN()) {
@@ -198,7 +205,7 @@ int reveal(unsigned idx)
         }
     }
     redrawMoved();
-    return idx >= staff.curNN() && idx < staff.curNN() + staff.notesShown;
+    return idx >= staff.curNN() && idx < staff.curNN() + drawn();
 }
 
 // A screen x inside the drawn item of window index i; -1 when there is no
@@ -480,11 +487,11 @@ void entryShow()
     unsigned char z = 253;
     unsigned c = staff.curNN();
     if (!staff.getFirst()) {
-        z = 255;
+        // An empty staff: nothing to point at, the entry point is plain.
     } else if (!s.before) {
         if (c == 0)
             z = 254;
-    } else if (s.index - 1 >= c && s.index - 1 < c + staff.notesShown && s.index - 1 - c < 70) {
+    } else if (s.index - 1 >= c && s.index - 1 < c + drawn()) {
         z = static_cast<unsigned char>(s.index - 1 - c);
     }
     mouse.hide();
