@@ -2,7 +2,8 @@
 // Note heads are centred on row 19 of their pictures, the treble clef's
 // spiral on row 41 (its G line) and the bass clef's dots on row 8 (its F
 // line); the rests, accidentals and tie arc are drawn where the staff places
-// them.  Included by m_gdata.cpp only; packed into data_blk1 at start-up.
+// them.  Included by m_gdata.cpp, which packs it into data_blk1 at start-up,
+// and by m_appicon.cpp, which draws the program's icon from it.
 #ifndef APP_M_GDATA_ART_H
 #define APP_M_GDATA_ART_H
 

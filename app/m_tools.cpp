@@ -8,7 +8,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/m_desk.h"
 #include "app/m_gdata.h"
+#include "app/m_keep.h"
+#include "app/m_undo.h"
+#include "app/m_keys.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
@@ -45,7 +49,7 @@ int inArea(int x, int y)
 char levelAt(int y)
 {
     unsigned char L = staff.yLevel(y);
-    return static_cast<char>(static_cast<unsigned char>(clefFD - L + 48));
+    return static_cast<char>(clefOffset() + 48 - L);
 }
 
 // Window index of the item under screen x.
@@ -70,9 +74,29 @@ struct savedBox {
     void restore() { putimage(x1, y1, map, COPY_PUT); }
 };
 
+// The undo or redo key that ended a wait (UNDO_KEY).
+int undoCode = 0;
+
+enum { UNDO_KEY = -2 };
+
+// An undo or redo key waiting: taken, and kept in undoCode.  Other keys mean
+// nothing to a tool and are dropped.
+int undoKeyWaiting()
+{
+    keepIdle();
+    if (!bioskey(1))
+        return 0;
+    int k = bioskey(0);
+    if (k != 0x2C1A && k != 0x1519)
+        return 0;
+    undoCode = k;
+    return 1;
+}
+
 // Waits for a left press, calling follow(x, y) (pointer hidden) whenever the
-// pointer has moved.  Returns 0 with the press position, or -1 when the user
-// asked to close the window (the tool then ends as for a press outside).
+// pointer has moved.  Returns 0 with the press position, -1 when the user
+// asked to close the window (the tool then ends as for a press outside), or
+// UNDO_KEY for an undo or redo key (the tool serves it and goes on).
 template <class F>
 int waitPress(int& x, int& y, F follow)
 {
@@ -86,6 +110,9 @@ int waitPress(int& x, int& y, F follow)
         }
         if (quit_requested())
             return -1;
+        if (undoKeyWaiting())
+            return UNDO_KEY;
+        titleFollow();
         ms = mouse.getPos();
         if (ms->x == lx && ms->y == ly)
             continue;
@@ -153,6 +180,15 @@ void indPlaying(unsigned char iz)
 const bool indHooked = (playingItem = indPlaying, true);
 
 } // namespace
+
+void indSet(unsigned char nz)
+{
+    if (z != 253 && z != nz)
+        indShow(z, 0);
+    if (nz != 253)
+        indShow(nz, 1);
+    z = nz;
+}
 
 void indWhich(unsigned x)
 {
@@ -273,23 +309,33 @@ void cursorTool(unsigned iconN)
         // recorded somewhere else.
         if (oldIn && !eraser)
             removePreview(iconN, oldx, oldy, bCap);
+        if (quit == UNDO_KEY) {
+            undoKey(undoCode);
+            inside = 1;
+            continue;
+        }
         inside = !quit && inArea(x, y);
         if (!inside)
             break;
 
-        if (iconN <= 6) {
-            staff.insert(new noteObj(levelAt(y), static_cast<timeExpEnum>(iconN), 0), x);
+        musicItem* placed = nullptr;
+        if (iconN <= 6)
+            placed = new noteObj(levelAt(y), static_cast<timeExpEnum>(iconN), 0);
+        else if (iconN <= 13)
+            placed = new restObj(static_cast<timeExpEnum>(iconN - 7), 0);
+        else if (iconN <= 18)
+            placed = new accidentalObj(acc_icon_order[iconN - 14], levelAt(y));
+        if (placed) {
+            // What the bar lines split of the item still counts as placed.
+            unsigned f = iconN <= 13 ? static_cast<restObj*>(placed)->getf256() : 0;
+            staff.insert(placed, x);
             afterInsert();
-        } else if (iconN <= 13) {
-            staff.insert(new restObj(static_cast<timeExpEnum>(iconN - 7), 0), x);
-            afterInsert();
-        } else if (iconN <= 18) {
-            staff.insert(new accidentalObj(acc_icon_order[iconN - 14], levelAt(y)), x);
-            afterInsert();
+            entryPlaced(placed, f);
         } else if (eraser) {
             if (staff.removeItem(x))
                 staff.autoBar(1);
         }
+        undoCheckpoint();
     } while (inside);
 
     icon.restore();
@@ -350,6 +396,10 @@ void dot_tie_tool(char del, char tie)
     for (;;) {
         int x = 0, y = 0;
         int quit = pickItem(x, y);
+        if (quit == UNDO_KEY) {
+            undoKey(undoCode);
+            continue;
+        }
         if (quit || !inArea(x, y))
             break;
         unsigned char i = itemAt(x);
@@ -382,6 +432,7 @@ void dot_tie_tool(char del, char tie)
         staff.show(0);
         staff.showMelody(0);
         mouse.show();
+        undoCheckpoint();
     }
 
     mouse.hide();
@@ -393,12 +444,16 @@ int cursorIns(musicItem* ins, char mh)
 {
     mouse.setCursor(iCursor, 0, 0);
     int x = 0, y = 0;
-    int quit = pickItem(x, y);
+    int quit;
+    while ((quit = pickItem(x, y)) == UNDO_KEY)
+        undoKey(undoCode);
     int inside = !quit && inArea(x, y);
     if (inside) {
         if (mh)
             mouse.hide();
+        musicItem* last = ins->getLast();
         staff.insert(ins, x);
+        entryPlaced(last, 0);
         if (mh)
             mouse.show();
     }
@@ -445,6 +500,8 @@ int rangeTool(unsigned)
             quit = 1;
             break;
         }
+        if (undoKeyWaiting())
+            undoKey(undoCode);
         if (ms->x != lx || ms->y != ly) {
             lx = ms->x;
             ly = ms->y;
@@ -504,6 +561,13 @@ int rangeTool(unsigned)
 
     if (!made)
         return 0;
-    staff.setRange(b1 < b2 ? b1 : b2, b1 < b2 ? b2 : b1);
+    unsigned char lo = b1 < b2 ? b1 : b2;
+    staff.setRange(lo, b1 < b2 ? b2 : b1);
+    // A range from a note took the signs before it: they are highlighted too.
+    if (staff.rng1 < lo) {
+        mouse.hide();
+        staff.invertRange(staff.rng1, static_cast<unsigned char>(lo - 1));
+        mouse.show();
+    }
     return 1;
 }

@@ -32,5 +32,7 @@ void indShow(unsigned char z, char on);
 
 // Index the indicator shows; 253 when none is shown.
 unsigned char indCurrent();
+// Moves the indicator to window index nz (253 erases it).
+void indSet(unsigned char nz);
 
 #endif

@@ -3,8 +3,10 @@
 // One command a line (blank lines and lines starting with '#' are ignored):
 //   move X Y | down | up | click X Y | key NAME | type TEXT | wait MS | shot NAME
 // Each step is due 10 ms of virtual time after the one before it; wait adds
-// its own time.  The run ends with the editor's status when it quits, or with
-// status 0 at the editor's first poll after the last command took effect.
+// its own time.  A shot is taken, and the run ends with status 0, once the
+// commands before it have taken effect and the editor waits for input: no
+// key left in the key buffer and no print or playback under way.  A run
+// that the editor quits ends with the editor's status.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -27,8 +29,30 @@ namespace {
 script::feeder feed;
 std::string shotsDir = ".";
 
+// Polls of virtual time that a key may stay in the key buffer, with nothing
+// else under way, before the editor counts as not going to take it (a key
+// pressed where the editor reads no keys): a minute.
+constexpr unsigned long KEY_LEFT_LIMIT = 60000;
+unsigned long keyLeftPolls = 0;
+
+// Whether the editor waits for input now.  A print or playback under way
+// always runs to its end; a key nobody takes is given up after a while.
+bool editorWaits()
+{
+    if (headless::waitingForInput()) {
+        keyLeftPolls = 0;
+        return true;
+    }
+    if (!headless::keyLeft() || ++keyLeftPolls < KEY_LEFT_LIMIT)
+        return false;
+    keyLeftPolls = 0;
+    return true;
+}
+
 void exhausted()
 {
+    if (!editorWaits())
+        return;
     if (const script::step* shot = feed.dueShot()) {
         std::string path = shotsDir + "/" + shot->name + ".png";
         if (headless::writePNG(path.c_str()) != 0)
@@ -40,12 +64,45 @@ void exhausted()
     std::exit(0);
 }
 
+const char usageText[] =
+    "usage: melodeck-headless [--printer FILE] [--tones FILE] [--shots DIR] SCRIPT\n"
+    "       SCRIPT is a file of commands, or - for standard input\n"
+    "  --printer FILE  keep the printer's bytes in FILE\n"
+    "  --tones FILE    log \"MS HZ\" in FILE for every tone change\n"
+    "  --shots DIR     folder for the pictures of 'shot' (default: the current folder)\n"
+    "  --help          show this text\n";
+
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr,
-                 "usage: melodeck-headless [--printer FILE] [--tones FILE] [--shots DIR] SCRIPT\n"
-                 "       SCRIPT is a file of commands, or - for standard input\n");
+    std::fputs(usageText, stderr);
     std::exit(2);
+}
+
+// Reads the whole script file; on failure returns false with the reason.
+bool readScript(const char* name, std::string& text, std::string& why)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+        why = "is a folder, not a script";
+        return false;
+    }
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    bool bad = std::ferror(f) != 0;
+    int err = errno;
+    std::fclose(f);
+    if (bad) {
+        why = std::strerror(err);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -62,6 +119,10 @@ int main(int argc, char** argv)
                 usage();
             return argv[++i];
         };
+        if (a == "--help" || a == "-h") {
+            std::fputs(usageText, stdout);
+            return 0;
+        }
         if (a == "--printer")
             printer = value();
         else if (a == "--tones")
@@ -84,14 +145,11 @@ int main(int argc, char** argv)
         ss << std::cin.rdbuf();
         text = ss.str();
     } else {
-        std::ifstream in(scriptName, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "melodeck-headless: cannot read %s\n", scriptName);
+        std::string why;
+        if (!readScript(scriptName, text, why)) {
+            std::fprintf(stderr, "melodeck-headless: cannot read the script %s: %s\n", scriptName, why.c_str());
             return 2;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
     }
 
     std::string error;

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/m_desk.h"
 #include "app/m_gdata.h"
 #include "app/m_instr.h"
+#include "app/m_keep.h"
+#include "app/m_keys.h"
 #include "app/m_tools.h"
+#include "app/m_undo.h"
 #include "dialogs/m_select.h"
 #include "print/m_print.h"
 #include "dialogs/m_window.h"
@@ -15,6 +19,7 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/verify.h"
+#include "playback/sound_file.h"
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
 #include "toolkit/g_msg_io.h"
@@ -113,7 +118,8 @@ void freshSignatures()
 }
 
 // Places a prepared key (t 0) or time (t 1) signature: at the head of a
-// short melody by the staff itself, elsewhere where the user presses.
+// short melody by the staff itself, elsewhere where the user presses.  A
+// placed signature bars the melody again at once, as every other edit does.
 void placeSignature(musicItem* item, int t)
 {
     if (staff.stKTins(item, t)) {
@@ -121,49 +127,97 @@ void placeSignature(musicItem* item, int t)
     } else if (!cursorIns(item, 1)) {
         delete item;
         checkMouse++;
+        return;
     }
+    mouse.hide();
+    staff.autoBar(0);
+    mouse.show();
 }
+
+} // namespace
+
+int openTune(const char* name)
+{
+    // Other programs' formats by the name's extension, tune files else.
+    importResultObj imp;
+    musicItem* m = formatOf(name) ? (importFile(name, imp) ? nullptr : imp.first) : loadMelody(name);
+    if (!m) {
+        G_message("Unable to open file.");
+        return 0;
+    }
+    if (imp.tempo)
+        tempo = imp.tempo;
+    staff.deactivate();
+    staff.setMelody(m);
+    freshSignatures();
+    m->remapBars();
+    staff.noRange();
+    staff.activate();
+    redrawStaff();
+    entryReset();
+    keepOpened(name);
+    deskNamed(name);
+    if (imp.counts.any())
+        G_message("Some of the file was left out or rounded.");
+    return 1;
+}
+
+// Saves the melody as name, in the format of its extension: 0 saved.
+int saveTune(const char* name)
+{
+    if (soundFormatOf(name) != SOUND_NONE)
+        return saveMelodySound(name, staff.getFirst(), tempo);
+    if (formatOf(name)) {
+        exportOptsObj o;
+        o.tempo = tempo;
+        o.bassClef = clefFD == F;
+        std::string notes;
+        return exportFile(name, staff.getFirst(), o, notes);
+    }
+    return saveMelody(name, staff.getFirst());
+}
+
+// Whether a saved file gives the melody back when it is opened: only then
+// does saving it count as keeping the melody (an engraving or a sound file
+// is an export, and the melody stays unsaved).
+int reopenable(const char* name)
+{
+    if (soundFormatOf(name) != SOUND_NONE)
+        return 0;
+    const formatObj* f = formatOf(name);
+    return !f || f->read;
+}
+
+namespace {
 
 int fileCommand(unsigned code)
 {
     switch (code) {
-    case CMD_OPEN: {
+    case CMD_OPEN:
+        if (!keepAskSave())
+            break;
         if (G_edit(filename, 25, "Enter load filename:") != 13)
             break;
         addTuneExtension(filename);
-        // Other programs' formats by the name's extension, tune files else.
-        importResultObj imp;
-        musicItem* m = formatOf(filename) ? (importFile(filename, imp) ? nullptr : imp.first) : loadMelody(filename);
-        if (!m) {
-            G_message("Unable to open file.");
-            break;
-        }
-        if (imp.tempo)
-            tempo = imp.tempo;
-        staff.deactivate();
-        staff.setMelody(m);
-        freshSignatures();
-        m->remapBars();
-        staff.noRange();
-        staff.activate();
-        redrawStaff();
-        if (imp.counts.any())
-            G_message("Some of the file was left out or rounded.");
+        openTune(filename);
         break;
-    }
     case CMD_NEW:
         if (!staff.getFirst())
             break;
-        if (ask("Clear the current song? (Y/N)")) {
+        if (undoModified() ? keepAskSave() : ask("Clear the current song? (Y/N)")) {
             staff.deactivate();
             staff.setMelody(nullptr);
             freshSignatures();
+            entryReset();
             staff.noRange();
             staff.activate();
+            // the empty staff as at start-up: the clef alone
             mouse.hide();
             staff.show(0);
-            staff.showMelody(0);
+            staff.upDateBar();
             mouse.show();
+            keepOpened(nullptr);
+            deskNamed(nullptr);
         }
         break;
     case CMD_SAVE:
@@ -172,15 +226,13 @@ int fileCommand(unsigned code)
         if (G_edit(filename, 25, "Enter save filename:") != 13)
             break;
         addTuneExtension(filename);
-        if (formatOf(filename)) {
-            exportOptsObj o;
-            o.tempo = tempo;
-            o.bassClef = clefFD == F;
-            std::string notes;
-            if (exportFile(filename, staff.getFirst(), o, notes))
-                G_message("Unable to save file.");
-        } else if (saveMelody(filename, staff.getFirst())) {
+        if (!keepMayReplace(filename))
+            break;
+        if (saveTune(filename)) {
             G_message("Unable to save file.");
+        } else if (reopenable(filename)) {
+            keepSaved(filename);
+            deskNamed(filename);
         }
         break;
     case CMD_CHDIR: {
@@ -195,8 +247,12 @@ int fileCommand(unsigned code)
         mouse.hide();
         music_print();
         refresh_screen();
+        if (*print_report())
+            G_message(print_report());
         break;
     case CMD_QUIT:
+        if (undoModified() && staff.getFirst())
+            return keepAskSave();
         return ask("Quit? (Y/N)");
     }
     return 0;
@@ -267,9 +323,12 @@ void editCommand(unsigned code)
         }
         break;
     case CMD_SWAP:
+        if (!keepAskSave())
+            break;
         staff.noRange();
         staff.swapMelody(clipboard);
         freshSignatures();
+        entryReset();
         redrawStaff();
         toggleCheck(PANE_EDIT, ITEM_SWAP);
         markClipboard();
@@ -377,13 +436,16 @@ char menuHandler(unsigned code)
             break;
         }
         case CMD_CLEAR_DESKTOP:
-            if (ask("Clear everything? (Y/N)")) {
+            if (undoModified() && staff.getFirst() ? keepAskSave() : ask("Clear everything? (Y/N)")) {
                 staff.noRange();
                 staff.setMelody(nullptr);
                 freshSignatures();
+                entryReset();
+                deskNamed(nullptr);
                 delete clipboard;
                 clipboard = nullptr;
                 markClipboard();
+                keepOpened(nullptr);
             }
             refresh_screen();
             break;
@@ -439,6 +501,7 @@ enum { H_MENU = 0, H_PALETTE = 1, H_START = 2, H_BACK = 3, H_PLAY = 4, H_FORWARD
 
 void shutdown()
 {
+    keepEnd();
     mouse.hide();
     closegraph();
     cputs(signOff);
@@ -456,6 +519,7 @@ void shutdown()
 
 int melodeck_main()
 {
+    deskIcon();
     decode();
     infoTitle = slist[INFO_TITLE];
     infoVersion = slist[INFO_VERSION];
@@ -508,6 +572,9 @@ int melodeck_main()
 
     refresh_screen();
     staff.activate();
+    undoClear();
+    deskOpenStartFile();
+    keepStart();
 
     checkMouse = 0;
     char done = 0;
@@ -524,19 +591,37 @@ int melodeck_main()
             ms = mouse.getPos();
         } else {
             int quit = 0;
+            unsigned short key = 0;
+            titleFollow();
+            entryShow();
             for (;;) {
                 if (quit_requested()) {
                     quit = 1;
+                    break;
+                }
+                if (bioskey(1)) {
+                    key = static_cast<unsigned short>(bioskey(0));
                     break;
                 }
                 mouse.getRelease(0);
                 ms = mouse.getPress(0);
                 if (ms->numPress)
                     break;
+                // The copy is kept while the editor waits.
+                keepIdle();
             }
             if (quit)
                 continue;
+            if (key) {
+                // Undo and redo, or an edit at the entry point.
+                if (undoKey(key))
+                    entryReset();   // the melody was put back: the entry point goes to its end
+                else
+                    keyEntry(key);
+                continue;
+            }
         }
+        entryHide();
         int x = ms->x, y = ms->y;
         switch (scRegion(x, y)) {
         case H_MENU:
@@ -582,6 +667,10 @@ int melodeck_main()
             if (!cursorIns(bar, 1)) {
                 delete bar;
                 checkMouse++;
+            } else {
+                mouse.hide();
+                staff.follow();
+                mouse.show();
             }
             break;
         }
@@ -609,6 +698,7 @@ int melodeck_main()
         default:
             break;
         }
+        undoCheckpoint();      // what the press did is one step
     }
     shutdown();
     return 0;

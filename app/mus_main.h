@@ -33,6 +33,18 @@ void refresh_screen();
 // Runs the command of code; 1 when Quit was confirmed, else 0.
 char menuHandler(unsigned code);
 
+// Reads the tune file name and shows it as the melody, as Open... does once
+// the name is typed; "Unable to open file." and 0 when it cannot be read.
+int openTune(const char* name);
+
+// Saves the melody as name in the format of its extension (".MZK", or an
+// other program's format): 0 saved, 1 not.
+int saveTune(const char* name);
+
+// Whether the file name's format gives the melody back when opened, so that
+// saving to it keeps the melody (an engraving or a sound file does not).
+int reopenable(const char* name);
+
 // Adds ".MZK" to a name without a dot that is shorter than 22 characters.
 void addTuneExtension(char* name);
 

@@ -62,7 +62,7 @@ unsigned short keyCode(const std::string& name)
         {"Enter", 0x1C0D}, {"Esc", 0x011B}, {"Space", 0x3920}, {"Backspace", 0x0E08},
         {"Tab", 0x0F09}, {"Del", 0x5300}, {"Ins", 0x5200}, {"Home", 0x4700},
         {"End", 0x4F00}, {"Left", 0x4B00}, {"Right", 0x4D00}, {"Up", 0x4800},
-        {"Down", 0x5000},
+        {"Down", 0x5000}, {"Ctrl+Up", 0x8D00}, {"Ctrl+Down", 0x9100},
     };
     for (const auto& k : named)
         if (same(name, k.name))
@@ -72,6 +72,8 @@ unsigned short keyCode(const std::string& name)
         if (number(name.substr(1), 1, 10, n))
             return static_cast<unsigned short>((0x3A + n) << 8);
     }
+    if (same(name, "Ctrl+Shift+Z"))
+        return 0x1519;      // the window reports it as Ctrl+Y
     if (name.size() == 6 && same(name.substr(0, 5), "Ctrl+")) {
         char l = static_cast<char>(std::tolower(static_cast<unsigned char>(name[5])));
         if (l >= 'a' && l <= 'z')

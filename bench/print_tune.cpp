@@ -2,6 +2,7 @@
 // Printing a 500-bar tune (four quarter notes and a bar line per bar) to a
 // printer file through the headless backend: title box, drawing every
 // print line and reading its pixels back, and the bytes going out.
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -53,9 +54,23 @@ void queueTitle()
     headless::queueWait(t + 1000);
 }
 
+// A scratch file of this run, made by mkstemp in $TMPDIR (or /tmp): its name
+// is no one else's to choose.
+std::string scratchFile(const char* stem)
+{
+    const char* t = std::getenv("TMPDIR");
+    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/" + stem + ".XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        return "";
+    close(fd);
+    return tmpl;
+}
+
 void BM_Print500Bars(benchmark::State& state)
 {
-    const char* path = "/tmp/melodeck-bench-print.prn";
+    const std::string scratch = scratchFile("melodeck-bench-print");
+    const char* path = scratch.c_str();
     std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();

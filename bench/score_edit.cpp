@@ -2,6 +2,7 @@
 // The edit pass that follows every placed note, and re-barring an unbarred
 // melody, on long melodies.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "score/musiclss.h"
 
@@ -51,6 +52,17 @@ BENCHMARK(BM_EditPass)->Arg(60000)->Unit(benchmark::kMillisecond);
 static void BM_Rebar(benchmark::State& state)
 {
     musicMessage = quiet;
+    // Every round frees a melody of up to 400,000 small items and builds the
+    // next one.  The allocator's fast free lists hand those items back last
+    // in, first out, so round after round the chain and the pieces split
+    // from it are scattered further over memory, until every step of the
+    // walk misses the caches: the figures then grow with the number of
+    // rounds run, not with the melody.  Without the fast lists freed items
+    // merge again and every round bars a melody laid out as a loaded tune
+    // is; the freed memory stays with the process, so that no round pays
+    // for fresh pages the one before did not.
+    mallopt(M_MXFAST, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const bool mixed = state.range(1) != 0;
     unsigned numNotes = 0;
     for (auto _ : state) {

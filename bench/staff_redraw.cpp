@@ -90,6 +90,86 @@ void BM_Transpose60000(benchmark::State& state)
 }
 BENCHMARK(BM_Transpose60000)->Unit(benchmark::kMillisecond);
 
+// Bars of four quarter notes, barred, n items in all, ending with a bar line.
+musicItem* barred(unsigned n)
+{
+    musicItem* head = new keyChangeObj(0);
+    musicItem* last = head;
+    for (unsigned i = 1; i + 5 <= n; i += 5) {
+        for (int k = 0; k < 4; k++) {
+            musicItem* m = new noteObj(pitchEnum(1 + (i + k) % 7), quarter, 0, 5);
+            last->insAfter(m);
+            last = m;
+        }
+        musicItem* b = new barLineObj(0);
+        last->insAfter(b);
+        last = b;
+    }
+    head->remapBars();
+    return head;
+}
+
+// The edit pass of a note placed with the window at the last bar of a
+// melody of 60,000 items, as the note tool runs it: the staff's insertion
+// (which draws the new note), checkTies from the window start, the count,
+// and the automatic bar lines with the window following the entry.  Placed
+// right of the items it is appended and closes a bar; placed left of the
+// window start it ends the bar before the window, which is barred from its
+// own start.
+void BM_StaffEditPass(benchmark::State& state)
+{
+    setUp();
+    const bool left = state.range(0) != 0;
+    staff.setMelody(barred(60000));
+    staff.visible = 0;
+    staff.activate();
+    staff.goToEnd();
+    musicItem* bar = staff.cur;
+    const unsigned barIndex = staff.curNote;
+    musicItem* before = (*staff.first)[barIndex - 1];
+    musicItem* lastNote = before;
+    // three notes after the last bar line, so that the fourth closes it
+    for (int k = 0; k < 3; k++) {
+        musicItem* m = new noteObj(C, quarter, 0, 5);
+        lastNote->getLast()->insAfter(m);
+    }
+    lastNote = staff.first->getLast();
+    staff.numNotes = staff.first->numItems();
+    staff.show(0);
+    staff.showMelody(0);
+    const unsigned count = staff.numNotes;
+    int x = left ? staff.wpl + 1 : staff.wpl + staff.wpw - 12;
+    for (auto _ : state) {
+        staff.insert(new noteObj(D, quarter, 0, 5), x);
+        checkTies(staff.cur);
+        staff.numNotes = staff.first->numItems();
+        staff.autoBar(0);
+
+        state.PauseTiming();
+        // back to the melody as it was
+        if (left) {
+            before->delAfter(staff.numNotes - (barIndex - 1) - 1);
+            bar = new barLineObj(0);
+            before->insAfter(bar);
+            for (int k = 0; k < 3; k++)
+                before->getLast()->insAfter(new noteObj(C, quarter, 0, 5));
+            staff.first->remapBars();
+        } else {
+            lastNote->delAfter(staff.numNotes - count);
+        }
+        staff.numNotes = staff.first->numItems();
+        staff.cur = bar;
+        staff.curNote = barIndex;
+        staff.show(0);
+        staff.showMelody(0);
+        state.ResumeTiming();
+    }
+    state.counters["items"] = staff.numNotes;
+    staff.active = 0;
+    staff.setMelody(nullptr);
+}
+BENCHMARK(BM_StaffEditPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

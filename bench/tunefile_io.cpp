@@ -1,5 +1,6 @@
 // LIBS: mdk_tunefile mdk_score
 // Loading and saving a tune file of 60,000 items.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -29,9 +30,22 @@ static musicItem* melody(unsigned n)
     return first;
 }
 
+// A scratch file of this run, made by mkstemp in $TMPDIR (or /tmp): its name
+// is no one else's to choose.
+static std::string scratchFile(const char* stem)
+{
+    const char* t = std::getenv("TMPDIR");
+    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/" + stem + ".XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        return "";
+    close(fd);
+    return tmpl;
+}
+
 static std::string fileName()
 {
-    return "/tmp/bench_tunefile." + std::to_string((long)getpid()) + ".mzk";
+    return scratchFile("bench_tunefile");
 }
 
 static void BM_Save(benchmark::State& state)

@@ -38,6 +38,21 @@ static const unsigned char times[][2] = {
     {4, 4}, {3, 4}, {6, 8}, {2, 2}, {1, 65}, {1, 255}, {3, 7}, {5, 9}, {99, 1}, {7, 64}, {1, 1}, {255, 255},
 };
 
+// A scratch file of this run, made by mkstemp in $TMPDIR (or /tmp): its name
+// is no one else's to choose.
+static std::string scratchFile(const char* stem)
+{
+    const char* t = std::getenv("TMPDIR");
+    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/" + stem + ".XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        return "";
+    close(fd);
+    return tmpl;
+}
+
+static std::string* scratchName = nullptr;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     musicMessage = quiet;
@@ -161,7 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // a file on disk now and then
     if ((k0 & 15) == 3) {
-        static std::string name = "/tmp/fuzz_tunefile." + std::to_string((long)getpid()) + ".mzk";
+        static std::string name;
+        if (name.empty()) {
+            name = scratchFile("fuzz_tunefile");
+            scratchName = &name;
+            std::atexit([] { std::remove(scratchName->c_str()); });
+        }
         if (saveMelody(name.c_str(), m) != 0)
             fault("save", name);
         musicItem* r = loadMelody(name.c_str());

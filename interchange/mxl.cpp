@@ -121,6 +121,7 @@ int readMxl(std::string& bytes, importResultObj& r)
     zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
     if (!z) {
         zip_source_free(src);
+        zip_error_fini(&err);
         return 1;
     }
     // The container names the score; without one, the first MusicXML entry
@@ -145,6 +146,7 @@ int readMxl(std::string& bytes, importResultObj& r)
     int res = 1;
     if (!path.empty() && readEntry(z, path.c_str(), text))
         res = readMusicXml(text, r);
-    zip_close(z);
+    zip_discard(z);     // read only: nothing to write back, everything freed
+    zip_error_fini(&err);
     return res;
 }

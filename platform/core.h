@@ -29,10 +29,19 @@ struct Backend {
     virtual void sound(unsigned hz) = 0;          // 0 silences
     virtual int printerPut(int byte) = 0;        // 0 when the byte went out
     virtual int printerClose() = 0;
+    // Where the printer's bytes go: MELODECK_PRINTER, else melodeck.pdf.
+    virtual const char* printerDestination();
     virtual bool graphicsAvailable() = 0;
     virtual bool driverInstalled() = 0;
     // Non-zero when console output goes to the terminal (no window).
     virtual bool terminalConsole() { return false; }
+    // Milliseconds of the backend's clock.
+    virtual unsigned long millis() = 0;
+    // Gives the terminal back as it was found (before an end by a signal).
+    virtual void restoreTerminal() {}
+    // The window's title (UTF-8) and icon (RGBA); nothing without a window.
+    virtual void setTitle(const char*) {}
+    virtual void setIcon(const unsigned char*, int, int) {}
 };
 
 Backend* backend();
@@ -70,9 +79,19 @@ unsigned short keyPeek();
 unsigned short keyTake();
 void keyClear();
 void keyResetPending();   // forgets the scan code that getch still owes
+bool keyOwed();           // getch still owes the scan code of an extended key
+
+// A print or playback is under way (busy_begin without its busy_end yet).
+bool busy();
+void busyReset();
 
 // Quit request.
 void requestQuit();
+
+// Termination signals: whether the program catches them, and serving one
+// that was caught (every backend's poll starts with this).
+bool terminationCaught();
+void serveSignals();
 
 // With MELODECK_TRACE_STARTUP=1 in the environment, writes one line to the
 // error output: the monotonic clock in milliseconds and what just happened.

@@ -32,6 +32,26 @@ int& pendingScan()
 } // namespace
 
 void plat::keyResetPending() { pendingScan() = -1; }
+bool plat::keyOwed() { return pendingScan() >= 0; }
+
+namespace {
+
+int& busyCount()
+{
+    static int n = 0;
+    return n;
+}
+
+} // namespace
+
+void busy_begin() { ++busyCount(); }
+void busy_end()
+{
+    if (busyCount() > 0)
+        --busyCount();
+}
+bool plat::busy() { return busyCount() > 0; }
+void plat::busyReset() { busyCount() = 0; }
 
 int kbhit()
 {
@@ -232,15 +252,23 @@ int biosvideomode()
 
 int prn_putc(int byte) { return backend()->printerPut(byte & 0xFF); }
 int prn_close() { return backend()->printerClose(); }
+const char* prn_destination() { return backend()->printerDestination(); }
 
 namespace plat {
+
+// MELODECK_PRINTER, else the pages in the current folder.
+static const char* printerName()
+{
+    const char* name = std::getenv("MELODECK_PRINTER");
+    return name && *name ? name : "melodeck.pdf";
+}
+
+const char* Backend::printerDestination() { return printerName(); }
 
 int PrinterSink::put(int byte)
 {
     if (!f && !failed) {
-        const char* name = std::getenv("MELODECK_PRINTER");
-        if (!name || !*name)
-            name = "melodeck.prn";
+        const char* name = printerName();
         if (name[0] == '|') {
             std::signal(SIGPIPE, SIG_IGN);   // a command that quits early must not end the editor
             f = popen(name + 1, "w");
@@ -308,6 +336,54 @@ unsigned long coreleft()
     if (pages <= 0 || size <= 0)
         return 0;
     return (unsigned long)pages * (unsigned long)size;
+}
+
+unsigned long sys_msec() { return backend()->millis(); }
+
+namespace {
+
+volatile std::sig_atomic_t caughtSignal = 0;
+void (*terminationHandler)(int) = nullptr;
+
+extern "C" void onTerminationSignal(int sig)
+{
+    if (!caughtSignal)
+        caughtSignal = sig;
+}
+
+} // namespace
+
+bool plat::terminationCaught() { return terminationHandler != nullptr; }
+
+void sys_on_termination(void (*handler)(int sig))
+{
+    terminationHandler = handler;
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(sig, &sa, nullptr);
+}
+
+void plat::serveSignals()
+{
+    static bool serving = false;
+    if (!caughtSignal || serving)
+        return;
+    serving = true;
+    int sig = caughtSignal;
+    if (terminationHandler)
+        terminationHandler(sig);
+    backend()->restoreTerminal();
+    std::fflush(nullptr);
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(sig);
+    std::_Exit(128 + sig);
 }
 
 void sys_exit(int status)

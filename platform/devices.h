@@ -15,6 +15,11 @@ int kbhit();          // non-zero when a key press is waiting, without taking it
 int getch();          // takes one key; an extended key gives 0, then its scan code
 int bioskey(int cmd); // 0: wait for and take one key, return its code; 1: peek (non-zero when waiting)
 
+// A print or playback under way, from its start to its end (the calls
+// nest).  The scripted runner does not end a run while one is.
+void busy_begin();
+void busy_end();
+
 // Text console (80 x 25 cells of 8 x 14, code page 437).
 void clrscr();
 void cputs(const char* s);
@@ -31,6 +36,10 @@ int biosvideomode();
 // dropped).  prn_close ends the job and reports any failure of it.
 int prn_putc(int byte);
 int prn_close();
+// The printer's destination: a file name, or a command after "|"; empty when
+// the bytes are only kept in memory.  A name ending in .pdf or .png takes
+// rendered pages instead of the bytes themselves (see print/).
+const char* prn_destination();
 
 // Directories.  dir_get fills buf (len bytes, terminating zero included) with
 // the current directory and returns 0, non-zero when it does not fit.
@@ -44,6 +53,16 @@ unsigned long coreleft();
 // Process.
 [[noreturn]] void sys_exit(int status);
 [[noreturn]] void sys_abnormal_end();   // "Abnormal program termination", status 3
+
+// The clock the program runs by, in milliseconds from an arbitrary start
+// (virtual time in the headless backend).
+unsigned long sys_msec();
+
+// Termination signals (SIGTERM, SIGHUP, SIGINT).  Once handler is set, a
+// caught signal only raises a flag; the next poll of the input (every wait
+// of the program polls) calls handler(sig) there, outside the signal, then
+// gives the terminal back and ends the process as the signal would.
+void sys_on_termination(void (*handler)(int sig));
 
 // Quit request: set when the user closes the window; the main loop reads it
 // and serves it like its Quit command.

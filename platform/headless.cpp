@@ -48,6 +48,7 @@ public:
 
     void poll() override
     {
+        serveSignals();
         if (!queue.empty() && queue.front().due <= clock) {
             Event e = queue.front();
             queue.pop_front();
@@ -108,8 +109,11 @@ public:
         return bad;
     }
 
+    const char* printerDestination() override { return printerPath.c_str(); }
+
     bool graphicsAvailable() override { return graphics; }
     bool driverInstalled() override { return mouse; }
+    unsigned long millis() override { return clock; }
 
     void queueEvent(unsigned long due, EventKind k, int a, int b)
     {
@@ -171,6 +175,7 @@ void install()
     keyClear();
     clear_quit_request();
     keyResetPending();
+    busyReset();
     mousePowerOn();
 }
 
@@ -184,6 +189,9 @@ void queueQuit(unsigned long due) { hl().queueEvent(due, EV_QUIT, 0, 0); }
 std::size_t pending() { return hl().queue.size(); }
 
 void setExhaustedHandler(void (*handler)()) { hl().exhausted = handler; }
+
+bool keyLeft() { return keyWaiting() || keyOwed(); }
+bool waitingForInput() { return !keyLeft() && !busy(); }
 
 void setMouseInstalled(bool installed) { hl().mouse = installed; }
 int pointerX() { return pointerScreenX(); }

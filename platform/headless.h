@@ -37,6 +37,13 @@ std::size_t pending();                     // events not yet applied
 // take a key that is already waiting without polling.
 void setExhaustedHandler(void (*handler)());
 
+// Whether the program, polling now, waits for input: no key is left in the
+// key buffer (nor the second half of an extended key) and no print or
+// playback is under way.
+bool waitingForInput();
+// Whether a key is left in the key buffer that nothing has taken yet.
+bool keyLeft();
+
 // The mouse driver can be made absent, to test what happens without one.
 void setMouseInstalled(bool installed);
 int pointerX();

@@ -32,8 +32,8 @@ unsigned short keyCode(KeyName key, char ch, int mods)
     case K_TAB: return alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : 0x0F09;
     case K_LEFT: return ctrl ? 0x7300 : 0x4B00;
     case K_RIGHT: return ctrl ? 0x7400 : 0x4D00;
-    case K_UP: return 0x4800;
-    case K_DOWN: return 0x5000;
+    case K_UP: return ctrl ? 0x8D00 : 0x4800;
+    case K_DOWN: return ctrl ? 0x9100 : 0x5000;
     case K_HOME: return ctrl ? 0x7700 : 0x4700;
     case K_END: return ctrl ? 0x7500 : 0x4F00;
     case K_PGUP: return ctrl ? 0x8400 : 0x4900;
@@ -49,6 +49,10 @@ unsigned short keyCode(KeyName key, char ch, int mods)
             return 0;
         if (alt)
             return (unsigned short)(scan << 8);
+        // Ctrl+Shift+Z redoes, as Ctrl+Y does: the BIOS has no code of its
+        // own for it, so it comes as Ctrl+Y.
+        if (ctrl && shift && c == 'z')
+            return 0x1519;
         if (ctrl && c >= 'a' && c <= 'z')
             return (unsigned short)((scan << 8) | (c - 'a' + 1));
         return 0;

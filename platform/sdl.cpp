@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -124,8 +125,11 @@ struct Terminal {
         if (tcsetattr(STDIN_FILENO, TCSANOW, &r) == 0) {
             raw = true;
             std::atexit(restore);
+            // The program may catch the termination signals itself; it
+            // then gives the terminal back before it ends.
             for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-                std::signal(sig, onSignal);
+                if (sig == SIGQUIT || !terminationCaught())
+                    std::signal(sig, onSignal);
         }
     }
 
@@ -266,9 +270,9 @@ public:
     unsigned long shownChanges = ~0ul, shownPointer = ~0ul;
     unsigned long polledChanges = ~0ul;   // the picture's change count at the last poll
     bool forcePresent = true;
+    bool inputUnseen = false;           // events came at the last poll, which the program may not have read
     bool startupShown = false;          // the first text or graphics is on the window
     bool speakerTried = false;
-    double lastPresent = -1;
     double lastActivity = 0;
     double lastPollEnd = 0;
     bool suppressText = false;
@@ -289,9 +293,21 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");   // where the window's pixels go through a texture
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // The display libraries tried on the way may print their own
+        // complaints; without a display the program says so in one line.
+        int saved = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        int videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        if (saved >= 0 && null >= 0)
+            dup2(saved, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+        if (saved >= 0)
+            close(saved);
+        if (videoFailed != 0) {
             std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
-            openSpeaker();
             return 1;
         }
         traceStartup("video initialised");
@@ -303,7 +319,6 @@ public:
              std::strcmp(drv, "evdev") == 0)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             std::fprintf(stderr, "Melodeck: no display\n");
-            openSpeaker();
             return 1;
         }
         // X11 takes the picture straight from shared memory; putting it
@@ -332,7 +347,6 @@ public:
                 SDL_DestroyWindow(win);
             win = nullptr;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            openSpeaker();
             return 1;
         }
         SDL_SetWindowMinimumSize(win, SCREEN_W, SCREEN_H);
@@ -416,7 +430,6 @@ public:
         drawPointer(pic);
         shownChanges = video().changes;
         shownPointer = pointerChanges();
-        lastPresent = secondsNow();
         bool full = forcePresent;
         forcePresent = false;
         int y0 = 0, y1 = SCREEN_H - 1;
@@ -538,8 +551,9 @@ public:
         return forcePresent || shownChanges != video().changes || shownPointer != pointerChanges();
     }
 
-    // Pumps the window; waits up to waitMs for the first event.
-    void pump(int waitMs)
+    // Pumps the window; waits up to waitMs for the first event.  Returns
+    // whether any event came.
+    bool pump(int waitMs)
     {
         SDL_Event e;
         bool got = false;
@@ -549,38 +563,44 @@ public:
         }
         if (!got && waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) {
             handle(e);
+            got = true;
             while (SDL_PollEvent(&e))
                 handle(e);
         }
+        return got;
     }
 
     void poll() override
     {
+        serveSignals();
         if (!display) {
             double idle = secondsNow() - lastActivity;
             Terminal::get().pump(idle > 0.02 ? 5 : 0);
             return;
         }
         double now = secondsNow();
-        bool dirty = changed();
         if (video().changes != polledChanges) {
             polledChanges = video().changes;   // the program drew since the last poll
             lastActivity = now;
         }
+        // The program polls when what it has drawn is to be seen: the
+        // picture goes to the window at once, before any wait.
+        if (changed())
+            present();
         // A program that comes back at once is waiting for input: let it
         // sleep until an event comes, longer the longer nothing happens.  One
-        // that works between its polls (printing, say) is never held up.
+        // that works between its polls (printing, say) is never held up, and
+        // neither is one that has not yet had the chance to see the input of
+        // the last poll (a press that came while it asked where the pointer
+        // is, say, and that it reads at its next poll).
         bool spinning = now - lastPollEnd < 0.002;
         int wait = 0;
         double idle = now - lastActivity;
-        if (spinning && idle > 0.001) {
+        if (spinning && idle > 0.001 && !inputUnseen)
             wait = idle > 2.0 ? 100 : idle > 0.5 ? 20 : 10;
-            if (dirty)
-                wait = std::max(0, std::min(wait, int(std::ceil((lastPresent + 0.008 - now) * 1000))));
-        }
-        pump(wait);
-        if (changed() && secondsNow() - lastPresent >= 0.008)
-            present();
+        inputUnseen = pump(wait);
+        if (changed())
+            present();   // the pointer moved, or the window wants drawing again
         if (startupShown && !speakerTried)
             openSpeaker();
         lastPollEnd = secondsNow();
@@ -590,12 +610,12 @@ public:
     {
         double end = secondsNow() + ms / 1000.0;
         for (;;) {
+            if (display && changed())
+                present();   // the program waits: what it drew is finished
             double left = end - secondsNow();
             if (left <= 0)
                 break;
             if (display) {
-                if (changed() && secondsNow() - lastPresent >= 0.008)
-                    present();
                 if (left > 0.002) {
                     pump(std::min(5, int(left * 1000) - 1));
                     continue;
@@ -625,6 +645,26 @@ public:
     bool graphicsAvailable() override { return display; }
     bool driverInstalled() override { return true; }
     bool terminalConsole() override { return !display; }
+    unsigned long millis() override { return (unsigned long)(secondsNow() * 1000); }
+    void restoreTerminal() override { Terminal::restore(); }
+
+    void setTitle(const char* t) override
+    {
+        if (win)
+            SDL_SetWindowTitle(win, t);
+    }
+
+    void setIcon(const unsigned char* rgba, int w, int h) override
+    {
+        if (!win)
+            return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), w, h, 32, 4 * w,
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (!s)
+            return;
+        SDL_SetWindowIcon(win, s);
+        SDL_FreeSurface(s);
+    }
 };
 
 } // namespace

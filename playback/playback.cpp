@@ -164,6 +164,8 @@ static unsigned char shownAt(unsigned n, unsigned from, unsigned shown)
 
 void staffObj::play()
 {
+    // Playback is under way until the staff is back as it was.
+    busy_begin();
     musicItem* saveCur = cur;
     unsigned saveNote = curNote;
     char saveKey = (char)stKey.sharps;
@@ -251,4 +253,5 @@ void staffObj::play()
     }
     if (scBar)
         upDateBar();
+    busy_end();
 }

@@ -6,10 +6,17 @@
 
 #include "print/m_print.h"
 
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "print/page_out.h"
 #include "staff/m_staff.h"
 #include "toolkit/g_msg_io.h"
+#include "tunefile/safe_save.h"
 
 namespace {
 
@@ -18,9 +25,18 @@ namespace {
 // has not failed.
 bool printerFailed = false;
 
+// A job for a file is held in memory and written whole at its end: the
+// rendered pages, or the bytes themselves.
+std::vector<unsigned char>* held = nullptr;
+
+// Where the last job's pages went, for the message after it.
+std::string report;
+
 void send(int byte)
 {
-    if (!printerFailed && prn_putc(byte) != 0)
+    if (held)
+        held->push_back((unsigned char)byte);
+    else if (!printerFailed && prn_putc(byte) != 0)
         printerFailed = true;
 }
 
@@ -95,17 +111,40 @@ void music_print()
         return;
     staff.cur = staff.first;
     staff.curNote = 0;
+    staff.findKTto(staff.cur); // the tune is printed from its head, in C major and 4/4
 
     char title[41] = "";
     if (G_edit(title, 40, "Enter print title:") == 27)
         return;
+    if (print_tune(title, nullptr))
+        G_message("Unable to print.");
+}
 
+const char* print_report() { return report.c_str(); }
+
+int print_tune(const char* title, const char* dest)
+{
+    report.clear();
+    if (!staff.cur)
+        return 0;
+    staff.cur = staff.first;
+    staff.curNote = 0;
+
+    const char* to = dest ? dest : prn_destination();
+    const bool pages = isPageFile(to);
+    std::vector<unsigned char> job;
+    held = dest || pages ? &job : nullptr;
+    busy_begin();
     printerFailed = false;
     send(0x1B);
     send(0x33);
     send(0x18);
     for (const char* p = title; *p; p++)
         send((unsigned char)*p);
+    // A title has a line of its own: the first band starts at the left
+    // margin under it, as every other band does.
+    if (title[0])
+        send(0x0A);
 
     staff.show(0);
     staff.drawX = 40;
@@ -187,8 +226,27 @@ void music_print()
             getch();
     }
 
-    if (prn_close() != 0)
+    if (held) {
+        held = nullptr;
+        // the pages are named in full, since the current folder can change
+        std::string file = to, where, warnings;
+        if (pages && file[0] != '/') {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd))
+                file = std::string(cwd) + (cwd[1] ? "/" : "") + file;
+        }
+        if (pages ? printPages(file.c_str(), job.data(), job.size(), where, warnings) != 0
+                  : saveFileBytes(to, job.data(), job.size()) != 0)
+            printerFailed = true;
+        else if (pages) {
+            // the box holds some 75 characters: a long path keeps its end
+            if (where.size() > 52)
+                where = "..." + where.substr(where.size() - 49);
+            report = "The pages went to " + where + ".";
+        }
+    } else if (prn_close() != 0) {
         printerFailed = true;
-    if (printerFailed)
-        G_message("Unable to print.");
+    }
+    busy_end();
+    return printerFailed ? 1 : 0;
 }

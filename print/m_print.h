@@ -9,6 +9,17 @@
 // cannot be opened or written is reported in a message box.
 void music_print();
 
+// Prints the whole tune under title, without asking: to dest when given,
+// else to the printer's destination (prn_destination).  A destination
+// ending in .pdf or .png gets the rendered pages; any other file named by
+// dest gets the bytes.  Returns 0 when printed (also when there is nothing
+// to print), non-zero when the printer or file failed.
+int print_tune(const char* title, const char* dest);
+
+// After a print whose pages went to files, the sentence that says where;
+// "" after any other print.
+const char* print_report();
+
 // Sends the bands of one print line: band tops from by while below fy, in
 // steps of 12; wx columns from screen column bx, then w2 columns from
 // screen column bx2 with the rows moved down by by2.  Stops after a band

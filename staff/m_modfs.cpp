@@ -78,14 +78,20 @@ void noteDot(int x, int y)
         fatDot(x, y);
 }
 
-// Octave of a key-signature sign: sharps sit from C5 to G5 and on A4, B4;
-// flats from C5 to E5 and on F4 to B4.  The bass clef moves them down.
-unsigned sharpOctave(pitchEnum p) { return p <= G ? 5 : 4; }
-unsigned flatOctave(pitchEnum p) { return p <= E ? 5 : 4; }
+// Octave of a key-signature sign: under the treble clef sharps sit from C5
+// to G5 and on A4, B4, flats from C5 to E5 and on F4 to B4.  Under the bass
+// clef they stand two octaves lower, which puts every sign two levels lower
+// on the staff: sharps from F3 on the fourth line, flats from B2 on the
+// second.
+unsigned clefOctaves() { return clefFD == F ? 2 : 0; }
+unsigned sharpOctave(pitchEnum p) { return (p <= G ? 5 : 4) - clefOctaves(); }
+unsigned flatOctave(pitchEnum p) { return (p <= E ? 5 : 4) - clefOctaves(); }
 
 } // namespace
 
-int noteLevel(pitchEnum p, unsigned o) { return (7 - int(o)) * 7 + clefFD - p; }
+int clefOffset() { return int(clefFD) - 7 * int(clefOctaves()); }
+
+int noteLevel(pitchEnum p, unsigned o) { return (7 - int(o)) * 7 + clefOffset() - p; }
 
 unsigned iconWidth(int i)
 {

@@ -42,6 +42,14 @@ void fatDot(int x, int y);
 // The icon of accidental acc for letter p in octave o, at window offset x.
 void showAcc(unsigned x, accEnum acc, pitchEnum p, unsigned o);
 
+// The clef's offset in the mapping of letters and octaves to staff levels:
+// letter p of octave o stands on level (7 - o) x 7 + clefOffset() - p, and
+// level L holds the note 7 x octave + letter - 1 = clefOffset() + 48 - L.
+// 2 under the treble clef (top line F5, bottom line E4); -10 under the bass
+// clef (top line A3, bottom line G2, middle C on the first ledger line
+// above the staff).
+int clefOffset();
+
 // Staff level of letter p in octave o under the current clef.
 int noteLevel(pitchEnum p, unsigned o);
 

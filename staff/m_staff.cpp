@@ -68,7 +68,7 @@ staffObj::staffObj(unsigned x, unsigned y, unsigned c1)
       rng1(0), rng2(0), rngB(0), clef1(c1 & 1), visible(0), active(0), bAutoBar(1),
       scroll(0), first(nullptr), cur(nullptr), lastBar(nullptr), scBar(nullptr),
       itemWidths(new unsigned char[MAX_ITEM_WIDTHS]), numIW(0), stTime(4, 4), stKey(0),
-      menu(nullptr)
+      menu(nullptr), placed(nullptr)
 {
     clefFD = clef1 ? F : D;
 }
@@ -133,20 +133,18 @@ void staffObj::showMelody(int oneBar)
 {
     mouse.hide();
     leftSP = LEFT_SPACE;
-    // The leading signature is drawn on its own, never as a change from
-    // whatever key the last drawing left current.
+    // The leading signatures are stKey and stTime, the key and time in force
+    // before the window start; the key is drawn on its own, never as a
+    // change from whatever key the last drawing left current.  A window that
+    // begins with a change shows that change as its first item instead; one
+    // that begins with a key change and no time change after it draws the
+    // leading time after that key (clef, key, time), as part of the key's
+    // width.
     current_key.set(0);
-    if (isType(cur, Tkey)) {
-        copyKey(stKey, *static_cast<keyChangeObj*>(cur));
-        if (isType(cur->next(), Ttime))
-            copyTime(stTime, *static_cast<timeChangeObj*>(cur->next()));
-        else
-            stTime.show(leftSP);
-    } else {
+    int timeAfterKey = isType(cur, Tkey) && !isType(cur->next(), Ttime);
+    if (!isType(cur, Tkey)) {
         stKey.show(leftSP);
-        if (isType(cur, Ttime))
-            copyTime(stTime, *static_cast<timeChangeObj*>(cur));
-        else
+        if (!isType(cur, Ttime))
             stTime.show(leftSP);
     }
     drawX = leftSP;
@@ -154,11 +152,21 @@ void staffObj::showMelody(int oneBar)
     notesShown = 0;
     copyTime(current_time, stTime);
     copyKey(current_key, stKey);
+    // A key change at the window start is drawn as it stands, without
+    // naturals against the key before it.
+    if (isType(cur, Tkey))
+        copyKey(current_key, *static_cast<keyChangeObj*>(cur));
     current_key.setAccSet(accSet);
 
     musicItem* it = cur;
     while (it && drawX < unsigned(wpw - RIGHT_SPACE)) {
         it->show(drawX);
+        if (timeAfterKey && it == cur && numIW == 1) {
+            stTime.show(drawX);
+            if (numIW == 2)
+                itemWidths[0] = (unsigned char)(itemWidths[0] + itemWidths[1]);
+            numIW = 1;
+        }
         notesShown++;
         it = it->next();
         if (oneBar && isType(it, Tbar))
@@ -215,6 +223,7 @@ void staffObj::goToStart()
 {
     curNote = 0;
     cur = first;
+    findKTto(cur);
     if (active) {
         noRange();
         show(0);
@@ -337,8 +346,12 @@ void staffObj::operator--()
     }
 }
 
+// The key and time in force at `to` are the last changes before it, or C
+// major and 4/4 when none stands before it.
 void staffObj::findKTto(musicItem* to)
 {
+    stKey.set(0);
+    stTime.set(4, 4);
     for (musicItem* loop = first; loop != to; loop = loop->next()) {
         VERIFY(loop);
         if (loop->type() == Tkey)
@@ -415,11 +428,17 @@ unsigned char staffObj::calcIbyXfromW(unsigned short x)
 // ---------------------------------------------------------------------------
 // The selected range
 
+// A range that starts at a note takes the accidental items standing
+// directly before it: a note and its signs are cut, copied and pasted
+// together.
 void staffObj::setRange(unsigned char a, unsigned char b)
 {
     rng1 = a < b ? a : b;
     rng2 = a < b ? b : a;
     rngB = 1;
+    if (cur && isType((*cur)[rng1], Tnote))
+        while (rng1 > 0 && isType((*cur)[rng1 - 1u], Tacc))
+            rng1--;
 }
 
 void staffObj::invertRange()
@@ -478,11 +497,24 @@ void staffObj::eraseAfter(musicItem* p)
     numNotes--;
 }
 
+// The item of a placed chain that the window follows: its last item that
+// no later edit of the same step can take away (ties go with checkTies,
+// plain bar lines with the automatic bar lines).
+static musicItem* lastKept(musicItem* ins)
+{
+    musicItem* keep = nullptr;
+    for (musicItem* it = ins; it; it = it->next())
+        if (it->type() != Ttie && !(it->type() == Tbar && asBar(it)->thick == 0))
+            keep = it;
+    return keep ? keep : ins->getLast();
+}
+
 void staffObj::insert(musicItem* ins, int x)
 {
     VERIFY(ins);
     int afterLast = 0;
     int chain = ins->next() != nullptr;
+    placed = lastKept(ins);
     if (!first) {
         first = cur = ins;
         curNote = 0;
@@ -497,6 +529,7 @@ void staffObj::insert(musicItem* ins, int x)
             ins->getLast()->insAfter(first);
             first = cur = ins;
             first->remapBars();
+            findKTto(cur);
         } else {
             musicItem* mi;
             if (z == 254) {
@@ -521,6 +554,8 @@ void staffObj::insert(musicItem* ins, int x)
         // among them) leaves the drawing and its width list behind the
         // chain: the whole window is drawn again, never the new item alone.
         if (numNotes != linked)
+            afterLast = 0;
+        if (keyBeforeTime())
             afterLast = 0;
     }
     if (active) {
@@ -596,7 +631,7 @@ int staffObj::removeItem(int x)
                     cur = it;
                     curNote = idx;
                 }
-            retakeKT();
+            findKTto(cur);
         }
     } else {
         do {
@@ -609,12 +644,22 @@ int staffObj::removeItem(int x)
         } while (first && first->type() == Ttie);
         if (first)
             first->remapBars();
+        findKTto(cur);
     }
+    keyBeforeTime();
     VERIFY(numNotes < 0xFFFFFFF0u);
     return 1;
 }
 
 int staffObj::stKTins(musicItem* ins, int t)
+{
+    int r = placeKT(ins, t);
+    if (r)
+        findKTto(cur);
+    return r;
+}
+
+int staffObj::placeKT(musicItem* ins, int t)
 {
     if (numNotes > 2)
         return 0;
@@ -680,6 +725,8 @@ void staffObj::setMelody(musicItem* m)
     first = cur = m;
     curNote = 0;
     numNotes = m ? m->numItems() : 0;
+    placed = nullptr;
+    findKTto(cur);
 }
 
 void staffObj::swapMelody(musicItem*& m)
@@ -692,20 +739,147 @@ void staffObj::swapMelody(musicItem*& m)
     numNotes = first ? first->numItems() : 0;
     if (first)
         first->remapBars();
+    placed = nullptr;
+    findKTto(cur);
 }
 
+// The walk of the automatic bar lines starts where a bar starts: at the
+// window start when it is the melody's head or a bar line, otherwise (after
+// an insertion in front of the window start or the erasing of the bar line
+// it was) at the bar line before it, or at a time change between that bar
+// line and the window start, which starts a bar of its own.  Counting a bar
+// from an item inside it would lengthen that bar and lose its bar line.
 void staffObj::autoBar(int f)
 {
     int changed = 0;
     if (bAutoBar && first) {
         copyTime(current_time, stTime);
-        changed = cur->autoBar(first, numNotes);
+        musicItem* start = cur;
+        unsigned before = 0;
+        if (cur != first && cur->type() != Tbar) {
+            start = barBefore(first, cur);
+            for (musicItem* it = start; it != cur; it = it->next()) {
+                VERIFY(it);
+                if (it->type() == Ttime)
+                    start = it;
+            }
+            for (musicItem* it = start; it != cur; it = it->next())
+                before++;
+        }
+        changed = start->autoBar(first, numNotes);
+        if (start != cur) {
+            // bar lines may have come in between the bar start and the window start
+            unsigned after = 0;
+            for (musicItem* it = start; it != cur; it = it->next()) {
+                VERIFY(it);
+                after++;
+            }
+            curNote = curNote - before + after;
+        }
     }
     if ((changed && active) || f) {
         noRange();
         show(0);
         showMelody(0);
     }
+    follow();
+}
+
+// When the item just placed lies beyond the right edge of the window, the
+// window moves forward by whole bars until it is drawn, but never past the
+// bar that holds it (a bar wider than the window shows from its start).  The
+// item is only compared with the items of the melody, never read: an edit
+// since it was placed may have taken it away.  Bars far from the item are
+// stepped over without drawing the window, so that an item appended at the
+// end of a long melody is reached at once.
+void staffObj::follow()
+{
+    musicItem* p = placed;
+    placed = nullptr;
+    if (!p || !cur || !active)
+        return;
+    unsigned d = 0;
+    musicItem* it = cur;
+    while (it && it != p) {
+        it = it->next();
+        d++;
+    }
+    if (!it)
+        return;
+    const unsigned at = curNote + d;
+    int stale = 0, moved = 0;
+    for (;;) {
+        unsigned i = at - curNote;
+        if (!stale) {
+            if (i < notesShown && (i < numIW || numIW >= MAX_ITEM_WIDTHS))
+                break;
+        } else if (i < MAX_ITEM_WIDTHS) {
+            show(0);
+            showMelody(0);
+            stale = 0;
+            continue;
+        }
+        unsigned k = 1;
+        musicItem* nb = cur->next();
+        while (nb && nb->type() != Tbar) {
+            nb = nb->next();
+            k++;
+        }
+        if (!nb || curNote + k > at)
+            break;
+        active = 0;
+        ++*this;
+        active = 1;
+        stale = moved = 1;
+    }
+    if (stale) {
+        show(0);
+        showMelody(0);
+    }
+    if (moved)
+        upDateBar();
+}
+
+// At the head of the melody the key signature stands before the time
+// signature, whichever was placed first (clef, key, time).  Returns whether
+// the head was put in that order.
+int staffObj::keyBeforeTime()
+{
+    unsigned run = 0;
+    int sawTime = 0, out = 0;
+    musicItem* it = first;
+    for (; it && (it->type() == Tkey || it->type() == Ttime); it = it->next(), run++) {
+        if (it->type() == Ttime)
+            sawTime = 1;
+        else if (sawTime)
+            out = 1;
+    }
+    if (!out)
+        return 0;
+    musicItem* rest = it;
+    musicItem *keys = nullptr, *keysEnd = nullptr, *times = nullptr, *timesEnd = nullptr;
+    for (it = first; it != rest;) {
+        musicItem* n = it->next();
+        it->Pnext = nullptr;
+        musicItem*& head = it->type() == Tkey ? keys : times;
+        musicItem*& end = it->type() == Tkey ? keysEnd : timesEnd;
+        if (end)
+            end->Pnext = it;
+        else
+            head = it;
+        end = it;
+        it = n;
+    }
+    keysEnd->Pnext = times;
+    timesEnd->Pnext = rest;
+    first = keys;
+    if (curNote < run) {
+        cur = first;
+        curNote = 0;
+    }
+    first->remapBars();
+    findKTto(cur);
+    return 1;
 }
 
 int staffObj::crunchTies()
@@ -725,6 +899,7 @@ int staffObj::crunchTies()
         cur = first;
         curNote = 0;
     }
+    findKTto(cur);
     return n;
 }
 
@@ -777,6 +952,8 @@ musicItem* staffObj::extractRange()
     numNotes = first ? first->numItems() : 0;
     if (first)
         first->remapBars();
+    keyBeforeTime();
+    findKTto(cur);
     return head;
 }
 
@@ -803,15 +980,20 @@ musicItem* staffObj::copyRange()
 // ---------------------------------------------------------------------------
 // Transposition
 
-int staffObj::ChToPA(int ch, accEnum* aSet, accEnum& acc, pitchEnum& pitch, int& newOct)
+int staffObj::ChToPA(int ch, accEnum* aSet, accEnum& acc, pitchEnum& pitch, int& newOct,
+                     int flats)
 {
     static const pitchEnum nnms[12] = {C, C, D, D, E, F, F, G, G, A, A, B};
     static const accEnum nacs[12] = {natural, sharp, natural, sharp, natural, natural,
                                      sharp, natural, sharp, natural, sharp, natural};
+    // In a flat key the black keys are named as flats of the letter above.
+    static const pitchEnum fnms[12] = {C, D, D, E, E, F, G, G, A, A, B, B};
+    static const accEnum facs[12] = {natural, flat, natural, flat, natural, natural,
+                                     flat, natural, flat, natural, flat, natural};
     int tc1 = newOct * 12 + ch;
     int r = mod12(ch);
-    pitch = nnms[r];
-    acc = nacs[r];
+    pitch = flats ? fnms[r] : nnms[r];
+    acc = flats ? facs[r] : nacs[r];
     int c2 = getChromatic(pitch, acc);
     verify(r == c2 % 12, "ch % 12 == c2 % 12", VERIFY_MODULE, __LINE__);
     newOct += (ch - c2) / 12;
@@ -824,8 +1006,8 @@ void staffObj::transpose(signed char xpn)
 {
     noRange();
     show(0);
-    // The melody's start is taken in the key the user sees there.
-    int oldK = curNote == 0 ? stKey.sharps : 0;
+    // The melody's head is in C major until its first key change.
+    int oldK = 0;
     int newK = wrapKey(oldK + xpn);
     accEnum oldAset[7], newAset[7];
     keyChangeObj oldKey(oldK), newKey(newK);
@@ -858,15 +1040,40 @@ void staffObj::transpose(signed char xpn)
         int oct = a->getOctave();
         accEnum acc;
         pitchEnum np;
-        ChToPA(ch, newAset, acc, np, oct);
+        ChToPA(ch, newAset, acc, np, oct, newK < 0);
         a->setAcc(acc);
         a->setPitch(np);
         a->setOctave(clampOctave(oct));
         a->setAccSet(newAset);
     };
+    // A note after a tie (across a bar line or not) sounds the pitch of the
+    // note before the tie and is written as that note: it takes the new
+    // spelling of that note, with no sign of its own, so that the tie still
+    // joins two equal notes.  tiedFrom is the note a tie passed last
+    // continues from, with its letter and octave before the move.
+    noteObj* tiedFrom = nullptr;
+    noteObj* lastNote = nullptr;
+    pitchEnum lastOldPitch = C, tiedOldPitch = C;
+    unsigned lastOldOct = 0, tiedOldOct = 0;
     while (iter) {
         musicItem* next = iter->next();
         int keepAcc = 0;
+        classType kind = iter->type();
+        noteObj* continues = nullptr;
+        if (kind == Tnote && tiedFrom) {
+            noteObj* n = static_cast<noteObj*>(iter);
+            if (n->getPitch() == tiedOldPitch && n->getOctave() == tiedOldOct)
+                continues = tiedFrom;
+        }
+        if (kind == Ttie && lastNote) {
+            tiedFrom = lastNote;
+            tiedOldPitch = lastOldPitch;
+            tiedOldOct = lastOldOct;
+        } else if (kind != Tbar) {
+            tiedFrom = nullptr;
+        }
+        if (kind != Ttie)
+            lastNote = nullptr;
         if (prevAcc && iter->type() != Tnote)
             moveSign(prevAcc);
         switch (iter->type()) {
@@ -896,11 +1103,19 @@ void staffObj::transpose(signed char xpn)
             pitchEnum p = n->getPitch();
             if (p < C || p > B)
                 break;
+            lastNote = n;
+            lastOldPitch = p;
+            lastOldOct = n->getOctave();
+            if (continues) {
+                n->setPitch(continues->getPitch());
+                n->setOctave(continues->getOctave());
+                break;
+            }
             int ch = getChromatic(p, oldAset[p - 1]) + s;
             int newOct = n->getOctave();
             accEnum acc;
             pitchEnum np;
-            int need = ChToPA(ch, newAset, acc, np, newOct);
+            int need = ChToPA(ch, newAset, acc, np, newOct, newK < 0);
             newOct = clampOctave(newOct);
             n->setPitch(np);
             n->setOctave(newOct);
@@ -938,5 +1153,7 @@ void staffObj::transpose(signed char xpn)
     cur = first;
     curNote = 0;
     numNotes = first->numItems();
+    placed = nullptr;
+    findKTto(cur);
     showMelody(0);
 }

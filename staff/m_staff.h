@@ -51,6 +51,7 @@ public:
     timeChangeObj stTime;    // time signature in force at the window start
     keyChangeObj stKey;      // key signature in force at the window start
     menuBarObj* menu;        // whose Cut and Copy are faded without a range
+    musicItem* placed;       // the item the window follows after an insertion
 
     staffObj(unsigned x, unsigned y, unsigned c1);
 
@@ -72,7 +73,8 @@ public:
     void toggleClef();
     unsigned addIW(unsigned w);
     unsigned char calcIbyXfromW(unsigned short x);
-    void findKTto(musicItem* to);
+    void findKTto(musicItem* to);   // stKey and stTime: the last changes before to
+    void follow();                  // bring the item just inserted into the window
     void setMenu(menuBarObj* m) { menu = m; }
 
     // The selected range.
@@ -99,9 +101,11 @@ public:
     // Transposition by xpn key steps (sharps gained, flats counting negative).
     void transpose(signed char xpn);
     // Spells chromatic value ch (12 + semitones above C of octave newOct)
-    // with the sharp names; returns 1 when the spelling needs an explicit
-    // accidental under aSet.
-    static int ChToPA(int ch, accEnum* aSet, accEnum& acc, pitchEnum& pitch, int& newOct);
+    // with the sharp names, or with the flat names when flats is set (a flat
+    // key); returns 1 when the spelling needs an explicit accidental under
+    // aSet.
+    static int ChToPA(int ch, accEnum* aSet, accEnum& acc, pitchEnum& pitch, int& newOct,
+                      int flats = 0);
 
     // Playback from the melody's first item until its end or a key press.
     void play();
@@ -134,6 +138,8 @@ private:
     void eraseAfter(musicItem* p); // unlink and destroy p's successor, count it
     void backOneBar();             // window start to the bar line before it
     void retakeKT();               // key and time again after moving back
+    int placeKT(musicItem* ins, int t); // the placing of stKTins
+    int keyBeforeTime();           // clef, key, time at the melody's head
 };
 
 // The one staff, and its regions built from its window right after it.

@@ -159,7 +159,7 @@ unsigned char paneObj::loop()
 
 // ---------------------------------------------------------------- the bar
 
-menuBarObj::menuBarObj(unsigned char n, ...) : numPanes(n), panes(nullptr)
+menuBarObj::menuBarObj(unsigned n, ...) : numPanes((unsigned char)(n > 255 ? 255 : n)), panes(nullptr)
 {
     if (n)
         panes = new (std::nothrow) paneObj*[n];

@@ -35,7 +35,7 @@ public:
     unsigned char numPanes;
     paneObj** panes;
 
-    menuBarObj(unsigned char n, ...); // n paneObj* follow
+    menuBarObj(unsigned n, ...); // n paneObj* follow (n is a whole unsigned: a variable list cannot start after a char)
     ~menuBarObj();
     menuBarObj(const menuBarObj&) = delete;
     menuBarObj& operator=(const menuBarObj&) = delete;

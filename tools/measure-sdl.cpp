@@ -6,8 +6,18 @@
 // "measure-sdl startup PROGRAM TRIALS" instead starts PROGRAM (the editor)
 // again and again and reports the time from starting the process until the
 // first text of its first screen is on the window.
+//
+// "measure-sdl press WINDOW X Y TRIALS" presses the left button of the X
+// server's own pointer (the XTest extension, as a real mouse does) at window
+// pixel (X, Y) of the editor's WINDOW, TRIALS times after pauses of varied
+// length, and reports the time from each injected press to the first pixel
+// of the window that differs from the picture before it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,7 +59,9 @@ Window findWindow(Display* d, Window w)
 {
     char* name = nullptr;
     if (XFetchName(d, w, &name) && name) {
-        bool hit = std::strcmp(name, "Melodeck") == 0;
+        // "Melodeck" until the editor names its melody: "NAME - Melodeck"
+        std::size_t n = std::strlen(name);
+        bool hit = std::strcmp(name, "Melodeck") == 0 || (n > 11 && std::strcmp(name + n - 11, " - Melodeck") == 0);
         XFree(name);
         if (hit)
             return w;
@@ -138,12 +150,144 @@ int startup(const char* program, int trials)
     return 0;
 }
 
+// The whole window, read through shared memory: a read costs a fraction of
+// a millisecond, so the first changed picture is seen within that time.
+struct WindowGrab {
+    Display* d;
+    Window w;
+    XImage* img = nullptr;
+    XShmSegmentInfo shm{};
+    std::vector<char> before;
+
+    WindowGrab(Display* dd, Window ww, int width, int height) : d(dd), w(ww)
+    {
+        int scr = DefaultScreen(d);
+        img = XShmCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, nullptr, &shm, width, height);
+        if (!img)
+            return;
+        shm.shmid = shmget(IPC_PRIVATE, std::size_t(img->bytes_per_line) * img->height, IPC_CREAT | 0600);
+        shm.shmaddr = img->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+        shm.readOnly = False;
+        XShmAttach(d, &shm);
+        XSync(d, False);
+        shmctl(shm.shmid, IPC_RMID, nullptr);
+    }
+    ~WindowGrab()
+    {
+        if (!img)
+            return;
+        XShmDetach(d, &shm);
+        XDestroyImage(img);
+        shmdt(shm.shmaddr);
+    }
+    std::size_t size() const { return std::size_t(img->bytes_per_line) * img->height; }
+    bool grab() { return XShmGetImage(d, w, img, 0, 0, AllPlanes) != 0; }
+    void keep()
+    {
+        grab();
+        before.assign(img->data, img->data + size());
+    }
+    bool differs() { return grab() && std::memcmp(img->data, before.data(), size()) != 0; }
+};
+
+int press(Window w, int x, int y, int trials)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 1;
+    int ev, er, maj, min;
+    if (!XTestQueryExtension(d, &ev, &er, &maj, &min) || !XShmQueryExtension(d)) {
+        std::fprintf(stderr, "the X server lacks XTest or MIT-SHM\n");
+        return 1;
+    }
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(d, w, &wa)) {
+        std::fprintf(stderr, "no window 0x%lx\n", (unsigned long)w);
+        return 1;
+    }
+    int rx, ry;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    // The presses alternate between two heights a staff line apart, so that
+    // every note placed differs from the one placed before it and every
+    // press changes the picture.
+    auto moveTo = [&](int i) {
+        XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry + (i % 2) * 8, 0);
+        XSync(d, False);
+    };
+    moveTo(0);
+    usleep(300000);
+    std::vector<double> lat;
+    int lost = 0;
+    {
+    WindowGrab g(d, w, wa.width, wa.height);
+    if (!g.img) {
+        std::fprintf(stderr, "cannot read the window through shared memory\n");
+        return 1;
+    }
+    // Pauses between presses: spread over what a user leaves between clicks,
+    // with every tenth after more than two seconds of stillness.
+    unsigned seed = 12345;
+    for (int i = 0; i < trials; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        int pauseMs = i % 10 == 9 ? 2500 : 50 + int((seed >> 8) % 750);
+        // The preview follows the pointer to its new height: the picture
+        // must have settled (unchanged for 150 ms) before the pause starts.
+        moveTo(i);
+        g.keep();
+        for (double calm = now(), end = calm + 2; now() - calm < 0.15 && now() < end;) {
+            usleep(2000);
+            if (g.differs()) {
+                g.keep();
+                calm = now();
+            }
+        }
+        usleep(useconds_t(pauseMs) * 1000);
+        g.keep();
+        double t0 = now();
+        XTestFakeButtonEvent(d, 1, True, 0);
+        XFlush(d);
+        double seen = 0;
+        while (!seen && now() - t0 < 1) {
+            if (g.differs())
+                seen = now();
+        }
+        usleep(30000);
+        XTestFakeButtonEvent(d, 1, False, 0);
+        XFlush(d);
+        if (seen)
+            lat.push_back((seen - t0) * 1000);
+        else
+            ++lost;
+    }
+    }
+    XCloseDisplay(d);
+    if (lat.empty()) {
+        std::fprintf(stderr, "no press changed the window\n");
+        return 1;
+    }
+    std::sort(lat.begin(), lat.end());
+    auto q = [&](double f) { return lat[std::min(lat.size() - 1, std::size_t(f * lat.size()))]; };
+    std::printf("press to first changed pixel, ms over %zu presses: min %.2f median %.2f p95 %.2f max %.2f", lat.size(),
+                lat[0], q(0.5), q(0.95), lat.back());
+    if (lost)
+        std::printf(" (%d presses changed nothing within 1 s)", lost);
+    std::printf("\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "startup") == 0)
         return argc > 2 ? startup(argv[2], argc > 3 ? std::atoi(argv[3]) : 10) : 2;
+    if (argc > 1 && std::strcmp(argv[1], "press") == 0) {
+        if (argc < 6)
+            return 2;
+        return press(Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]), std::atoi(argv[4]),
+                     std::atoi(argv[5]));
+    }
     int trials = argc > 1 ? std::atoi(argv[1]) : 100;
     double idleSeconds = argc > 2 ? std::atof(argv[2]) : 10;
     if (platform_use_sdl() != 0) {

@@ -10,11 +10,18 @@
 #       the process to its first instruction screen on the window, and the
 #       processor time it uses while it waits at the main screen and inside
 #       an editing tool with the pointer still.
+#   tools/measure-sdl.sh --press [build-dir] [presses] [idle-seconds]
+#       the editor's response to a press on the staff, on a melody of 36
+#       items and on one of 60,000: the quarter-note tool is taken and the
+#       staff pressed again and again (each press places a note, the melody
+#       is barred again and the window redrawn); the time from the injected
+#       press to the first changed pixel of the window, then the processor
+#       time while the tool waits with the pointer still.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 mode=backend
-if [ "${1:-}" = "--editor" ]; then
-  mode=editor
+if [ "${1:-}" = "--editor" ] || [ "${1:-}" = "--press" ]; then
+  mode=${1#--}
   shift
 fi
 build=$(cd "${1:-$root/build}" && pwd)
@@ -29,7 +36,7 @@ fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"; [ -n "${app:-}" ] && kill "$app" 2>/dev/null; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null || true' EXIT
 c++ -std=c++20 -O2 -I"$root" "$root/tools/measure-sdl.cpp" "$libsdl" "$lib" \
-  $(pkg-config --cflags --libs sdl2 x11 libpng zlib) -lpthread -o "$out/measure-sdl"
+  $(pkg-config --cflags --libs sdl2 x11 xext xtst libpng zlib) -lpthread -o "$out/measure-sdl"
 disp=
 for n in $(seq 90 130); do
   [ -e /tmp/.X$n-lock ] && continue
@@ -50,7 +57,7 @@ fi
 # ---- the editor ----
 editor=$build/bin/melodeck
 [ -x "$editor" ] || { echo "build the melodeck target in $build first" >&2; exit 1; }
-"$out/measure-sdl" startup "$editor" "$trials"
+[ "$mode" = press ] || "$out/measure-sdl" startup "$editor" "$trials"
 
 # processor time of every thread of the process, in nanoseconds
 cpu_ns() {
@@ -69,19 +76,63 @@ measure() {   # label
   awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v l="$1" 'BEGIN { printf "CPU %s: %.2f%% of one core over %.1f s\n", l, 100 * c / t, t / 1e9 }'
 }
 
+# starts the editor in the current folder, passes its instruction screens
+start_editor() {
+  MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$editor" >/dev/null 2>&1 &
+  app=$!
+  win=
+  for _ in $(seq 1 50); do
+    win=$(xdotool search --pid "$app" 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "the editor showed no window" >&2; exit 1; }
+  sleep 0.5
+  xdotool key --window "$win" Return; sleep 0.5
+  xdotool key --window "$win" Return; sleep 1
+}
+
+if [ "$mode" = press ]; then
+  for items in 36 60000; do
+    mkdir -p "$out/t$items"
+    cd "$out/t$items"
+    # a time signature, then bars of four quarter notes and a bar line,
+    # stored as the default tune file
+    /usr/bin/python3 -c '
+import sys
+n = int(sys.argv[1])
+b = bytearray([3, 4, 4])
+pitches = [(5, 4), (1, 5), (3, 5), (4, 5)]
+items = 1
+while items + 5 <= n:
+    for p, o in pitches:
+        b += bytes([2, 2, 0, p, o])
+    b += bytes([6, 0])
+    items += 5
+for p, o in pitches[:n - items]:
+    b += bytes([2, 2, 0, p, o])
+b.append(0)
+open("TUNE00.MZK", "wb").write(b)' "$items"
+    start_editor
+    # File, Open..., the default name
+    xdotool mousemove --window "$win" 44 5 mousedown 1 sleep 0.2 mousemove --window "$win" 46 15 sleep 0.2 mouseup 1
+    sleep 0.5
+    xdotool key --window "$win" Return; sleep 2
+    # the quarter-note tool, the pointer over the middle of the staff
+    xdotool mousemove --window "$win" 95 245 click 1; sleep 0.3
+    echo "melody of $items items:"
+    "$out/measure-sdl" press "$win" 300 86 "$trials"
+    xdotool mousemove --window "$win" 300 100; sleep 1
+    measure "inside the note tool after the presses"
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    app=
+  done
+  exit 0
+fi
+
 cd "$out"
-MELODECK_SCALE=1x1 "$editor" >/dev/null 2>&1 &
-app=$!
-win=
-for _ in $(seq 1 50); do
-  win=$(xdotool search --pid "$app" 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "the editor showed no window" >&2; exit 1; }
-sleep 0.5
-xdotool key --window "$win" Return; sleep 0.5
-xdotool key --window "$win" Return; sleep 1
+start_editor
 xdotool mousemove --window "$win" 600 40; sleep 1
 measure "at the main screen"
 # the quarter-note tool, then the pointer held still over the staff

@@ -49,7 +49,7 @@ STAFF = (12, 22, 628, 176)
 KEEP = "Q_KEEP.MZK"
 ALPHA = "ABCDEFGHIJKLMNOPRSTUVWXYZabcdefghijklmnoprstuvwxyz0123456789.-"
 KEYS = (["Enter", "Esc", "Space", "Backspace", "Tab", "Del", "Ins", "Home", "End",
-         "Left", "Right", "Up", "Down"] + ["F%d" % i for i in range(1, 11)] +
+         "Left", "Right", "Up", "Down", "Ctrl+Up", "Ctrl+Down"] + ["F%d" % i for i in range(1, 11)] +
         ["Ctrl+%s" % c for c in "ABCDEFGHIJKLMNOPRSTUVWXYZ"])
 
 
@@ -162,7 +162,7 @@ class Gen:
     def key(self):
         r = self.r
         if r.random() < .5:
-            self.add("key " + r.choice("yYnN0123456789abcxz-+"))
+            self.add("key " + r.choice("yYnN0123456789abcdefgACGrRtT.=|xz-+"))
         else:
             self.add("key " + r.choice(KEYS))
 

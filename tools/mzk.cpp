@@ -11,6 +11,8 @@
 #include "score/musiclss.h"
 #include "tools/mzk_interchange.h"
 #include "tunefile/mus_file.h"
+#include "tools/mzk_paper.h"
+#include "tools/mzk_sound.h"
 
 static const char* const valueNames[8] = {
     "whole", "half", "quarter", "eighth", "sixteenth", "thirty2nd", "sixty4th", "one28th",
@@ -48,6 +50,13 @@ static void usage(std::FILE* to)
                "                   .mid, .musicxml, .mxl, .abc or .ly (tempo in beats a minute)\n"
                "  import IN OUT    read IN (.mid, .midi, .musicxml, .xml, .mxl, .abc) and save\n"
                "                   it as the tune file OUT; what was dropped goes to the error output\n"
+               "  print IN OUT [--title TEXT]\n"
+               "                   print the tune IN under the title: OUT.prn gets the\n"
+               "                   printer's bytes, OUT.pdf and OUT.png the pages\n"
+               "  render IN OUT    render the printer's bytes IN as pages, OUT.pdf or OUT.png\n"
+               "  wav IN OUT [--tempo N]\n"
+               "                   the tune IN as sound at N beats a minute (180 unless\n"
+               "                   given): OUT.wav or OUT.flac, 48 kHz 16-bit mono\n"
                "  --help           show this text\n",
                to);
 }
@@ -140,6 +149,15 @@ int main(int argc, char** argv)
         if (r != 2)
             return r;
     }
+    if (argc >= 2 && !std::strcmp(argv[1], "print"))
+        if (int r = mzkPrint(argc - 1, argv + 1); r != 2)
+            return r;
+    if (argc >= 2 && !std::strcmp(argv[1], "wav"))
+        if (int r = mzkWav(argc - 1, argv + 1); r != 2)
+            return r;
+    if (argc >= 2 && !std::strcmp(argv[1], "render"))
+        if (int r = mzkRender(argc - 1, argv + 1); r != 2)
+            return r;
     usage(stderr);
     return 2;
 }

@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/window.h"
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
 
@@ -113,6 +114,7 @@ void report()
     out << "scroll=" << staff.getScroll() << "\n";
     out << "scbar=" << (staff.getScBar() ? 1 : 0) << "\n";
     out << "filename=" << filename << "\n";
+    out << "title=" << window_title_now() << "\n";
     out << "left=" << staff.getX() + staff.leftSpace() << "\n";
     char cwd[512];
     out << "cwd=" << (getcwd(cwd, sizeof cwd) ? cwd : "") << "\n";
@@ -139,8 +141,17 @@ void exhausted()
 {
     if (const script::step* shot = feed.dueShot()) {
         const std::string& n = shot->name;
+        // The autosaved copies at this moment, kept beside the run as SHOT.copy.
+        int copies = 0;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(homeDir + "/melodeck", ec))
+            if (e.path().extension() == ".MZK" && copies++ == 0)
+                std::filesystem::copy_file(e.path(), homeDir + "/" + n + ".copy",
+                                           std::filesystem::copy_options::overwrite_existing, ec);
         shots << "shot=" << n << " staff:" << fingerprint(8, 18, 632, 180)
-              << " screen:" << fingerprint(0, 0, 639, 349) << " desk:" << getpixel(3, 345) << "\n";
+              << " screen:" << fingerprint(0, 0, 639, 349) << " desk:" << getpixel(3, 345)
+              << " notes:" << (fingerprint(8, 18, 632, 169) ^ fingerprint(8, 175, 632, 180) * 31)
+              << " copies:" << copies << "\n";
         if (const char* dir = std::getenv("APP_TEST_SHOTS"))
             headless::writePNG((std::string(dir) + "/" + n + ".png").c_str());
         if (feed.afterShot())
@@ -176,6 +187,7 @@ EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
         if (!mkdtemp(dir) || chdir(dir) != 0)
             std::exit(98);
         homeDir = dir;
+        setenv("XDG_STATE_HOME", dir, 1);     // the run's own state folder
         platform_use_headless();
         if (prepare)
             prepare();
@@ -261,6 +273,15 @@ std::string EditorRun::marks(int pane)
     for (int i = 0; i <= pane; ++i)
         in >> m;
     return m;
+}
+
+std::string shotPart(const std::string& shot, const std::string& part)
+{
+    std::size_t b = shot.find(part + ":");
+    if (b == std::string::npos)
+        return "";
+    std::size_t e = shot.find(' ', b);
+    return shot.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
 int itemX(int i, int w)

@@ -33,6 +33,10 @@ struct EditorRun {
 // before the editor starts (files, failures).
 EditorRun runEditor(const std::string& script, bool intro = true, void (*prepare)() = nullptr);
 
+// One fingerprint of a shot: "staff", "screen", "desk", or "notes" (the
+// staff without the item indicator's strip).
+std::string shotPart(const std::string& shot, const std::string& part);
+
 // Window x of the middle of item i when every item before it is w wide.
 int itemX(int i, int w = 17);
 

@@ -52,11 +52,27 @@ TEST(Placing, ToolAndHeightGiveTheItem)
     }
 }
 
-TEST(Placing, BassClefMovesThePitches)
+// Under the bass clef the staff reads G2 on its bottom line, A3 on its top
+// line and middle C on the first ledger line above; what is placed there
+// sounds so.
+TEST(Placing, BassClefReadsAsABassClef)
 {
-    EditorRun r = runEditor(menu(4, 1) + place(2, 12) + place(2, 20) + leave());
+    EditorRun r = runEditor(menu(4, 1) + place(2, 12) + place(2, 20) + place(2, 10) + place(2, 14) +
+                            place(2, 22) + place(14, 18) + place(2, 18) + leave() + click(85, 205) + "wait 3000\n");
     EXPECT_EQ(r["clef"], "1");
-    EXPECT_EQ(r["melody"], "A5/4 G4/4");
+    EXPECT_EQ(r["melody"], "A3/4 G2/4 C4/4 F3/4 |0 E2/4 #B2 B2/4");
+    std::vector<unsigned> hz;
+    for (auto& t : r.tones)
+        if (t.second)
+            hz.push_back(t.second);
+    EXPECT_EQ(hz, (std::vector<unsigned>{220, 98, 262, 175, 82, 131}));
+}
+
+// The extremes of the active area under the bass clef.
+TEST(Placing, BassClefReachesFromF5DownToB0)
+{
+    EditorRun r = runEditor(menu(4, 1) + place(2, 0) + place(2, 32) + leave());
+    EXPECT_EQ(r["melody"], "F5/4 B0/4");
 }
 
 TEST(Placing, PositionChoosesWhereTheItemGoes)
@@ -73,6 +89,26 @@ TEST(Placing, AutomaticBarLinesFollowTheTimeSignature)
     // Three half notes in 4/4: the bar line comes after the second.
     EditorRun r = runEditor(place(1, 16, 3) + leave());
     EXPECT_EQ(r["melody"], "B4/2 B4/2 |0 B4/2");
+}
+
+TEST(Placing, EntryAtTheRightEdgeKeepsTheOrderPressed)
+{
+    // Thirty-six quarter notes pressed at one spot near the window's right
+    // edge, down the staff from F5 to E4 and round again: the window follows
+    // the entry by whole bars, and every press goes after the note before.
+    const char* names[] = {"F5", "E5", "D5", "C5", "B4", "A4", "G4", "F4", "E4"};
+    std::string script = tool(2), expected;
+    for (int i = 0; i < 36; ++i) {
+        script += click(600, levelY(12 + i % 9));
+        if (!expected.empty())
+            expected += ' ';
+        expected += std::string(names[i % 9]) + "/4";
+        if (i % 4 == 3)
+            expected += " |0";
+    }
+    EditorRun r = runEditor(script + leave());
+    EXPECT_EQ(r["melody"], expected);
+    EXPECT_NE(r["curNote"], "0") << "the window moved on";
 }
 
 TEST(Placing, PreviewLeavesTheStaffAsItWas)
@@ -95,10 +131,11 @@ TEST(Placing, PreviewLeavesTheStaffAsItWas)
         s += leave();
     }
     EditorRun r = runEditor(s);
+    // The entry point's indicator is shown only while no tool runs.
     ASSERT_FALSE(r.shot["before"].empty());
-    std::string before = r.shot["before"].substr(0, r.shot["before"].find(" screen"));
+    std::string before = shotPart(r.shot["before"], "notes");
     for (int t : {2, 6, 9, 15, 18})
-        EXPECT_EQ(r.shot[shotName(t)].substr(0, before.size()), before) << "tool " << t;
+        EXPECT_EQ(shotPart(r.shot[shotName(t)], "notes"), before) << "tool " << t;
     EXPECT_EQ(r["melody"], "B4/1 |0 B4/1 |0 #A5");
 }
 
@@ -229,6 +266,18 @@ TEST(Ranges, DragSelectsAndEnablesCutAndCopy)
     }
 }
 
+TEST(Ranges, ARangeFromANoteTakesItsSign)
+{
+    // B4, a sharp on F5, F5, B4: the drag covers the F5 alone, the cut takes
+    // the sign with it, and the highlight covered both.
+    const std::string notes = tool(2) + click(STAFF_X, levelY(16)) + tool(14) + click(STAFF_X, levelY(12)) +
+                              tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(16)) + leave();
+    const std::string drag = tool(25) + "move " + std::to_string(itemX(2) - 4) + " 100\ndown\nup\n";
+    EditorRun r = runEditor(notes + drag + "shot sel\n" + menu(2, 0));
+    EXPECT_EQ(r["clipboard"], "#F5 F5/4");
+    EXPECT_EQ(r["melody"], "B4/4 B4/4");
+}
+
 TEST(Ranges, OneItemAtOnceAndNothingOnEmptyOrOutside)
 {
     EditorRun one = runEditor(place(2, 12) + leave() + tool(25));
@@ -249,8 +298,7 @@ TEST(Ranges, HighlightIsRemovedExactly)
                             tool(2) + "shot dropped\n");
     EXPECT_EQ(r["range"], "none");
     EXPECT_NE(r.shot["plain"], r.shot["sel"]);
-    std::string a = r.shot["plain"], b = r.shot["dropped"];
-    EXPECT_EQ(a.substr(0, a.find(" screen")), b.substr(0, b.find(" screen")));
+    EXPECT_EQ(shotPart(r.shot["plain"], "notes"), shotPart(r.shot["dropped"], "notes"));
 }
 
 TEST(Transport, StepThroughTheBars)
@@ -311,11 +359,8 @@ TEST(Transport, ScrollStaffRedrawsEachBarWhilePlaying)
     EditorRun plain = runEditor(notes + playing);
     EditorRun scrolled = runEditor(menu(4, 3) + notes + playing);
     ASSERT_EQ(scrolled["scroll"], "1");
-    auto staffOf = [](EditorRun& r, const char* s) {
-        std::string v = r.shot[s];
-        return v.substr(0, v.find(' '));
-    };
-    EXPECT_NE(staffOf(plain, "second"), staffOf(plain, "before"));
+    auto staffOf = [](EditorRun& r, const char* s) { return shotPart(r.shot[s], "notes"); };
+    EXPECT_EQ(staffOf(plain, "second"), staffOf(plain, "before"));
     EXPECT_EQ(staffOf(plain, "after"), staffOf(plain, "before"));
     EXPECT_NE(staffOf(scrolled, "second"), staffOf(scrolled, "before"));
     EXPECT_EQ(staffOf(scrolled, "after"), staffOf(scrolled, "before"));

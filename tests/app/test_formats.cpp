@@ -66,7 +66,7 @@ TEST(OtherFormats, OpenReadsThemAndSaysWhatWasLeftOut)
 {
     // A chord loses its lower notes: a box says so until a key; a file
     // that drops nothing shows none; LilyPond input cannot be opened.
-    EditorRun r = runEditor(threeNotes() + menu(1, 0) + entry("CHORDS.ABC") + "shot box\nkey y\nshot after\n",
+    EditorRun r = runEditor(threeNotes() + menu(1, 0) + "key n\n" + entry("CHORDS.ABC") + "shot box\nkey y\nshot after\n",
                             true, writeAbcTunes);
     EXPECT_EQ(r["melody"], "K0 T2/4 G4/4 B4/4 |6");
     EXPECT_EQ(r["tempo"], "96");
@@ -74,11 +74,11 @@ TEST(OtherFormats, OpenReadsThemAndSaysWhatWasLeftOut)
 
     // The same melody without a chord: the screen is at once as the one
     // above after its box.
-    EditorRun p = runEditor(threeNotes() + menu(1, 0) + entry("PLAIN.ABC") + "wait 100\nshot opened\n", true, writeAbcTunes);
+    EditorRun p = runEditor(threeNotes() + menu(1, 0) + "key n\n" + entry("PLAIN.ABC") + "wait 100\nshot opened\n", true, writeAbcTunes);
     EXPECT_EQ(p["melody"], "K0 T2/4 G4/4 B4/4 |6");
     EXPECT_EQ(screenOf(p, "opened"), screenOf(r, "after"));
 
-    EditorRun l = runEditor(threeNotes() + menu(1, 0) + entry("T.LY") + "shot box\nkey y\nshot after\n", true,
+    EditorRun l = runEditor(threeNotes() + menu(1, 0) + "key n\n" + entry("T.LY") + "shot box\nkey y\nshot after\n", true,
                             writeAbcTunes);
     EXPECT_EQ(l["melody"], "F5/4 D5/4 B4/4");
     EXPECT_NE(screenOf(l, "box"), screenOf(l, "after"));

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string yes = "key y\n", no = "key n\n";
+const std::string yes = "key y\n", no = "key n\n", esc = "key Esc\n";
 
 std::string leave()
 {
@@ -86,9 +86,39 @@ TEST(Files, SaveAddsTheExtensionByTheNameRule)
     }
 }
 
+TEST(Files, SaveAsSoundWritesTheMelodyHeard)
+{
+    // A .WAV or .FLAC name gets the melody as sound: three quarter notes at
+    // 180 beats a minute, 333 ms each, to the sample.
+    struct Case {
+        const char* typed;
+        const char* magic;
+    } cases[] = {
+        {"SONG.WAV", "RIFF"},
+        {"song.flac", "fLaC"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + menu(1, 2) + entry(c.typed));
+        EXPECT_EQ(r["filename"], c.typed);
+        fs::path f = fs::path(r.dir) / c.typed;
+        std::ifstream in(f, std::ios::binary);
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        EXPECT_EQ(head, c.magic) << c.typed;
+        std::string cmd = "soxi -s " + f.string();
+        std::FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[64] = "";
+        ASSERT_NE(std::fgets(buf, sizeof buf, p), nullptr);
+        pclose(p);
+        EXPECT_EQ(std::atol(buf), 3L * 333 * 48) << c.typed;
+        EXPECT_FALSE(fs::exists(fs::path(r.dir) / "SONG.WAV.MZK"));
+    }
+}
+
 TEST(Files, OpenReplacesTheMelody)
 {
-    EditorRun r = runEditor(threeNotes() + menu(1, 0) + entry("OLD"), true, writeOldTune);
+    EditorRun r = runEditor(threeNotes() + menu(1, 0) + no + entry("OLD"), true, writeOldTune);
     EXPECT_EQ(r["melody"], "G4/2 r/4");
     EXPECT_EQ(r["filename"], "OLD.MZK");
     EXPECT_EQ(r["curNote"], "0");
@@ -102,8 +132,9 @@ TEST(Files, FailuresShowAMessageAndChangeNothing)
         std::string command;
         const char* filename;
     } cases[] = {
-        {menu(1, 0) + entry("NOSUCH"), "NOSUCH.MZK"},
+        {menu(1, 0) + no + entry("NOSUCH"), "NOSUCH.MZK"},
         {menu(1, 2) + entry("nodir/x.mzk"), "nodir/x.mzk"},
+        {menu(1, 2) + entry("nodir/x.wav"), "nodir/x.wav"},
         {menu(1, 3) + entry("/no/such/folder"), "TUNE00.MZK"},
     };
     for (const Case& c : cases) {
@@ -147,10 +178,20 @@ TEST(Files, NewAndSaveNeedAMelody)
     EXPECT_EQ(screenOf(e, "new"), screenOf(e, "before"));
     EXPECT_EQ(screenOf(e, "save"), screenOf(e, "before"));
 
-    EditorRun keep = runEditor(threeNotes() + menu(1, 1) + no);
+    // Unsaved notes: New asks whether to save them; Esc keeps them, No
+    // clears them unsaved.
+    EditorRun keep = runEditor(threeNotes() + menu(1, 1) + esc);
     EXPECT_EQ(keep["melody"], "F5/4 D5/4 B4/4");
-    EditorRun gone = runEditor(threeNotes() + menu(1, 1) + yes);
+    EditorRun gone = runEditor(threeNotes() + menu(1, 1) + no);
     EXPECT_EQ(gone["melody"], "");
+}
+
+TEST(Files, NewShowsTheStaffOfStartUp)
+{
+    // The clef alone, as at start-up: no leading 4/4.
+    EditorRun r = runEditor("shot start\n" + threeNotes() + menu(1, 1) + no + "shot new\n");
+    EXPECT_EQ(r["melody"], "");
+    EXPECT_EQ(screenOf(r, "new"), screenOf(r, "start"));
 }
 
 TEST(Clipboard, CutCopyPasteClearSwap)
@@ -178,8 +219,8 @@ TEST(Clipboard, CutCopyPasteClearSwap)
          "F5/4 D5/4 B4/4", "F5/4", "ff---"},
         {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 3) + yes, "F5/4 D5/4 B4/4", "",
          "--ff-"},
-        {"swap with an empty clipboard", menu(2, 4), "", "F5/4 D5/4 B4/4", "ff--c"},
-        {"swap twice", menu(2, 4) + menu(2, 4), "F5/4 D5/4 B4/4", "", "ffff-"},
+        {"swap with an empty clipboard", menu(2, 4) + no, "", "F5/4 D5/4 B4/4", "ff--c"},
+        {"swap twice", menu(2, 4) + no + menu(2, 4), "F5/4 D5/4 B4/4", "", "ffff-"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(threeNotes() + c.commands);
@@ -200,10 +241,10 @@ TEST(Clipboard, PasteOutsideServesThePress)
 TEST(Desktop, ClearDesktopAsksFirst)
 {
     const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1) + yes;
-    EditorRun no_ = runEditor(filled + menu(0, 2) + no);
+    EditorRun no_ = runEditor(filled + menu(0, 2) + esc);
     EXPECT_EQ(no_["melody"], "F5/4 D5/4 B4/4");
     EXPECT_EQ(no_["clipboard"], "F5/4");
-    EditorRun yes_ = runEditor(filled + menu(0, 2) + yes);
+    EditorRun yes_ = runEditor(filled + menu(0, 2) + no);
     EXPECT_EQ(yes_["melody"], "");
     EXPECT_EQ(yes_["clipboard"], "");
     EXPECT_EQ(yes_.marks(2), "ffff-");
@@ -286,6 +327,9 @@ TEST(Notation, KeyIsPlacedByTheStaffOrByTheUser)
         {"a staff holding only a time signature", menu(3, 1) + click(280, 80), sharper + sharper + okKey, "",
          "K2 T3/4"},
         {"a longer melody: the user places it", threeNotes(), flatter + okKey, click(30, 100), "K-1 F5/4 D5/4 B4/4"},
+        // the leading time is the window's first item, right after the clef
+        {"placed on a leading time", threeNotes() + menu(3, 1) + click(280, 80) + click(30, 100), flatter + okKey,
+         click(12 + 40 + 2, 100), "K-1 T3/4 F5/4 D5/4 B4/4 |0"},
         {"placed outside: discarded", threeNotes(), flatter + okKey, leave(), "F5/4 D5/4 B4/4"},
     };
     for (const Case& c : cases) {
@@ -347,6 +391,11 @@ TEST(Notation, TimeIsPlacedByTheStaffOrByTheUser)
         // Placed at the front; the next note is barred by the new signature.
         {"a longer melody: the user places it", threeNotes(), preset(1),
          click(30, 100) + tool(2) + click(300, 100) + leave(), "T3/4 F5/4 D5/4 B4/4 |0 B4/4"},
+        // The melody is barred by the new signature at once.
+        {"placed, it re-bars the melody", threeNotes(), preset(1), click(30, 100), "T3/4 F5/4 D5/4 B4/4 |0"},
+        // At the head the key stands before the time, whichever came first.
+        {"placed on a leading key", threeNotes() + menu(3, 0) + sharper + okKey + click(30, 100), preset(1),
+         click(itemX(0, 4), 100), "K1 T3/4 F5/4 D5/4 B4/4 |0"},
         {"placed outside: discarded, and the press starts the rest tool", threeNotes(), preset(1),
          tool(9) + click(300, 100) + leave(), "F5/4 D5/4 B4/4 r/4 |0"},
     };
@@ -398,7 +447,7 @@ TEST(Files, PrintSendsTheTuneOrSaysItCannot)
                                     yes + "shot after\n",
                                 true, c.printer);
         if (!c.fails) {
-            EXPECT_EQ(r["printer"].substr(0, 23), "1B 33 18 48 69 1B 2A 21") << "ESC 3 24, the title, a band";
+            EXPECT_EQ(r["printer"].substr(0, 26), "1B 33 18 48 69 0A 1B 2A 21") << "ESC 3 24, the title, its line end, a band";
         }
         EXPECT_EQ(fs::exists(fs::path(r.dir) / "p.bin"), !c.fails);
         EXPECT_EQ(screenOf(r, "done") != screenOf(r, "before"), c.fails) << "the message box";
@@ -408,6 +457,31 @@ TEST(Files, PrintSendsTheTuneOrSaysItCannot)
     // Esc in the title box prints nothing.
     EditorRun esc = runEditor(threeNotes() + menu(1, 4) + "key Esc\n");
     EXPECT_EQ(esc["printed"], "0");
+}
+
+TEST(Files, PrintToPagesSaysWhereTheyWent)
+{
+    // A printer file ending in .pdf or .png gets the rendered pages instead
+    // of the bytes, and a box of its own says where they went.
+    struct Case {
+        void (*printer)();
+        const char* file;
+    } cases[] = {
+        {[] { headless::setPrinterFile("p.pdf"); }, "p.pdf"},
+        {[] { headless::setPrinterFile("p.PNG"); }, "p.PNG"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(threeNotes() + "shot before\n" + menu(1, 4) + "type Hi\nkey Enter\nwait 50\nshot done\n" +
+                                    yes + "shot after\n",
+                                true, c.printer);
+        std::ifstream in(fs::path(r.dir) / c.file, std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), 8);
+        EXPECT_TRUE(head.substr(0, 5) == "%PDF-" || head.substr(1, 3) == "PNG") << c.file;
+        EXPECT_EQ(r["printer"], "") << "no bytes went to the printer itself";
+        EXPECT_NE(screenOf(r, "done"), screenOf(r, "before")) << "the box saying where";
+        EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before"));
+    }
 }
 
 TEST(Desktop, ANewTuneStartsInCMajorAndFourFour)
@@ -423,14 +497,16 @@ TEST(Desktop, ANewTuneStartsInCMajorAndFourFour)
         const char* what;
         std::string before, after, fresh;
     } cases[] = {
-        {"New", "", menu(1, 1) + yes + quarterF, quarterF},
-        {"Open", "", menu(1, 0) + entry("OLD"), menu(1, 0) + entry("OLD")},
-        {"Swap", quarterF + tool(25) + menu(2, 1) + yes + menu(1, 1) + yes, menu(2, 4), quarterF},
-        {"Clear desktop", "", menu(0, 2) + yes + quarterF, quarterF},
+        {"New", "", menu(1, 1) + no + quarterF, quarterF},
+        {"Open", "", menu(1, 0) + no + entry("OLD"), menu(1, 0) + entry("OLD")},
+        {"Swap", quarterF + tool(25) + menu(2, 1) + yes + menu(1, 1) + no, menu(2, 4) + no, quarterF},
+        {"Clear desktop", "", menu(0, 2) + no + quarterF, quarterF},
     };
     for (const Case& c : cases) {
-        EditorRun ref = runEditor(c.fresh + "shot staff\n", true, writeOldTune);
-        EditorRun r = runEditor(c.before + dMajor + "shot stepped\n" + c.after + "shot staff\n", true, writeOldTune);
+        // The pause lets the last key reach the box before the picture is taken.
+        EditorRun ref = runEditor(c.fresh + "wait 100\nshot staff\n", true, writeOldTune);
+        EditorRun r = runEditor(c.before + dMajor + "shot stepped\n" + c.after + "wait 100\nshot staff\n", true,
+                                writeOldTune);
         std::string a = ref.shot["staff"], b = r.shot["staff"], s = r.shot["stepped"];
         ASSERT_FALSE(a.empty() || b.empty() || s.empty()) << c.what;
         EXPECT_EQ(b.substr(0, b.find(' ')), a.substr(0, a.find(' '))) << c.what << ": " << r["melody"];

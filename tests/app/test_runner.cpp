@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/m_instr.h"
 #include "app/script.h"
@@ -69,6 +70,8 @@ TEST(Script, KeyNames)
         {"esc", 0x011B}, {"Space", 0x3920}, {"Backspace", 0x0E08}, {"Tab", 0x0F09},
         {"Del", 0x5300}, {"Home", 0x4700}, {"Left", 0x4B00}, {"Down", 0x5000},
         {"F1", 0x3B00}, {"F10", 0x4400}, {"Ctrl+A", 0x1E01}, {"Ctrl+Y", 0x1519},
+        {"Ctrl+Up", 0x8D00}, {"ctrl+down", 0x9100}, {"|", 0x2B7C}, {"+", 0x0D2B}, {"=", 0x0D3D},
+        {"-", 0x0C2D}, {"0", 0x0B30},
         {"F11", 0}, {"Ctrl+1", 0}, {"Return", 0}, {"", 0},
     };
     for (const Case& c : cases)
@@ -126,7 +129,6 @@ TEST(Runner, StatusAndMessages)
 
     EXPECT_EQ(runner("", "", d).status, 2);                 // no script
     EXPECT_EQ(runner("--bogus s.txt", "", d).status, 2);    // unknown option
-    EXPECT_EQ(runner("missing.txt", "", d).status, 2);      // unreadable script
 
     // The last command taken: the run ends with status 0.
     Ran end = runner("s.txt", std::string(intro) + "wait 500\n", d);
@@ -136,6 +138,78 @@ TEST(Runner, StatusAndMessages)
     Ran quit = runner("s.txt", std::string(intro) + quitYes + "wait 100\nclick 5 5\n", d);
     EXPECT_EQ(quit.status, 0);
     EXPECT_NE(quit.out.find("Thank you for using Melodeck 1.0."), std::string::npos) << quit.out;
+}
+
+TEST(Runner, HelpAndScriptsThatCannotBeRead)
+{
+    fs::path d = scratch("help");
+    Ran help = runner("--help", "", d);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: melodeck-headless", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--shots"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    fs::create_directories(d / "folder");
+    // Root reads any file whatever its mode; the kernel's memory file opens
+    // but refuses reading at offset 0.
+    std::string unreadable = "/proc/self/mem";
+    if (geteuid() != 0) {
+        std::ofstream(d / "locked.txt") << "key Enter\n";
+        fs::permissions(d / "locked.txt", fs::perms::none);
+        unreadable = "locked.txt";
+    }
+    for (const std::string& name : {std::string("missing.txt"), std::string("folder"), unreadable}) {
+        Ran r = runner("'" + name + "'", "", d);
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find("cannot read the script " + name + ": "), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << name;
+    }
+}
+
+// The run goes on while the last command's work does: the question it
+// answered, the print it started, the tune it set playing.
+TEST(Runner, EndsOnlyWhenTheEditorWaitsForInput)
+{
+    fs::path d = scratch("waits");
+    Ran quit = runner("s.txt", std::string(intro) + quitYes, d);
+    EXPECT_EQ(quit.status, 0);
+    EXPECT_NE(quit.out.find("Thank you for using Melodeck 1.0."), std::string::npos) << quit.out;
+
+    const std::string note = "click 95 245\nclick 300 86\nclick 400 320\n";
+    Ran printed = runner("--printer p.bin s.txt",
+                         std::string(intro) + note + "move 44 5\ndown\nmove 46 55\nup\ntype Hi\nkey Enter\n", d);
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    std::ifstream p(d / "p.bin", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(p)), std::istreambuf_iterator<char>());
+    // Every band of the one print line: 11 bands, each a header, its
+    // columns and a line feed.
+    ASSERT_EQ(bytes.substr(0, 6), std::string("\x1b\x33\x18Hi\n", 6));
+    std::size_t at = 6, bands = 0;
+    while (at + 5 <= bytes.size() && bytes.compare(at, 3, "\x1b\x2a\x21") == 0) {
+        std::size_t n = std::size_t((unsigned char)bytes[at + 3]) | std::size_t((unsigned char)bytes[at + 4]) << 8;
+        at += 5 + 3 * n;
+        ASSERT_LT(at, bytes.size());
+        EXPECT_EQ(bytes[at], '\n');
+        ++at;
+        ++bands;
+    }
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_EQ(bands, 11u);
+
+    // Playback from the play button and from the keyboard.
+    for (const char* play : {"click 85 205\n", "key Space\n"}) {
+        Ran played = runner("--tones t.txt s.txt", std::string(intro) + note + play, d);
+        ASSERT_EQ(played.status, 0) << played.err;
+        std::ifstream t(d / "t.txt");
+        std::vector<unsigned> hz;
+        unsigned long ms;
+        unsigned h;
+        while (t >> ms >> h)
+            hz.push_back(h);
+        ASSERT_EQ(hz.size(), 2u) << play;
+        EXPECT_NEAR(hz[0], 698, 2) << play;
+        EXPECT_EQ(hz[1], 0u) << play;
+    }
 }
 
 TEST(Runner, ScriptFromStandardInput)
@@ -181,7 +255,7 @@ TEST(Runner, PrinterFileGetsTheBytes)
     std::ifstream p(d / "p.bin", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(p)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 8u);
-    EXPECT_EQ(bytes.substr(0, 8), std::string("\x1b\x33\x18Hi\x1b\x2a\x21", 8));
+    EXPECT_EQ(bytes.substr(0, 9), std::string("\x1b\x33\x18Hi\n\x1b\x2a\x21", 9));
     EXPECT_EQ(bytes.back(), '\n');
 }
 

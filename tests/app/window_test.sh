@@ -32,7 +32,7 @@ cd "$WORK"
 # is theirs, not the editor's.
 printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n' >lsan.supp
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp"
-MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" >out.txt 2>err.txt &
+XDG_STATE_HOME=$WORK/state MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" >out.txt 2>err.txt &
 APP_PID=$!
 WIN=
 for _ in $(seq 1 50); do
@@ -73,9 +73,9 @@ convert notes.png -crop 560x120+60+40 +repage b.png
 m=$(compare -metric AE a.png b.png null: 2>&1)
 [ "${m%%.*}" -gt 20 ] 2>/dev/null || fail "no notes drawn on the staff"
 
-# File / Quit, answered y.
+# File / Quit: the unsaved notes are not to be saved.
 at 44 5; xdotool mousedown 1; sleep 0.2; at 46 65; sleep 0.2; xdotool mouseup 1; sleep 0.3
-xdotool key y
+xdotool key n
 for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$APP_PID" 2>/dev/null && fail "still running after Quit"
 wait "$APP_PID"; st=$?

@@ -27,9 +27,10 @@ TEST(KeyCodes, KeysMapToBiosCodes)
         {K_ENTER, 0, 0, 0x1C0D}, {K_ESC, 0, 0, 0x011B}, {K_BACKSPACE, 0, 0, 0x0E08},
         {K_TAB, 0, 0, 0x0F09}, {K_LEFT, 0, 0, 0x4B00}, {K_RIGHT, 0, 0, 0x4D00},
         {K_UP, 0, 0, 0x4800}, {K_DOWN, 0, 0, 0x5000}, {K_HOME, 0, 0, 0x4700},
+        {K_UP, 0, M_CTRL, 0x8D00}, {K_DOWN, 0, M_CTRL, 0x9100},
         {K_END, 0, 0, 0x4F00}, {K_INS, 0, 0, 0x5200}, {K_DEL, 0, 0, 0x5300},
         {K_F1, 0, 0, 0x3B00}, {K_F10, 0, 0, 0x4400},
-        {K_CHAR, 'a', M_CTRL, 0x1E01}, {K_CHAR, 'z', M_CTRL, 0x2C1A}, {K_CHAR, 'm', M_CTRL, 0x320D},
+        {K_CHAR, 'a', M_CTRL, 0x1E01}, {K_CHAR, 'z', M_CTRL, 0x2C1A}, {K_CHAR, 'z', M_CTRL | M_SHIFT, 0x1519}, {K_CHAR, 'm', M_CTRL, 0x320D},
         {K_CHAR, 'x', M_ALT, 0x2D00}, {K_CHAR, 'f', M_ALT | M_SHIFT, 0x2100}, {K_CHAR, '1', M_ALT, 0x0200},
         {K_CHAR, 'a', 0, 0}, {K_CHAR, 'a', M_SHIFT, 0},   // typed text brings these
     };

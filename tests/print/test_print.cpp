@@ -143,6 +143,12 @@ Job parse(const std::vector<unsigned char>& b, std::size_t titleLen)
         return j;
     j.title.assign(b.begin() + 3, b.begin() + 3 + long(titleLen));
     std::size_t p = 3 + titleLen;
+    // A title is followed by a line end of its own; no title, by nothing.
+    if (titleLen) {
+        if (p >= b.size() || b[p] != 0x0A)
+            return j;
+        p++;
+    }
     while (p < b.size()) {
         if (p + 5 > b.size() || b[p] != 0x1B || b[p + 1] != 0x2A || b[p + 2] != 0x21)
             return j;
@@ -275,7 +281,7 @@ TEST_F(PrintTest, OneBarTuneIsOneLineCutAfterItsBarLine)
         EXPECT_EQ(j.bands[b].cols[8], lines[b]) << "band " << b;
 
     EXPECT_EQ(linesDrawn(), (std::vector<std::vector<int>>{range(0, 4)}));
-    EXPECT_EQ(headless::printerBytes().size(), 3 + 4 + 11 * (5 + 3 * n + 1));
+    EXPECT_EQ(headless::printerBytes().size(), 3 + 4 + 1 + 11 * (5 + 3 * n + 1));
     EXPECT_EQ(staff.cur, staff.first);
 }
 
@@ -370,6 +376,45 @@ TEST_F(PrintTest, OpeningSignaturesOfTheTune)
     ASSERT_GE(j.bands.size(), 22u);
 }
 
+// The bass clef prints as it reads: C5 under the bass clef stands where A6
+// stands under the treble clef, with the same four ledger lines; only the
+// clef's own columns differ.
+TEST_F(PrintTest, BassClefPrintsAsItReads)
+{
+    auto melodyOf = [](pitchEnum p, unsigned o) {
+        musicItem* n = new noteObj(p, quarter, 0, o);
+        n->Pnext = new barLineObj(0);
+        return n;
+    };
+    auto printed = [&](bool bass, musicItem* m) {
+        SetUp();
+        staff.clef1 = bass;
+        clefFD = bass ? F : D;
+        staff.setMelody(m);
+        Script().type("T").key(K_ENTER);
+        music_print();
+        Job j = parse(headless::printerBytes(), 1);
+        staff.clef1 = 0;
+        clefFD = D;
+        TearDown();
+        return j;
+    };
+    Job treble = printed(false, melodyOf(A, 6));
+    Job bass = printed(true, melodyOf(C, 5));
+    ASSERT_TRUE(treble.wellFormed);
+    ASSERT_TRUE(bass.wellFormed);
+    ASSERT_EQ(treble.bands.size(), bass.bands.size());
+    bool differs = false;
+    for (std::size_t b = 0; b < treble.bands.size(); b++) {
+        ASSERT_EQ(treble.bands[b].n, bass.bands[b].n);
+        for (unsigned i = 40; i < treble.bands[b].n; i++)
+            EXPECT_EQ(treble.bands[b].cols[i], bass.bands[b].cols[i]) << "band " << b << ", column " << i;
+        for (unsigned i = 0; i < 40; i++)
+            differs = differs || treble.bands[b].cols[i] != bass.bands[b].cols[i];
+    }
+    EXPECT_TRUE(differs) << "the clefs print differently";
+}
+
 TEST_F(PrintTest, OpeningKeyIsNeverDrawnAsAChange)
 {
     // A tune in C with a change to two sharps on its first line, printed
@@ -396,6 +441,22 @@ TEST_F(PrintTest, OpeningKeyIsNeverDrawnAsAChange)
     EXPECT_EQ(int(current_key.sharps), 0) << "each line is drawn from the opening key";
 }
 
+TEST_F(PrintTest, TuneIsPrintedFromItsHeadInCMajor)
+{
+    // The window stood in a bar of three flats: the print starts at the
+    // tune's head, before any key change, so no flats lead its first line,
+    // and the window afterwards starts there in C major.
+    unsigned afterTime = 40;
+    timeChangeObj(4, 4).show(afterTime);
+    staff.setMelody(tune(std::string(8, 'C')));
+    staff.stKey.set(-3);
+    Script().key(K_ENTER);
+    music_print();
+    ASSERT_FALSE(drawLog.empty());
+    EXPECT_EQ(drawLog[0].x, afterTime);
+    EXPECT_EQ(int(staff.stKey.sharps), 0);
+}
+
 TEST_F(PrintTest, FortyCharacterTitleGoesOutWhole)
 {
     std::string title(40, 'x');
@@ -407,9 +468,35 @@ TEST_F(PrintTest, FortyCharacterTitleGoesOutWhole)
     const auto& b = headless::printerBytes();
     ASSERT_GT(b.size(), 48u);
     EXPECT_EQ(std::string(b.begin() + 3, b.begin() + 43), title);
-    EXPECT_EQ(b[43], 0x1B);
-    EXPECT_EQ(b[44], 0x2A);
-    EXPECT_EQ(b[45], 0x21);
+    EXPECT_EQ(b[43], 0x0A);
+    EXPECT_EQ(b[44], 0x1B);
+    EXPECT_EQ(b[45], 0x2A);
+    EXPECT_EQ(b[46], 0x21);
+}
+
+// The title stands on a line of its own, so the first band starts at the
+// left margin as the others do; without a title nothing comes between the
+// line spacing and the first band.
+TEST_F(PrintTest, TitleHasALineOfItsOwn)
+{
+    struct Case {
+        const char* title;
+        std::vector<unsigned char> head;
+    } cases[] = {
+        {"", {0x1B, 0x33, 0x18, 0x1B, 0x2A, 0x21}},
+        {"Tune", {0x1B, 0x33, 0x18, 'T', 'u', 'n', 'e', 0x0A, 0x1B, 0x2A, 0x21}},
+        {"A", {0x1B, 0x33, 0x18, 'A', 0x0A, 0x1B, 0x2A, 0x21}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Job j = print("CDEF|", c.title);
+        EXPECT_TRUE(j.wellFormed) << c.title;
+        EXPECT_EQ(j.bands.size(), 11u) << c.title;
+        const auto& b = headless::printerBytes();
+        ASSERT_GE(b.size(), c.head.size());
+        EXPECT_EQ(std::vector<unsigned char>(b.begin(), b.begin() + long(c.head.size())), c.head) << c.title;
+        TearDown();
+    }
 }
 
 TEST_F(PrintTest, KeyStopsAfterTheBandAndIsDiscarded)

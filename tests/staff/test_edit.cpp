@@ -377,3 +377,155 @@ TEST_F(StaffTest, CopyTheSelectedRange)
         staff.rngB = 0;
     }
 }
+
+TEST_F(StaffTest, InsertingBeforeALaterWindowKeepsTheBars)
+{
+    // The window starts at a bar line; the new value goes at the end of the
+    // bar before it, and that bar is barred from its own start, as is the
+    // bar that lost its bar line when the window start was erased.
+    struct Case {
+        const char* what;
+        const char* melody;
+        const char* result;
+        bool erase;
+    } cases[] = {
+        {"a quarter in front of the window", "qC5 qD5 qE5 qF5 | qG5 qA5 qB5 qC6 | qD6",
+         "qC5 qD5 qE5 qF5 | qB4 qG5 qA5 qB5 | qC6 qD6", false},
+        {"a time change begins the bar before the window", "qC5 qD5 T3/4 qE5 qF5 qG5 | qA5",
+         "qC5 qD5 T3/4 qE5 qF5 qG5 | qB4 qA5", false},
+        {"the bar line at the window start erased", "qC5 qD5 qE5 qF5 | qG5 qA5 qB5 qC6 | qD6",
+         "qC5 qD5 qE5 qF5 | qG5 qA5 qB5 qC6 | qD6", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.melody);
+        ++staff;
+        ASSERT_EQ(staff.cur->type(), Tbar);
+        musicItem* at;
+        if (c.erase) {
+            ASSERT_EQ(staff.removeItem(xOf(0)), 1);
+            at = staff.cur;
+            staff.autoBar(1);
+        } else {
+            at = melody::item("qB4");
+            staff.insert(at, leftOfItems());
+            staff.autoBar(0);
+        }
+        EXPECT_EQ(text(), c.result);
+        EXPECT_EQ(staff.cur, at);
+        expectCounted();
+    }
+}
+
+TEST_F(StaffTest, TheWindowFollowsWhatIsPlacedBeyondItsRightEdge)
+{
+    // Forty quarter notes fill more than the window.  A note appended at the
+    // end, or a chain pasted there, is brought into sight by whole bars.
+    std::string tune;
+    for (int i = 0; i < 40; i++)
+        tune += i && i % 4 == 0 ? " | qC5" : " qC5";
+    struct Case {
+        const char* what;
+        const char* ins;
+        int x;
+    } cases[] = {
+        {"a note right of the items", "qD5", rightOfItems()},
+        {"a pasted chain", "qE5 qF5 qG5 qA5 qB5", rightOfItems()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(tune);
+        ASSERT_LT(staff.notesShown, staff.numNotes);
+        musicItem* ins = melody::make(c.ins);
+        musicItem* last = ins->getLast();
+        staff.insert(ins, c.x);
+        staff.autoBar(0);
+        EXPECT_EQ(staff.cur->type(), Tbar);
+        unsigned i = 0;
+        for (musicItem* m = staff.cur; m && m != last; m = m->next())
+            i++;
+        EXPECT_LT(i, unsigned(staff.nIW())) << "drawn";
+        expectCounted();
+    }
+
+    // Far beyond the window, at the end of a melody of 2,000 bars.
+    std::string longTune;
+    for (int i = 0; i < 2000; i++)
+        longTune += " qC5 qD5 qE5 qF5 |";
+    load(longTune);
+    staff.insert(melody::item("qG5"), rightOfItems());
+    staff.autoBar(0);
+    EXPECT_EQ(staff.cur->type(), Tbar);
+    EXPECT_GT(staff.curNote, 9900u);
+    EXPECT_LT(10000u - staff.curNote, unsigned(staff.nIW())) << "drawn";
+
+    // A bar wider than the window is shown from its start.
+    std::string wide;
+    for (int i = 0; i < 40; i++)
+        wide += " qC5";
+    load("qC5 |" + wide);
+    staff.bAutoBar = 0;
+    staff.insert(melody::item("qD5"), rightOfItems());
+    staff.autoBar(0);
+    EXPECT_EQ(staff.curNote, 1u);
+
+    // Inside the window nothing moves.
+    staff.bAutoBar = 1;
+    load("qC5 qD5 | qE5");
+    staff.insert(melody::item("qF5"), xOf(0));
+    staff.autoBar(0);
+    EXPECT_EQ(staff.curNote, 0u);
+}
+
+TEST_F(StaffTest, KeyStandsBeforeTimeAtTheHead)
+{
+    // Clef, key, time: a key put behind the leading time change, or a time
+    // change put in front of the leading key, comes out in that order.
+    struct Case {
+        const char* melody;
+        const char* ins;
+        int at; // window item the pointer is on, -1 left of the items
+        const char* result;
+    } cases[] = {
+        {"T3/4 qC5 qD5 qE5", "K2", 0, "K2 T3/4 qC5 qD5 qE5"},
+        {"K2 qC5 qD5 qE5", "T3/4", -1, "K2 T3/4 qC5 qD5 qE5"},
+        {"K2 T3/4 qC5 qD5", "K-1", 1, "K2 K-1 T3/4 qC5 qD5"},
+        // elsewhere the order is the user's
+        {"qC5 T3/4 qD5", "K2", 1, "qC5 T3/4 K2 qD5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
+        load(c.melody);
+        staff.insert(melody::item(c.ins), c.at < 0 ? leftOfItems() : xOf(c.at));
+        EXPECT_EQ(text(), c.result);
+        EXPECT_EQ(staff.stKey.sharps, 0);
+        expectCounted();
+    }
+}
+
+TEST_F(StaffTest, ARangeFromANoteTakesItsSigns)
+{
+    struct Case {
+        const char* melody;
+        unsigned a, b;
+        unsigned from;
+    } cases[] = {
+        {"qC5 #F5 qF5 qG5", 2, 3, 1},
+        {"qC5 =F5 #F5 qF5", 3, 3, 1},
+        {"#F5 qF5", 1, 1, 0},
+        {"qC5 #F5 rq qF5", 2, 3, 2},   // a rest keeps its place
+        {"qC5 #F5 | qF5", 2, 3, 2},    // a bar line is not a note
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.melody);
+        load(c.melody);
+        staff.setRange((unsigned char)c.b, (unsigned char)c.a);
+        EXPECT_EQ(staff.rng1, c.from);
+        EXPECT_EQ(staff.rng2, c.b);
+    }
+    load("qC5 #F5 qF5 qG5");
+    staff.setRange(2, 2);
+    std::unique_ptr<musicItem> cut(staff.extractRange());
+    EXPECT_EQ(melody::text(cut.get()), "#F5 qF5");
+    EXPECT_EQ(text(), "qC5 qG5");
+}

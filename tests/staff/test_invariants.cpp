@@ -1,7 +1,8 @@
 // Long runs of mixed edits, as a user makes them with the tools and menus,
 // each followed by the check that the staff still agrees with its melody:
-// the item count, the index of the window start, the bar lines' back links
-// and a width list that never reaches past the chain.
+// the item count, the index of the window start, the bar lines' back links,
+// a width list that never reaches past the chain, and the key and time that
+// the window starts in.
 #include <random>
 #include <string>
 
@@ -27,6 +28,19 @@ std::string broken()
         return "bar line back links";
     if (staff.nIW() && !(*staff.cur)[staff.nIW() - 1])
         return "width list reaches past the chain";
+    // The key and time at the window start: the last changes before it.
+    int sharps = 0;
+    unsigned bpm = 4, nwb = 4;
+    for (musicItem* m = staff.first; m != staff.cur; m = m->next()) {
+        if (m->type() == Tkey)
+            sharps = static_cast<keyChangeObj*>(m)->sharps;
+        if (m->type() == Ttime) {
+            bpm = static_cast<timeChangeObj*>(m)->bpm;
+            nwb = static_cast<timeChangeObj*>(m)->nwb;
+        }
+    }
+    if (staff.stKey.sharps != sharps || staff.stTime.bpm != bpm || staff.stTime.nwb != nwb)
+        return "key or time at the window start";
     return "";
 }
 

@@ -191,26 +191,81 @@ TEST_F(StaffTest, ItemsLeaveTheFrameAndTheIndicatorStripAlone)
     }
 }
 
-TEST_F(StaffTest, BassClefDrawsNotesTwoLevelsLower)
+// Under the bass clef the bottom line is G2 and the top line A3; middle C
+// takes the first ledger line above the staff.  A note under the bass clef
+// is drawn exactly as the treble note on the same level, and an accidental
+// item likewise.
+TEST_F(StaffTest, BassClefReadsAsABassClef)
 {
-    // Middle C takes one ledger line below the treble staff (level 22); two
-    // levels lower, under the bass clef, it takes two (levels 22 and 24).
-    load("qC4");
-    int x = staff.wpl + staff.leftSP + 15;
-    int y24 = staff.wpt + 16 + 4 * 24;
-    int y22 = staff.wpt + 16 + 4 * 22;
-    EXPECT_TRUE(black(x, y22));
-    EXPECT_FALSE(black(x, y24));
+    struct Case {
+        const char *bass, *treble;
+        int level;
+    } cases[] = {
+        {"qG2", "qE4", 20},  // bottom line
+        {"qA3", "qF5", 12},  // top line
+        {"qF3", "qD5", 14},  // fourth line, where the clef's dots sit
+        {"qC4", "qA5", 10},  // middle C, first ledger line above
+        {"qE2", "qC4", 22},  // first ledger line below
+        {"eC2", "eA3", 24},
+        {"hF5", "hD7", 0},   // top of the active area
+        {"#C4", "#A5", 10},
+        {"&B2", "&G4", 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bass);
+        load(c.treble);
+        auto treble = screen();
+        auto* t = staff.first;
+        int x = xOf(0);
+        if (t->type() == Tnote) {
+            EXPECT_EQ(noteLevel(static_cast<noteObj*>(t)->getPitch(), static_cast<noteObj*>(t)->getOctave()), c.level);
+        }
+
+        staff.toggleClef();
+        EXPECT_EQ(clefFD, F);
+        load(c.bass);
+        auto* n = staff.first;
+        if (n->type() == Tnote) {
+            EXPECT_EQ(noteLevel(static_cast<noteObj*>(n)->getPitch(), static_cast<noteObj*>(n)->getOctave()), c.level);
+            // Middle C's ledger line above the bass staff, none below.
+            if (c.level == 10) {
+                EXPECT_TRUE(black(x + 1, staff.wpt + 16 + 4 * 10));
+                EXPECT_FALSE(black(x + 1, staff.wpt + 16 + 4 * 22));
+            }
+        }
+        // Only the clef differs: compare the staff right of it.
+        std::vector<unsigned char> a(imagesize(x - 1, staff.wpt, staff.wpl + 200, staff.wpt + staff.wph));
+        std::vector<unsigned char> b(a.size());
+        getimage(x - 1, staff.wpt, staff.wpl + 200, staff.wpt + staff.wph, a.data());
+        staff.toggleClef();
+        load(c.treble);
+        getimage(x - 1, staff.wpt, staff.wpl + 200, staff.wpt + staff.wph, b.data());
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(screen(), treble);
+    }
+}
+
+// Toggling the clef keeps every pitch and moves the items: twelve levels up
+// into the bass staff, twelve down again.
+TEST_F(StaffTest, TogglingTheClefKeepsThePitchesAndMovesTheItems)
+{
+    load("qC4 #F4 qF4");
+    const std::string before = text();
+    EXPECT_EQ(noteLevel(C, 4), 22);
     staff.toggleClef();
-    EXPECT_EQ(clefFD, F);
-    x = staff.wpl + staff.leftSP + 15;
-    EXPECT_TRUE(black(x, y22));
-    EXPECT_TRUE(black(x, y24));
-    auto* n = static_cast<noteObj*>(staff.first);
-    EXPECT_EQ(n->getPitch(), C);
-    EXPECT_EQ(n->getOctave(), 4u);
+    EXPECT_EQ(staff.getClef(), 1);
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(noteLevel(C, 4), 10);
+    EXPECT_EQ(noteLevel(F, 4), 7);
+    // The head of middle C now stands on the ledger line above the staff.
+    int x = xOf(0);
+    EXPECT_TRUE(black(x + 1, staff.wpt + 16 + 4 * 10));
+    EXPECT_FALSE(black(x + 1, staff.wpt + 16 + 4 * 22));
     staff.toggleClef();
-    EXPECT_EQ(clefFD, D);
+    EXPECT_EQ(staff.getClef(), 0);
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(noteLevel(C, 4), 22);
+    EXPECT_TRUE(black(x + 1, staff.wpt + 16 + 4 * 22));
 }
 
 struct Sign {
@@ -258,24 +313,51 @@ TEST_F(StaffTest, KeySignatureCancelsTheOldKeyAndDrawsTheNew)
     }
 }
 
+// Key signatures keep their usual bass positions: sharps from F on the
+// fourth line, flats from B on the second, each sign two levels below its
+// treble place; cancelling naturals likewise.
 TEST_F(StaffTest, KeySignatureUnderTheBassClefSitsTwoLevelsLower)
 {
     const unsigned x = 120;
-    const int left = staff.wpl + x, top = staff.wpt, right = left + 60, bottom = staff.wpt + 150;
-    std::vector<unsigned char> treble(imagesize(left, top, right, bottom));
-    std::vector<unsigned char> bass(treble.size());
-    keyChangeObj k(-4);
+    const int left = staff.wpl + x, top = staff.wpt, right = left + 70, bottom = staff.wpt + 150;
+    struct Case {
+        int from, to;
+    } cases[] = {{0, -4}, {0, 7}, {0, -7}, {0, 1}, {0, -1}, {3, -1}, {-2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        std::vector<unsigned char> treble(imagesize(left, top, right, bottom));
+        std::vector<unsigned char> bass(treble.size());
+        keyChangeObj k((char)c.to);
 
-    clearScreen();
-    drawOne(&k, x);
-    getimage(left, top, right, bottom - 8, treble.data());
-    clefFD = F;
-    clearScreen();
-    current_key.set(0);
-    drawOne(&k, x);
-    getimage(left, top + 8, right, bottom, bass.data());
-    clefFD = D;
-    EXPECT_EQ(treble, bass);
+        clefFD = D;
+        clearScreen();
+        current_key.set((char)c.from);
+        unsigned wt = drawOne(&k, x);
+        getimage(left, top, right, bottom - 8, treble.data());
+        clefFD = F;
+        clearScreen();
+        current_key.set((char)c.from);
+        EXPECT_EQ(drawOne(&k, x), wt);
+        getimage(left, top + 8, right, bottom, bass.data());
+        clefFD = D;
+        EXPECT_EQ(treble, bass);
+    }
+    // The first sharp on the fourth line (F3), the first flat on the second
+    // line (B2): drawn as the accidental items of those notes are.
+    for (int s : {1, -1}) {
+        clefFD = F;
+        clearScreen();
+        current_key.set(0);
+        keyChangeObj k((char)s);
+        drawOne(&k, x);
+        auto sig = screen();
+        clearScreen();
+        showAcc(x, s > 0 ? sharp : flat, s > 0 ? F : B, s > 0 ? 3 : 2);
+        EXPECT_EQ(screen(), sig) << s;
+        EXPECT_EQ(noteLevel(F, 3), 14);
+        EXPECT_EQ(noteLevel(B, 2), 18);
+        clefFD = D;
+    }
 }
 
 TEST_F(StaffTest, TimeSignatureCentresBothNumbersInOneColumn)
@@ -477,8 +559,28 @@ TEST_F(StaffTest, LeadingSignaturesAndEmptyMelody)
     EXPECT_EQ(staff.leftSP, 40u);
     EXPECT_EQ(staff.notesShown, 3);
     EXPECT_EQ(staff.getIW(0), 16);
-    EXPECT_EQ(staff.stKey.sharps, -2);
-    EXPECT_EQ(staff.stTime.bpm, 6);
+    // Nothing stands before the head: the key and time before it stay
+    // C major and 4/4.
+    EXPECT_EQ(staff.stKey.sharps, 0);
+    EXPECT_EQ(staff.stTime.bpm, 4);
+
+    // A melody that begins with its key alone: clef, key, then the leading
+    // time, which belongs to the key's width.
+    load("K-1 qC5");
+    EXPECT_EQ(staff.leftSP, 40u);
+    EXPECT_EQ(staff.notesShown, 2);
+    EXPECT_EQ(staff.nIW(), 2);
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+    EXPECT_EQ(staff.getIW(0), 8 + 4 + textwidth("4"));
+    int digits = 0, flatInk = 0;
+    for (int x = staff.wpl + 40; x < staff.wpl + 48; x++)
+        for (int y = staff.wpt; y < staff.wpt + staff.wph; y++)
+            flatInk += getpixel(x, y) == 0 && (y - staff.wpt - 64) % 8 != 0;
+    for (int x = staff.wpl + 48; x < staff.wpl + 48 + 4 + textwidth("4"); x++)
+        for (int y = staff.wpt + 60; y < staff.wpt + 96; y++)
+            digits += getpixel(x, y) == 0 && (y - staff.wpt - 64) % 8 != 0;
+    EXPECT_GT(flatInk, 0) << "the flat first";
+    EXPECT_GT(digits, 0) << "then the time";
 
     // The leading key is drawn on its own, whatever key the last drawing
     // left current.

@@ -198,3 +198,54 @@ TEST_F(StaffTest, CountsGoPastSixteenBits)
     EXPECT_EQ(staff.numNotes, 70000u);
     EXPECT_EQ(melody::token((*staff.first)[69998]), "qD5");
 }
+
+TEST_F(StaffTest, WindowStartsInTheKeyAndTimeOfTheMelodyBeforeIt)
+{
+    // C5, a bar, D major in 3/4, D5, a bar, C5: after any round of moves the
+    // window at the start draws exactly what a fresh load draws, the first
+    // C5 without sharps.
+    const char* tune = "qC5 | K2 T3/4 qD5 | qC5";
+    load(tune);
+    auto fresh = screen();
+    struct Move {
+        const char* what;
+        void (*go)();
+    } moves[] = {
+        {"two steps forward and to the start", [] { ++staff; ++staff; staff.goToStart(); }},
+        {"to the end and to the start", [] { staff.goToEnd(); staff.goToStart(); }},
+        {"to the end and back two bars", [] { staff.goToEnd(); --staff; --staff; }},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        load(tune);
+        m.go();
+        EXPECT_EQ(staff.curNote, 0u);
+        EXPECT_EQ(staff.stKey.sharps, 0);
+        EXPECT_EQ(staff.stTime.bpm, 4);
+        EXPECT_EQ(screen(), fresh);
+    }
+
+    // One bar back from the end: the key change lies after the window
+    // start, so the window starts in C major and 4/4.
+    load(tune);
+    staff.goToEnd();
+    ASSERT_EQ(staff.stKey.sharps, 2);
+    --staff;
+    EXPECT_EQ(staff.curNote, 1u);
+    EXPECT_EQ(staff.stKey.sharps, 0);
+    EXPECT_EQ(staff.stTime.bpm, 4);
+}
+
+TEST_F(StaffTest, ErasingTheKeyAtTheHeadShowsCMajor)
+{
+    // The window starts at the key change; erased, the melody is in C major
+    // and is drawn as one that never had it.
+    load("T3/4 h.C5 | qD5");
+    auto without = screen();
+    load("K2 T3/4 h.C5 | qD5");
+    ASSERT_EQ(staff.removeItem(xOf(0)), 1);
+    staff.autoBar(1);
+    EXPECT_EQ(text(), "T3/4 h.C5 | qD5");
+    EXPECT_EQ(staff.stKey.sharps, 0);
+    EXPECT_EQ(screen(), without);
+}

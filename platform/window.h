@@ -1,0 +1,14 @@
+// The window on the desktop: its title and its icon.  On the headless
+// backend they are only kept, for tests.
+#ifndef PLATFORM_WINDOW_H
+#define PLATFORM_WINDOW_H
+
+// The window's title, UTF-8.
+void window_title(const char* title);
+const char* window_title_now();   // the title last set ("" before any)
+
+// The window's icon: w x h pixels of 8-bit red, green, blue and alpha.
+void window_icon(const unsigned char* rgba, int w, int h);
+int window_icon_size();           // the width of the icon last set (0 before any)
+
+#endif

@@ -1,0 +1,316 @@
+#include "print/page_out.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <csetjmp>
+#include <langinfo.h>
+#include <locale.h>
+#include <png.h>
+
+#include "tunefile/safe_save.h"
+
+namespace {
+
+// Text: a monospaced face, its base line 20 dot rows below the top of the
+// line, so that a character sits inside the 24 rows of one head pass.
+const char* const textFace = "monospace";
+constexpr double textPoints = 10.0;
+constexpr int textBaseRows = 20;
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::vector<unsigned char>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool endsWith(const char* name, const char* ext)
+{
+    std::size_t n = std::strlen(name), e = std::strlen(ext);
+    if (n <= e)
+        return false;
+    for (std::size_t i = 0; i < e; i++)
+        if (std::tolower((unsigned char)name[n - e + i]) != ext[i])
+            return false;
+    return true;
+}
+
+// Territories whose paper is Letter, for locales that are named but not
+// installed.
+bool letterTerritory(const char* locale)
+{
+    static const char* const letter[] = {"US", "CA", "MX", "CL", "CO", "CR", "GT", "PA", "PH",
+                                         "PR", "SV", "VE", "NI", "DO", "BZ"};
+    const char* u = std::strchr(locale, '_');
+    if (!u)
+        return false;
+    for (const char* t : letter)
+        if (!std::strncmp(u + 1, t, 2) && !std::isalpha((unsigned char)u[3]))
+            return true;
+    return false;
+}
+
+// Fills the 1-bit mask of a page's dots: rows y0 up, one bit a dot (cairo
+// A1 order), a set bit for a dot that fires.
+void fillDots(const escpPageObj& page, int y0, unsigned char* data, int stride)
+{
+    for (const escpBandObj& b : page.bands) {
+        const unsigned char* d = b.dots.data();
+        for (int i = 0, cols = b.columns(); i < cols; i++, d += 3) {
+            std::uint32_t pins = std::uint32_t(d[0]) << 16 | std::uint32_t(d[1]) << 8 | d[2];
+            const int x = b.x + i;
+            const std::uint32_t bit = std::uint32_t(1) << (x & 31);
+            while (pins) {
+                int k = 23 - std::countr_zero(pins);   // the lowest bit is the bottom pin
+                pins &= pins - 1;
+                std::uint32_t* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(b.y + k - y0) * std::size_t(stride));
+                row[x >> 5] |= bit;
+            }
+        }
+    }
+}
+
+void showText(cairo_t* cr, const escpPageObj& page, double x0, double y0, double colW, double rowH)
+{
+    if (page.texts.empty())
+        return;
+    cairo_select_font_face(cr, textFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    for (const escpTextObj& t : page.texts) {
+        char one[2] = {0, 0};
+        for (std::size_t i = 0; i < t.text.size(); i++) {
+            int col = t.x + int(i) * escpCharColumns;
+            if (col + escpCharColumns > escpColumns)
+                break;
+            one[0] = t.text[i];
+            cairo_move_to(cr, x0 + col * colW, y0 + (t.y + textBaseRows) * rowH);
+            cairo_show_text(cr, one);
+        }
+    }
+}
+
+void pngAppend(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void pngFlush(png_structp) {}
+
+// The 1-bit page as a 1-bit grey PNG that says its 360 pixels an inch.
+// (cairo's own writer widens 1-bit surfaces to 8-bit grey, eight times the
+// data to compress.)
+int writeMonoPNG(cairo_surface_t* img, std::vector<unsigned char>& out)
+{
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return 1;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return 1;
+    }
+    png_set_write_fn(png, &out, pngAppend, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, 14173, 14173, PNG_RESOLUTION_METER);   // 360 an inch
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);   // a page is mostly blank: the fastest level packs it well
+    png_write_info(png, info);
+    static_assert(std::endian::native == std::endian::little, "cairo's 1-bit order differs on big-endian machines");
+    png_set_packswap(png);   // cairo keeps the first pixel of a byte in its lowest bit
+    for (int y = 0; y < h; y++)
+        png_write_row(png, data + std::size_t(y) * std::size_t(stride));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return 0;
+}
+
+} // namespace
+
+paperObj paperSize(paperEnum p)
+{
+    paperObj r;
+    if (p == PAPER_LETTER) {
+        r.width = 3060;    // 8.5 x 11 inches
+        r.height = 3960;
+        r.widthPt = 612;
+        r.heightPt = 792;
+    } else {
+        r.width = 2976;    // 210 x 297 mm
+        r.height = 4209;
+        r.widthPt = 210 / 25.4 * 72;
+        r.heightPt = 297 / 25.4 * 72;
+    }
+    r.left = (r.width - escpColumns * 3) / 2;
+    r.top = 180;           // half an inch above and below
+    r.rows = (r.height - 2 * r.top) / 2;
+    return r;
+}
+
+paperEnum paperFromEnvironment()
+{
+    if (const char* p = std::getenv("MELODECK_PAPER")) {
+        std::string v;
+        for (const char* c = p; *c; c++)
+            v += char(std::tolower((unsigned char)*c));
+        if (v == "a4")
+            return PAPER_A4;
+        if (v == "letter")
+            return PAPER_LETTER;
+    }
+    if (locale_t loc = newlocale(LC_PAPER_MASK, "", locale_t(0))) {
+        union {
+            const char* string;
+            unsigned word;
+        } height;
+        height.string = nl_langinfo_l(_NL_PAPER_HEIGHT, loc);
+        unsigned mm = height.word;
+        freelocale(loc);
+        return mm == 279 ? PAPER_LETTER : PAPER_A4;
+    }
+    for (const char* var : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v)
+            return letterTerritory(v) ? PAPER_LETTER : PAPER_A4;
+    }
+    return PAPER_A4;
+}
+
+bool isPageFile(const char* name)
+{
+    return name && (endsWith(name, ".pdf") || endsWith(name, ".png"));
+}
+
+std::string pngPageName(const std::string& name, int page, int count)
+{
+    if (count <= 1)
+        return name;
+    std::size_t dot = name.rfind('.');
+    std::size_t slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = name.size();
+    return name.substr(0, dot) + "-" + std::to_string(page + 1) + name.substr(dot);
+}
+
+int pagesToPDF(const escpDocObj& doc, const paperObj& paper, std::vector<unsigned char>& out)
+{
+    out.clear();
+    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(appendBytes, &out, paper.widthPt, paper.heightPt);
+    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "Melodeck");
+    cairo_t* cr = cairo_create(pdf);
+    const double unit = 72.0 / 360.0;   // points per 1/360 inch
+    const double x0 = paper.left * unit, y0 = paper.top * unit;
+    const double colW = 72.0 / 120.0, rowH = 72.0 / 180.0;
+    for (const escpPageObj& page : doc.pages) {
+        if (!page.bands.empty()) {
+            int top = page.bands.front().y, bottom = 0;
+            for (const escpBandObj& b : page.bands) {
+                top = std::min(top, b.y);
+                bottom = std::max(bottom, b.y + escpBandRows);
+            }
+            cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, escpColumns, bottom - top);
+            cairo_surface_flush(mask);
+            fillDots(page, top, cairo_image_surface_get_data(mask), cairo_image_surface_get_stride(mask));
+            cairo_surface_mark_dirty(mask);
+            cairo_save(cr);
+            cairo_translate(cr, x0, y0 + top * rowH);
+            cairo_scale(cr, colW, rowH);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_pattern_t* pat = cairo_pattern_create_for_surface(mask);
+            cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+            cairo_mask(cr, pat);
+            cairo_pattern_destroy(pat);
+            cairo_restore(cr);
+            cairo_surface_destroy(mask);
+        }
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_font_size(cr, textPoints);
+        showText(cr, page, x0, y0, colW, rowH);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    cairo_status_t st = cairo_surface_status(pdf);
+    cairo_surface_destroy(pdf);
+    return st == CAIRO_STATUS_SUCCESS && !out.empty() ? 0 : 1;
+}
+
+int pageToPNG(const escpPageObj& page, const paperObj& paper, std::vector<unsigned char>& out)
+{
+    out.clear();
+    // 1 bit a pixel, written as grey: a set bit is white paper.
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_A1, paper.width, paper.height);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return 1;
+    }
+    cairo_surface_flush(img);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    std::memset(data, 0xFF, std::size_t(stride) * std::size_t(paper.height));
+    for (const escpBandObj& b : page.bands) {
+        const unsigned char* d = b.dots.data();
+        for (int i = 0, cols = b.columns(); i < cols; i++, d += 3) {
+            std::uint32_t pins = std::uint32_t(d[0]) << 16 | std::uint32_t(d[1]) << 8 | d[2];
+            int px = paper.left + (b.x + i) * 3;
+            while (pins) {
+                int k = 23 - std::countr_zero(pins);
+                pins &= pins - 1;
+                int py = paper.top + (b.y + k) * 2;
+                for (int r = 0; r < 2; r++) {
+                    std::uint32_t* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(py + r) * std::size_t(stride));
+                    for (int c = 0; c < 3; c++)
+                        row[(px + c) >> 5] &= ~(std::uint32_t(1) << ((px + c) & 31));
+                }
+            }
+        }
+    }
+    cairo_surface_mark_dirty(img);
+    if (!page.texts.empty()) {
+        cairo_t* cr = cairo_create(img);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_set_font_size(cr, textPoints * 5);   // 5 pixels a point at 360 an inch
+        showText(cr, page, paper.left, paper.top, 3, 2);
+        cairo_destroy(cr);
+    }
+    cairo_surface_flush(img);
+    int r = writeMonoPNG(img, out);
+    cairo_surface_destroy(img);
+    return r == 0 && !out.empty() ? 0 : 1;
+}
+
+int printPages(const char* name, const unsigned char* bytes, std::size_t n, std::string& said, std::string& warnings)
+{
+    said.clear();
+    paperObj paper = paperSize(paperFromEnvironment());
+    escpDocObj doc;
+    escpRender(bytes, n, paper.rows, doc);
+    warnings = escpWarnings(doc);
+    std::vector<unsigned char> file;
+    if (endsWith(name, ".pdf")) {
+        if (pagesToPDF(doc, paper, file) || saveFileBytes(name, file.data(), file.size()))
+            return 1;
+        said = name;
+        return 0;
+    }
+    int count = int(doc.pages.size());
+    for (int p = 0; p < count; p++) {
+        std::string fn = pngPageName(name, p, count);
+        if (pageToPNG(doc.pages[std::size_t(p)], paper, file) || saveFileBytes(fn.c_str(), file.data(), file.size()))
+            return 1;
+    }
+    said = count == 1 ? std::string(name) : pngPageName(name, 0, count) + " to " + pngPageName(name, count - 1, count);
+    return 0;
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The editor in a real window under Xvfb, started on a file: the file is
+# open after the instruction screens, the title names it and the window has
+# the program's icon; typed keys edit the melody, and Save... offers the
+# file's name.  Exit 77 (skipped) when no display can be had.
+#   window_keys_test.sh MELODECK MELODECK_HEADLESS MZK
+set -u
+EDITOR_BIN=$(readlink -f "$1") HEADLESS_BIN=$(readlink -f "$2") MZK_BIN=$(readlink -f "$3")
+command -v xdotool >/dev/null && command -v xprop >/dev/null || { echo "xdotool or xprop missing"; exit 77; }
+
+XVFB_PID=
+cleanup() {
+    [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "${WORK:-}" ] && rm -rf "$WORK"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    command -v Xvfb >/dev/null || { echo "no display and no Xvfb"; exit 77; }
+    for n in $(seq 131 170); do
+        [ -e /tmp/.X$n-lock ] && continue
+        Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        sleep 0.5
+        if kill -0 "$XVFB_PID" 2>/dev/null; then export DISPLAY=:$n; break; fi
+        XVFB_PID=
+    done
+    [ -n "${DISPLAY:-}" ] || { echo "Xvfb would not start"; exit 77; }
+fi
+fail() { echo "FAIL: $*"; exit 1; }
+
+WORK=$(mktemp -d)
+cd "$WORK"
+# Autosaved copies in a folder of the test's own, offered by no other start.
+export XDG_STATE_HOME=$WORK/state
+printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n' >lsan.supp
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp"
+
+# The file: C D E typed on the headless editor and saved as START.MZK.
+printf 'key Enter\nkey Enter\nkey c\nkey d\nkey e\nmove 44 5\ndown\nmove 46 35\nup\nkey Ctrl+Y\ntype START\nkey Enter\nwait 50\n' |
+    MELODECK_MUTE=1 "$HEADLESS_BIN" - >/dev/null 2>&1 || fail "headless run"
+"$MZK_BIN" dump START.MZK >before.txt || fail "no START.MZK"
+
+MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" START.MZK >out.txt 2>err.txt &
+APP_PID=$!
+WIN=
+for _ in $(seq 1 50); do
+    WIN=$(xdotool search --pid "$APP_PID" 2>/dev/null | head -1)
+    [ -n "$WIN" ] && break
+    sleep 0.1
+done
+[ -n "$WIN" ] || { cat err.txt; fail "no window"; }
+xdotool windowfocus --sync "$WIN" 2>/dev/null || true
+at() { xdotool mousemove --window "$WIN" "$1" "$2"; sleep 0.05; }
+
+xdotool key Return; sleep 0.3
+xdotool key Return; sleep 0.5
+name=$(xdotool getwindowname "$WIN")
+[ "$name" = "START.MZK - Melodeck" ] || fail "title is '$name'"
+xprop -id "$WIN" _NET_WM_ICON | head -2 | grep -q "Icon (64 x 64)" || fail "no icon: $(xprop -id "$WIN" _NET_WM_ICON | head -2)"
+
+# F, then Up: G4 after the opened melody, and the bar line that closes the bar.
+xdotool key f; sleep 0.2
+xdotool key Up; sleep 0.2
+# File / Save..., the offered name confirmed.
+at 44 5; xdotool mousedown 1; sleep 0.2; at 46 35; sleep 0.2; xdotool mouseup 1; sleep 0.3
+xdotool key Return; sleep 0.3
+"$MZK_BIN" dump START.MZK >after.txt || fail "START.MZK unreadable after Save"
+[ "$(cat before.txt; printf 'note quarter 0 G4\nbar 0')" = "$(cat after.txt)" ] || fail "saved melody:
+$(cat after.txt)"
+
+# File / Quit, answered y.
+at 44 5; xdotool mousedown 1; sleep 0.2; at 46 65; sleep 0.2; xdotool mouseup 1; sleep 0.3
+xdotool key y
+for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$APP_PID" 2>/dev/null && fail "still running after Quit"
+wait "$APP_PID"; st=$?
+APP_PID=
+[ "$st" -eq 0 ] || fail "exit status $st"
+echo "window keys test passed"

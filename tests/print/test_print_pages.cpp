@@ -1,0 +1,119 @@
+// Printing to files: the bytes a file gets are the printer's bytes, a name
+// ending in .pdf or .png gets the rendered pages, and the editor is told
+// where they went.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "print/escp_render.h"
+#include "print/m_print.h"
+#include "staff/m_staff.h"
+#include "tests/support/headless_fixture.h"
+#include "toolkit/msmouse.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two bars of quarter notes and more, long enough for two print lines.
+musicItem* tune()
+{
+    musicItem* first = nullptr;
+    musicItem* last = nullptr;
+    for (int i = 0; i < 40; i++) {
+        musicItem* m = i % 5 == 4 ? static_cast<musicItem*>(new barLineObj(0))
+                                  : new noteObj(pitchEnum(1 + i % 7), quarter, 0, 4 + i % 2);
+        if (last)
+            last->Pnext = m;
+        else
+            first = m;
+        last = m;
+    }
+    return first;
+}
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PrintPages : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/print_pages.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_EQ(support::headlessScreen([] {}), grOk);
+        mouse.reset();
+        support::resetStaff();
+        staff.setMelody(tune());
+    }
+    void TearDown() override
+    {
+        staff.setMelody(nullptr);
+        headless::setPrinterFile(nullptr);
+        fs::remove_all(dir);
+    }
+};
+
+TEST_F(PrintPages, AFileGetsExactlyThePrintersBytes)
+{
+    ASSERT_EQ(print_tune("Tune", nullptr), 0);
+    std::vector<unsigned char> sent = headless::printerBytes();
+    ASSERT_GT(sent.size(), 1000u);
+    EXPECT_STREQ(print_report(), "") << "bytes for a printer are not announced";
+
+    fs::path prn = dir / "t.prn";
+    ASSERT_EQ(print_tune("Tune", prn.c_str()), 0);
+    EXPECT_EQ(slurp(prn), std::string(sent.begin(), sent.end()));
+    EXPECT_EQ(headless::printerBytes().size(), sent.size()) << "nothing more went to the printer";
+
+    // The renderer understands every byte of it.
+    escpDocObj doc;
+    escpRender(sent.data(), sent.size(), 1924, doc);
+    EXPECT_EQ(doc.unknown, 0u);
+    EXPECT_EQ(doc.clipped, 0u) << "the lines fit the printable width";
+    EXPECT_FALSE(doc.truncated);
+    ASSERT_FALSE(doc.pages[0].texts.empty());
+    EXPECT_EQ(doc.pages[0].texts[0].text, "Tune");
+    EXPECT_GT(doc.pages[0].bands.size(), 5u);
+
+    EXPECT_NE(print_tune("Tune", (dir / "no" / "t.prn").c_str()), 0);
+}
+
+TEST_F(PrintPages, APageDestinationGetsPagesAndIsAnnounced)
+{
+    fs::path pdf = dir / "t.pdf";
+    headless::setPrinterFile(pdf.c_str());
+    ASSERT_EQ(print_tune("Tune", nullptr), 0);
+    EXPECT_TRUE(headless::printerBytes().empty());
+    EXPECT_EQ(slurp(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(std::string(print_report()), "The pages went to " + pdf.string() + ".");
+
+    // A long path keeps its end, so that the box stays on the screen.
+    fs::path deep = dir / std::string(60, 'd');
+    fs::create_directory(deep);
+    fs::path png = deep / "page.png";
+    headless::setPrinterFile(png.c_str());
+    ASSERT_EQ(print_tune("Tune", nullptr), 0);
+    EXPECT_TRUE(fs::exists(png));
+    std::string said = print_report();
+    EXPECT_LE(said.size(), 75u);
+    EXPECT_EQ(said.substr(said.size() - 10), "/page.png.");
+
+    // A folder that is not there: a failure, nothing announced.
+    headless::setPrinterFile((dir / "no" / "t.pdf").c_str());
+    EXPECT_NE(print_tune("Tune", nullptr), 0);
+    EXPECT_STREQ(print_report(), "");
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// mzk print and mzk render, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "score/musiclss.h"
+#include "tests/score/chain_text.h"
+#include "tunefile/mus_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MzkPaper : ::testing::Test {
+    fs::path dir;
+    std::string out, err;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/mzk_paper.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        musicItem* m = chainOf("4/4 C5q D5q E5q F5q | G5h A5h | B5q C6q D6q E6q | F5w | G5q A5q B5h | C5w |");
+        ASSERT_EQ(saveMelody(path("T.MZK").c_str(), m), 0);
+        delete m;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const char* name) { return (dir / name).string(); }
+    static std::string slurp(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    int sh(const std::string& cmd)
+    {
+        std::string full = "cd " + dir.string() + " && " + cmd + " >" + path("stdout") + " 2>" + path("stderr");
+        int st = std::system(full.c_str());
+        out = slurp(path("stdout"));
+        err = slurp(path("stderr"));
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    int mzk(const std::string& args) { return sh(std::string(MZK_PATH) + " " + args); }
+};
+
+TEST_F(MzkPaper, PrintGivesTheEditorsBytesExactly)
+{
+    // The editor opens the tune and prints it under the same title.
+    std::ofstream(path("s.txt")) << "key Enter\nkey Enter\nmove 44 5\ndown\nmove 46 15\nup\nkey Ctrl+Y\ntype T\n"
+                                    "key Enter\nwait 100\nmove 44 5\ndown\nmove 46 55\nup\ntype My tune\nkey Enter\n"
+                                    "wait 3000\n";
+    ASSERT_EQ(sh(std::string(MELODECK_HEADLESS) + " --printer editor.prn s.txt"), 0) << err;
+    std::string editor = slurp(path("editor.prn"));
+    ASSERT_GT(editor.size(), 1000u);
+
+    ASSERT_EQ(mzk("print T.MZK t.prn --title 'My tune'"), 0) << err;
+    EXPECT_EQ(slurp(path("t.prn")), editor);
+
+    // The title box holds 40 characters; so does --title.
+    ASSERT_EQ(mzk("print T.MZK long.prn --title " + std::string(45, 'x')), 0) << err;
+    EXPECT_EQ(slurp(path("long.prn")).substr(3, 41), std::string(40, 'x') + "\n");
+}
+
+TEST_F(MzkPaper, PrintAndRenderMakePages)
+{
+    ASSERT_EQ(mzk("print T.MZK t.pdf --title Tune"), 0) << err;
+    ASSERT_EQ(sh("pdfinfo t.pdf"), 0);
+    EXPECT_NE(out.find("Pages:           1\n"), std::string::npos) << out;
+    ASSERT_EQ(mzk("print T.MZK t.png"), 0) << err;
+    ASSERT_EQ(sh("file t.png"), 0);
+    EXPECT_NE(out.find("PNG image data, 2976 x 4209, 1-bit grayscale"), std::string::npos) << out;
+
+    // Rendering the captured bytes gives the same pages.
+    ASSERT_EQ(mzk("print T.MZK t.prn --title Tune"), 0) << err;
+    ASSERT_EQ(mzk("render t.prn r.pdf"), 0) << err;
+    ASSERT_EQ(sh("pdftoppm -r 72 -mono t.pdf a && pdftoppm -r 72 -mono r.pdf b && cmp a-1.pbm b-1.pbm"), 0) << out;
+}
+
+TEST_F(MzkPaper, RenderSaysWhatItCouldNotRead)
+{
+    // Garbage and an image that claims more than it holds: pages all the
+    // same, and the error output says what was skipped.
+    std::ofstream(path("bad.prn"), std::ios::binary) << std::string("\x01\x02\xff hello\x1b*!\xff\xff\x80\x80", 17);
+    ASSERT_EQ(mzk("render bad.prn bad.png"), 0) << err;
+    EXPECT_TRUE(fs::exists(path("bad.png")));
+    EXPECT_NE(err.find("3 bytes were not understood"), std::string::npos) << err;
+    EXPECT_NE(err.find("end inside a command"), std::string::npos) << err;
+}
+
+TEST_F(MzkPaper, Failures)
+{
+    struct Case {
+        std::string args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"print NONE.MZK t.pdf", 1, "Unable to open file."},
+        {"print T.MZK t.txt", 2, "must end in .prn, .pdf or .png"},
+        {"print T.MZK nodir/t.pdf", 1, "Unable to print."},
+        {"print T.MZK", 2, "Usage"},
+        {"print T.MZK t.pdf --title", 2, "Usage"},
+        {"render none.prn t.pdf", 1, "Unable to open file."},
+        {"render T.MZK t.prn", 2, "must end in .pdf or .png"},
+        {"render T.MZK nodir/t.pdf", 1, "Unable to save file."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mzk(c.args), c.status) << c.args;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+    }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// mzk print and mzk render: the printed tune without the editor.
+//
+//   mzk print IN.MZK OUT [--title TEXT]   OUT.prn gets the printer's bytes,
+//                                         OUT.pdf and OUT.png the pages
+//   mzk render IN.prn OUT                 captured printer bytes as pages
+#include "tools/mzk_paper.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/m_gdata.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "print/m_print.h"
+#include "print/page_out.h"
+#include "staff/m_staff.h"
+#include "tunefile/mus_file.h"
+
+namespace {
+
+// Printer files larger than this are not read.
+constexpr long maxPrinterFile = 64L << 20;
+
+bool hasExtension(const char* name, const char* ext)
+{
+    std::size_t n = std::strlen(name), e = std::strlen(ext);
+    return n > e && !strcasecmp(name + n - e, ext);
+}
+
+void noInput() {}
+
+} // namespace
+
+int mzkPrint(int argc, char** argv)
+{
+    // argv: print IN OUT [--title TEXT]
+    std::string title;
+    if (argc == 5 && !std::strcmp(argv[3], "--title"))
+        title = argv[4];
+    else if (argc != 3)
+        return 2;
+    const char* in = argv[1];
+    const char* out = argv[2];
+    if (!hasExtension(out, ".prn") && !isPageFile(out)) {
+        std::fputs("The output's name must end in .prn, .pdf or .png.\n", stderr);
+        return 2;
+    }
+    if (title.size() > 40)   // the editor's title box holds 40 characters
+        title.resize(40);
+
+    musicItem* first = loadMelody(in);
+    if (!first) {
+        std::fputs("Unable to open file.\n", stderr);
+        return 1;
+    }
+
+    // The editor's drawing surface, without a window or input.
+    platform_use_headless();
+    headless::install();
+    headless::setExhaustedHandler(noInput);
+    int d = EGA64, m = EGA64HI;
+    initgraph(&d, &m, "");
+    registerbgifont(sansserif_font);
+    registerbgifont(small_font);
+    load_graphics();
+
+    staff.setMelody(first);
+    first->remapBars();
+    int r = print_tune(title.c_str(), out);
+    staff.setMelody(nullptr);
+    if (r != 0) {
+        std::fputs("Unable to print.\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+int mzkRender(int argc, char** argv)
+{
+    // argv: render IN OUT
+    if (argc != 3)
+        return 2;
+    const char* in = argv[1];
+    const char* out = argv[2];
+    if (!isPageFile(out)) {
+        std::fputs("The output's name must end in .pdf or .png.\n", stderr);
+        return 2;
+    }
+    std::FILE* f = std::fopen(in, "rb");
+    if (!f) {
+        std::fputs("Unable to open file.\n", stderr);
+        return 1;
+    }
+    std::vector<unsigned char> bytes;
+    unsigned char buf[65536];
+    std::size_t got;
+    bool tooBig = false;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (long(bytes.size() + got) > maxPrinterFile) {
+            tooBig = true;
+            break;
+        }
+        bytes.insert(bytes.end(), buf, buf + got);
+    }
+    bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) {
+        std::fputs("Unable to open file.\n", stderr);
+        return 1;
+    }
+    if (tooBig) {
+        std::fprintf(stderr, "The printer file is larger than %ld MB.\n", maxPrinterFile >> 20);
+        return 1;
+    }
+    std::string said, warnings;
+    int r = printPages(out, bytes.data(), bytes.size(), said, warnings);
+    std::fputs(warnings.c_str(), stderr);
+    if (r != 0) {
+        std::fputs("Unable to save file.\n", stderr);
+        return 1;
+    }
+    return 0;
+}
