@@ -347,9 +347,28 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
         tieAfter(from);
 }
 
-void addDot()
+// The spot of the rest or note that the dot, accidental, step and tie keys
+// work on: the item before the entry point, or the one before it when that
+// is a bar line (as after End, behind the bar line that closes the melody).
+spot valueSpot()
 {
     spot s = locate();
+    if (!s.before || s.before->type() != Tbar || !s.prev)
+        return s;
+    spot v;
+    v.before = s.prev;
+    v.index = s.index - 1;
+    if (isTie(v.before)) {
+        v.before = predecessor(v.before);
+        v.index--;
+    }
+    v.prev = predecessor(v.before);
+    return v;
+}
+
+void addDot()
+{
+    spot s = valueSpot();
     if (!hasValue(s.before))
         return;
     restObj* r = static_cast<restObj*>(s.before);
@@ -362,7 +381,7 @@ void addDot()
 
 void addAccidental(accEnum a)
 {
-    spot s = locate();
+    spot s = valueSpot();
     if (!s.before || s.before->type() != Tnote)
         return;
     noteObj* n = static_cast<noteObj*>(s.before);
@@ -384,7 +403,7 @@ void addAccidental(accEnum a)
 
 void moveNote(int steps)
 {
-    spot s = locate();
+    spot s = valueSpot();
     if (!s.before || s.before->type() != Tnote)
         return;
     noteObj* n = static_cast<noteObj*>(s.before);
@@ -527,7 +546,7 @@ void keyEntry(unsigned short code)
         return;
     }
     if (ch == 't' || ch == 'T') {
-        spot s = locate();
+        spot s = valueSpot();
         tieFrom = hasValue(s.before) && !isTie(s.before->next()) ? s.before : nullptr;
         return;
     }

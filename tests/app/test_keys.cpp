@@ -74,6 +74,12 @@ TEST(Keys, TypedKeysEditTheMelody)
         {"c Ctrl+Down", "C3/4"},
         {"f + Up", "#G4 G4/4"},
         {"c Ctrl+Up Ctrl+Up Ctrl+Up Ctrl+Up", "C7/4"},   // no higher than the staff reaches
+        // after End, behind the bar line that closes the melody, they work
+        // on the last note
+        {"c c c c Home End +", "C4/4 C4/4 C4/4 #C4 C4/4 |0"},
+        {"c c c c Home End Up", "C4/4 C4/4 C4/4 D4/4 |0"},
+        {"c c c c Home End t c", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/4"},
+        {"c c c c Home End .", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/8"},
         // ties by the tie tool's rules, also over a bar line
         {"c t c", "C4/4 ~ C4/4"},
         {"c t d", "C4/4 D4/4"},
