@@ -34,9 +34,11 @@ def tune(path, items):
         f.write(b"\0")
 
 
-def median_ms(args, runs=5, cwd=None):
+def median_ms(args, runs=5, cwd=None, before=None):
     times = []
     for _ in range(runs):
+        if before:
+            before()
         t = time.perf_counter()
         r = subprocess.run(args, capture_output=True, cwd=cwd)
         times.append((time.perf_counter() - t) * 1000)
@@ -70,7 +72,11 @@ with tempfile.TemporaryDirectory() as d:
             f.write(intro + opening + saving + "shot done\n")
         # (A final shot: the runner is let finish what the script asked.)
         a = median_ms([headless, "--shots", d, "open.txt"], cwd=d)
-        b = median_ms([headless, "--shots", d, "save.txt"], cwd=d)
+        # The saved file goes before each run: Save... asks before it
+        # replaces one.
+        saved = os.path.join(d, "BIG.MUSICXML")
+        b = median_ms([headless, "--shots", d, "save.txt"], cwd=d,
+                      before=lambda: os.path.exists(saved) and os.remove(saved))
         ok = os.path.exists(os.path.join(d, "BIG.MUSICXML"))
         print("  editor    open %7.1f ms, open and Save as MusicXML %7.1f ms: the save %7.1f ms%s"
               % (a, b, b - a, "" if ok else " (NOT WRITTEN)"))
