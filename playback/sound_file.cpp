@@ -154,8 +154,11 @@ int saveSamples(const char* fn, soundFormatEnum format, toneStreamObj& samples)
     std::vector<short> pcm(chunk.size());
     while (ok && samples.left() > 0) {
         sf_count_t n = samples.next(chunk.data(), long(chunk.size()));
-        for (sf_count_t i = 0; i < n; i++)
-            pcm[std::size_t(i)] = short(std::lrint(std::clamp(chunk[std::size_t(i)], -1.0f, 1.0f) * 32767.0f));
+        for (sf_count_t i = 0; i < n; i++) {
+            // rounded to the nearest step, halves away from zero (no library call: this loop runs once a sample)
+            float v = std::clamp(chunk[std::size_t(i)], -1.0f, 1.0f) * 32767.0f;
+            pcm[std::size_t(i)] = short(v + (v < 0 ? -0.5f : 0.5f));
+        }
         ok = sf_write_short(sf, pcm.data(), n) == n;
     }
     if (sf_close(sf) != 0)
