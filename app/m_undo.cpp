@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/mus_main.h"
+#include "platform/window.h"
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
 #include "toolkit/msmouse.h"
@@ -353,6 +354,9 @@ void start()
 
 void undoCheckpoint()
 {
+    // The action ends here: what it drew goes to the window before its
+    // step is recorded.
+    window_show();
     history& h = H();
     if (!h.started) {
         start();

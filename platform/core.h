@@ -41,6 +41,8 @@ struct Backend {
     virtual void restoreTerminal() {}
     // The window's title (UTF-8) and icon (RGBA); nothing without a window.
     virtual void setTitle(const char*) {}
+    // Puts what has been drawn on the window now.
+    virtual void showNow() {}
     virtual void setIcon(const unsigned char*, int, int) {}
 };
 

@@ -270,7 +270,7 @@ public:
     unsigned long shownChanges = ~0ul, shownPointer = ~0ul;
     unsigned long polledChanges = ~0ul;   // the picture's change count at the last poll
     bool forcePresent = true;
-    bool inputUnseen = false;           // events came at the last poll, which the program may not have read
+    double lastInput = -1;              // when events last came, which the program may not have read yet
     bool startupShown = false;          // the first text or graphics is on the window
     bool speakerTried = false;
     double lastActivity = 0;
@@ -590,15 +590,16 @@ public:
         // A program that comes back at once is waiting for input: let it
         // sleep until an event comes, longer the longer nothing happens.  One
         // that works between its polls (printing, say) is never held up, and
-        // neither is one that has not yet had the chance to see the input of
-        // the last poll (a press that came while it asked where the pointer
-        // is, say, and that it reads at its next poll).
+        // neither is one that has not yet had the chance to see the input
+        // that came in a recent poll (a press that came while it asked where
+        // the pointer is, say, and that it reads a poll or two later).
         bool spinning = now - lastPollEnd < 0.002;
         int wait = 0;
         double idle = now - lastActivity;
-        if (spinning && idle > 0.001 && !inputUnseen)
+        if (spinning && idle > 0.001 && now - lastInput > 0.002)
             wait = idle > 2.0 ? 100 : idle > 0.5 ? 20 : 10;
-        inputUnseen = pump(wait);
+        if (pump(wait))
+            lastInput = secondsNow();
         if (changed())
             present();   // the pointer moved, or the window wants drawing again
         if (startupShown && !speakerTried)
@@ -627,6 +628,12 @@ public:
             SDL_Delay(0);
         }
         lastActivity = secondsNow();
+    }
+
+    void showNow() override
+    {
+        if (display && changed())
+            present();
     }
 
     void sound(unsigned hz) override

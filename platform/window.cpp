@@ -34,3 +34,8 @@ int window_icon_size()
 {
     return iconW;
 }
+
+void window_show()
+{
+    plat::backend()->showNow();
+}
