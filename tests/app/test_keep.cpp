@@ -212,6 +212,24 @@ TEST(Questions, QuitWithUnsavedChanges)
     }
 }
 
+TEST(Questions, YesAfterASavedSoundSavesTheMelody)
+{
+    // A sound or an engraving keeps no melody: after one, the name offered
+    // for the melody is its tune file's, and a sound's name typed in its
+    // place is written without the melody being counted as saved.
+    for (const char* ext : {"WAV", "LY"}) {
+        const std::string sound = threeNotes() + saveAs(std::string("SONG.") + ext) + "wait 100\n";
+        EditorRun offered = runEditor(sound + menu(1, 5) + yes + "key Enter\nwait 100\n");
+        EXPECT_TRUE(quit(offered)) << ext;
+        EXPECT_EQ(dump(fs::path(offered.dir) / "SONG.MZK"), threeNotesDump) << ext;
+        EditorRun typed = runEditor(sound + menu(1, 5) + yes + entry("AGAIN.WAV") + "wait 100\n");
+        EXPECT_FALSE(quit(typed)) << ext;
+        EXPECT_TRUE(fs::exists(fs::path(typed.dir) / "AGAIN.WAV")) << ext;
+        EXPECT_EQ(typed["melody"], "F5/4 D5/4 B4/4") << ext;
+        EXPECT_EQ(typed["title"].substr(0, 1), "*") << ext;
+    }
+}
+
 TEST(Questions, WithoutUnsavedChangesEverythingAsksAsBefore)
 {
     // Saved, or changed and undone back to the saved state: Quit asks its own
