@@ -180,6 +180,18 @@ bool quit(EditorRun& r)
     return r.console.find("Thank you") != std::string::npos;
 }
 
+TEST(Undo, ASaveIsNoStepAndKeepsTheMelodysFile)
+{
+    // The first undo after a save takes back the last change, and the
+    // melody's own file stays the one it was saved to.
+    EditorRun r = runEditor(threeNotes() + saveAs("MINE") + "wait 100\n" + undo + menu(1, 5) + yes + "wait 100\n");
+    EXPECT_TRUE(quit(r));
+    EXPECT_EQ(dump(fs::path(r.dir) / "MINE.MZK"), "note quarter 0 F5\nnote quarter 0 D5\n");
+    EditorRun back = runEditor(threeNotes() + saveAs("MINE") + "wait 100\n" + undo + redo);
+    EXPECT_EQ(back["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(back["title"], "MINE.MZK - Melodeck") << "redone to the saved state";
+}
+
 TEST(Questions, QuitWithUnsavedChanges)
 {
     // The box "Save changes to the melody? (Y/N)": 280 pixels wide at x 179.
