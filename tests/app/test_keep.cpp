@@ -192,6 +192,20 @@ TEST(Undo, ASaveIsNoStepAndKeepsTheMelodysFile)
     EXPECT_EQ(back["title"], "MINE.MZK - Melodeck") << "redone to the saved state";
 }
 
+TEST(Undo, TheTitleNamesTheFileTheStepsGoBackTo)
+{
+    // Undo of an Open names the melody before it again, redo the opened file.
+    EditorRun undone = runEditor(threeNotes() + saveAs("MINE") + menu(1, 0) + entry("OLD") + "wait 100\n" + undo,
+                                 true, writeOldTune);
+    EXPECT_EQ(undone["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(undone["title"], "*MINE.MZK - Melodeck");
+    EditorRun redone = runEditor(threeNotes() + saveAs("MINE") + menu(1, 0) + entry("OLD") + "wait 100\n" + undo + redo,
+                                 true, writeOldTune);
+    EXPECT_EQ(redone["title"], "OLD.MZK - Melodeck");
+    EditorRun renewed = runEditor(threeNotes() + saveAs("MINE") + menu(1, 1) + yes + "wait 100\n" + undo);
+    EXPECT_NE(renewed["title"].find("MINE.MZK - Melodeck"), std::string::npos) << renewed["title"];
+}
+
 TEST(Questions, QuitWithUnsavedChanges)
 {
     // The box "Save changes to the melody? (Y/N)": 280 pixels wide at x 179.
