@@ -303,6 +303,13 @@ int keepAskSave()
         return 1;
     std::string target = own;
     if (target.empty()) {
+        // The last name typed may be a sound or an engraving, which would
+        // not keep the melody: its tune file's name is offered instead.
+        if (!reopenable(filename)) {
+            if (char* dot = std::strrchr(filename, '.'))
+                *dot = 0;
+            addTuneExtension(filename);
+        }
         if (G_edit(filename, 25, "Enter save filename:") != 13)
             return 0;
         addTuneExtension(filename);
@@ -314,8 +321,11 @@ int keepAskSave()
         G_message("Unable to save file.");
         return 0;
     }
-    if (reopenable(target.c_str()))
-        keepSaved(target.c_str());
+    // A name typed as a sound or an engraving was written, but the melody
+    // is still unsaved: nothing goes on that would lose it.
+    if (!reopenable(target.c_str()))
+        return 0;
+    keepSaved(target.c_str());
     return 1;
 }
 
