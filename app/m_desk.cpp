@@ -85,6 +85,9 @@ void deskNamed(const char* file)
 
 const char* deskName()
 {
+    // The melody's own file, which undo and redo of an Open or a New take
+    // back and forth as well.
+    name = baseName(undoName());
     return name.empty() ? "Untitled" : name.c_str();
 }
 

@@ -36,6 +36,7 @@ struct keeper {
     int lockFd = -1;
     bool copyWritten = false;
     unsigned long copyVersion = 0;  // the melody version the copy holds
+    unsigned long copyClean = 0;    // undoCleanMarks() when it was written
     bool timing = false;
     unsigned long since = 0;
     bool atExit = false;
@@ -225,6 +226,7 @@ int recover(const leftCopy& c)
     if (prepare() == 0 && ::rename(c.copy.c_str(), k.copy.c_str()) == 0) {
         k.copyWritten = true;
         k.copyVersion = undoMelodyVersion();
+        k.copyClean = undoCleanMarks();
     }
     ::unlink(c.lock.c_str());
     return 1;
@@ -248,16 +250,15 @@ int keepWriteCopy()
 {
     undoCheckpoint();
     keeper& k = K();
-    if (!undoModified() || !staff.getFirst()) {
-        removeCopy();
-        return 0;
-    }
+    if (!undoModified() || !staff.getFirst())
+        return 0;               // nothing unsaved to keep
     if (k.copyWritten && k.copyVersion == undoMelodyVersion())
         return 0;
     if (prepare() || saveMelody(k.copy.c_str(), staff.getFirst()))
         return 1;
     k.copyWritten = true;
     k.copyVersion = undoMelodyVersion();
+    k.copyClean = undoCleanMarks();
     return 0;
 }
 
@@ -265,7 +266,12 @@ void keepIdle()
 {
     keeper& k = K();
     if (!undoModified()) {
-        removeCopy();           // saved, or opened, by whatever command
+        // Saved, opened or made new since the copy was written, by whatever
+        // command: the copy keeps nothing any more.  (An undo back to the
+        // saved state keeps it.)
+        if (k.copyWritten && undoCleanMarks() != k.copyClean)
+            removeCopy();
+        k.timing = false;
         return;
     }
     if (k.copyWritten && k.copyVersion == undoMelodyVersion()) {
@@ -297,6 +303,13 @@ int keepAskSave()
         return 1;
     std::string target = own;
     if (target.empty()) {
+        // The last name typed may be a sound or an engraving, which would
+        // not keep the melody: its tune file's name is offered instead.
+        if (!reopenable(filename)) {
+            if (char* dot = std::strrchr(filename, '.'))
+                *dot = 0;
+            addTuneExtension(filename);
+        }
         if (G_edit(filename, 25, "Enter save filename:") != 13)
             return 0;
         addTuneExtension(filename);
@@ -308,8 +321,11 @@ int keepAskSave()
         G_message("Unable to save file.");
         return 0;
     }
-    if (reopenable(target.c_str()))
-        keepSaved(target.c_str());
+    // A name typed as a sound or an engraving was written, but the melody
+    // is still unsaved: nothing goes on that would lose it.
+    if (!reopenable(target.c_str()))
+        return 0;
+    keepSaved(target.c_str());
     return 1;
 }
 
@@ -362,11 +378,9 @@ void keepStart()
     sys_on_termination(onTermination);
     std::vector<leftCopy> left = leftCopies();
     for (const leftCopy& c : left) {
-        if (ask("Recover unsaved melody? (Y/N)")) {
-            if (recover(c))
-                break;
-            continue;
-        }
+        // A copy that cannot be read is offered for discarding as well.
+        if (ask("Recover unsaved melody? (Y/N)") && recover(c))
+            break;
         if (ask("Discard it? (Y/N)")) {
             ::unlink(c.copy.c_str());
             ::unlink(c.lock.c_str());

@@ -149,6 +149,13 @@ void redraw()
     mouse.show();
 }
 
+// The number of window items drawn: an item appended where the window has
+// no room counts as shown without being drawn, and records no width.
+unsigned drawn()
+{
+    return staff.notesShown < staff.nIW() ? staff.notesShown : staff.nIW();
+}
+
 // The window moved while inactive: draw it at its new place.
 void redrawMoved()
 {
@@ -171,14 +178,14 @@ int reveal(unsigned idx)
         unsigned c = staff.curNN();
         if (idx < c)
             --staff;
-        else if (idx >= c + staff.notesShown)
+        else if (idx >= c + drawn())
             ++staff;
         else
             return 1;
         if (staff.curNN() == c)
             return 0;
     }
-    if (idx >= staff.curNN() && idx < staff.curNN() + staff.notesShown)
+    if (idx >= staff.curNN() && idx < staff.curNN() + drawn())
         return 1;
     staff.deactivate();
     while (idx < staff.curNN()) {
@@ -198,7 +205,7 @@ int reveal(unsigned idx)
         }
     }
     redrawMoved();
-    return idx >= staff.curNN() && idx < staff.curNN() + staff.notesShown;
+    return idx >= staff.curNN() && idx < staff.curNN() + drawn();
 }
 
 // A screen x inside the drawn item of window index i; -1 when there is no
@@ -340,9 +347,28 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
         tieAfter(from);
 }
 
-void addDot()
+// The spot of the rest or note that the dot, accidental, step and tie keys
+// work on: the item before the entry point, or the one before it when that
+// is a bar line (as after End, behind the bar line that closes the melody).
+spot valueSpot()
 {
     spot s = locate();
+    if (!s.before || s.before->type() != Tbar || !s.prev)
+        return s;
+    spot v;
+    v.before = s.prev;
+    v.index = s.index - 1;
+    if (isTie(v.before)) {
+        v.before = predecessor(v.before);
+        v.index--;
+    }
+    v.prev = predecessor(v.before);
+    return v;
+}
+
+void addDot()
+{
+    spot s = valueSpot();
     if (!hasValue(s.before))
         return;
     restObj* r = static_cast<restObj*>(s.before);
@@ -355,7 +381,7 @@ void addDot()
 
 void addAccidental(accEnum a)
 {
-    spot s = locate();
+    spot s = valueSpot();
     if (!s.before || s.before->type() != Tnote)
         return;
     noteObj* n = static_cast<noteObj*>(s.before);
@@ -377,7 +403,7 @@ void addAccidental(accEnum a)
 
 void moveNote(int steps)
 {
-    spot s = locate();
+    spot s = valueSpot();
     if (!s.before || s.before->type() != Tnote)
         return;
     noteObj* n = static_cast<noteObj*>(s.before);
@@ -480,11 +506,11 @@ void entryShow()
     unsigned char z = 253;
     unsigned c = staff.curNN();
     if (!staff.getFirst()) {
-        z = 255;
+        // An empty staff: nothing to point at, the entry point is plain.
     } else if (!s.before) {
         if (c == 0)
             z = 254;
-    } else if (s.index - 1 >= c && s.index - 1 < c + staff.notesShown && s.index - 1 - c < 70) {
+    } else if (s.index - 1 >= c && s.index - 1 < c + drawn()) {
         z = static_cast<unsigned char>(s.index - 1 - c);
     }
     mouse.hide();
@@ -520,7 +546,7 @@ void keyEntry(unsigned short code)
         return;
     }
     if (ch == 't' || ch == 'T') {
-        spot s = locate();
+        spot s = valueSpot();
         tieFrom = hasValue(s.before) && !isTie(s.before->next()) ? s.before : nullptr;
         return;
     }

@@ -116,6 +116,7 @@ struct history {
     std::string liveName;           // the melody's own file as set now
     std::string name;               // ... at the last checkpoint
     unsigned long version = 1, nextVersion = 2;
+    unsigned long cleanMarks = 0;   // undoMarkClean calls so far
     std::deque<step> steps;         // steps[0..done) are done, the rest undone
     std::size_t done = 0;
     std::size_t bytes = 0;
@@ -369,7 +370,10 @@ void undoCheckpoint()
     if (diff(1, s.c[s.n]))
         ++s.n;
     unsigned char sw = swapMark();
-    if (!s.n && sw == h.swap && h.name == h.liveName) {
+    if (!s.n && sw == h.swap) {
+        // A save names the melody without changing it: no step of its own,
+        // so that the next undo takes back the last change.
+        h.name = h.liveName;
         h.pos = staff.curNote;      // the window may have moved: undo comes back here
         return;
     }
@@ -410,7 +414,8 @@ int undoStep(int redo)
     unsigned at = redo ? s.posAfter : s.posBefore;
     h.swap = redo ? s.swapAfter : s.swapBefore;
     h.version = redo ? s.versionAfter : s.versionBefore;
-    h.name = h.liveName = redo ? s.nameAfter : s.nameBefore;
+    if (s.nameBefore != s.nameAfter)      // an Open or a New: its file goes with it
+        h.name = h.liveName = redo ? s.nameAfter : s.nameBefore;
     settle(at, h.swap);
     h.pos = staff.curNote;
     recomputeModified();
@@ -424,6 +429,12 @@ void undoMarkClean()
     h.cleanImg = h.img[0];
     h.cleanKnown = true;
     h.modified = 0;
+    ++h.cleanMarks;
+}
+
+unsigned long undoCleanMarks()
+{
+    return H().cleanMarks;
 }
 
 int undoModified()

@@ -33,6 +33,9 @@ const char* undoName();
 // A number that changes whenever the melody changes (for autosave).
 unsigned long undoMelodyVersion();
 
+// How often the melody was marked clean (opened, saved, made new).
+unsigned long undoCleanMarks();
+
 // What the history holds: steps, and bytes in all.  The history drops its
 // oldest steps while it holds more than the budget (64 MB unless set).
 std::size_t undoDepth();

@@ -1,6 +1,6 @@
 // The editor in a real window:  melodeck [--help] [--version] [FILE]
 // FILE (a tune file, or any file Open... reads) is opened after the
-// instruction screens.
+// instruction screens, by the opening Open... uses.
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +18,8 @@ void help()
 {
     std::printf("Usage: melodeck [OPTION]... [FILE]\n"
                 "Write, play and print single-line melodies in standard notation.\n"
-                "FILE, a tune file, is opened once the instruction screens are passed.\n"
+                "FILE, a tune file (or a MIDI, MusicXML or ABC file), is opened once the\n"
+                "instruction screens are passed, as Open... opens it.\n"
                 "\n"
                 "  --help     show this help and exit\n"
                 "  --version  show the version and exit\n"

@@ -34,9 +34,11 @@ def tune(path, items):
         f.write(b"\0")
 
 
-def median_ms(args, runs=5, cwd=None):
+def median_ms(args, runs=5, cwd=None, before=None):
     times = []
     for _ in range(runs):
+        if before:
+            before()
         t = time.perf_counter()
         r = subprocess.run(args, capture_output=True, cwd=cwd)
         times.append((time.perf_counter() - t) * 1000)
@@ -65,11 +67,16 @@ with tempfile.TemporaryDirectory() as d:
         opening = "move 44 5\ndown\nmove 46 15\nup\nkey Ctrl+Y\ntype BIG\nkey Enter\nwait 10\n"
         saving = "move 44 5\ndown\nmove 46 35\nup\nkey Ctrl+Y\ntype BIG.MUSICXML\nkey Enter\nwait 10\n"
         with open(os.path.join(d, "open.txt"), "w") as f:
-            f.write(intro + opening)
+            f.write(intro + opening + "shot done\n")
         with open(os.path.join(d, "save.txt"), "w") as f:
-            f.write(intro + opening + saving)
-        a = median_ms([headless, "open.txt"], cwd=d)
-        b = median_ms([headless, "save.txt"], cwd=d)
+            f.write(intro + opening + saving + "shot done\n")
+        # (A final shot: the runner is let finish what the script asked.)
+        a = median_ms([headless, "--shots", d, "open.txt"], cwd=d)
+        # The saved file goes before each run: Save... asks before it
+        # replaces one.
+        saved = os.path.join(d, "BIG.MUSICXML")
+        b = median_ms([headless, "--shots", d, "save.txt"], cwd=d,
+                      before=lambda: os.path.exists(saved) and os.remove(saved))
         ok = os.path.exists(os.path.join(d, "BIG.MUSICXML"))
         print("  editor    open %7.1f ms, open and Save as MusicXML %7.1f ms: the save %7.1f ms%s"
               % (a, b, b - a, "" if ok else " (NOT WRITTEN)"))

@@ -58,6 +58,20 @@ const char* barText(unsigned thick, bool& exact)
     }
 }
 
+// ABC readers take at most three dots: a value with more is written as
+// tied pieces of at most three dots each.
+std::vector<std::pair<unsigned, unsigned>> abcPieces(unsigned te, unsigned dots)
+{
+    std::vector<std::pair<unsigned, unsigned>> p;
+    while (dots > 3 && te + 4 <= 7) {
+        p.push_back({te, 3});
+        te += 4;
+        dots -= 4;
+    }
+    p.push_back({te, dots});
+    return p;
+}
+
 std::string tempoText(unsigned tempo, unsigned nwb)
 {
     return "1/" + std::to_string(nearestPowerOfTwo(nwb)) + "=" + std::to_string(tempo);
@@ -152,9 +166,11 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
             break;
         }
         case RKrest:
-            line += 'z';
-            line += lengthText(valueUnits(e.timeExp, e.dots), abcUnit);
-            line += ' ';
+            for (auto& pc : abcPieces(e.timeExp, e.dots)) {
+                line += 'z';
+                line += lengthText(valueUnits(pc.first, pc.second), abcUnit);
+                line += ' ';
+            }
             break;
         case RKnote: {
             int at = (int)e.letter * 16 + (int)e.octave;
@@ -164,11 +180,14 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
                 line += accText(e.alter);
                 barAcc[at] = e.alter;
             }
-            line += noteText(e.letter, e.octave > 15 ? 15 : e.octave);
-            line += lengthText(valueUnits(e.timeExp, e.dots), abcUnit);
-            if (e.tieNext)
-                line += '-';
-            line += ' ';
+            auto pcs = abcPieces(e.timeExp, e.dots);
+            for (size_t k = 0; k < pcs.size(); k++) {
+                line += noteText(e.letter, e.octave > 15 ? 15 : e.octave);
+                line += lengthText(valueUnits(pcs[k].first, pcs[k].second), abcUnit);
+                if (e.tieNext || k + 1 < pcs.size())
+                    line += '-';
+                line += ' ';
+            }
             break;
         }
         }
@@ -754,7 +773,7 @@ int abcReader::run()
         size_t d0 = per.find_first_of("0123456789");
         if (d0 != std::string::npos) {
             double t = std::atof(per.c_str() + d0) * beat * nwb;
-            if (t >= 0.5 && t < 10000)
+            if (t >= 0.5 && t < 9999.5)
                 r.tempo = (unsigned)std::lround(t);
         }
     }
@@ -766,7 +785,7 @@ int abcReader::run()
 
 } // namespace
 
-int readAbc(const std::string& bytes, importResultObj& r)
+int readAbc(std::string& bytes, importResultObj& r)
 {
     abcReader a(bytes, r);
     return a.run();

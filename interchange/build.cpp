@@ -13,6 +13,8 @@ unsigned long valueUnits(unsigned timeExp, unsigned dots)
 
 namespace {
 
+const unsigned long maxItems = 2000000;
+
 // A value whose exact length is also its f256 (so the model's bars and
 // playback agree on it), for the pieces of a longer length.
 bool wholeF256(unsigned te, unsigned d) { return valueUnits(te, d) % 64 == 0; }
@@ -60,6 +62,13 @@ melodyBuildObj::~melodyBuildObj() { delete head; }
 
 void melodyBuildObj::add(musicItem* m)
 {
+    // A file that asks for more items than any tune holds (a million
+    // multi-measure rests, say) is cut short here: memory stays bounded.
+    if (items >= maxItems) {
+        delete m;
+        counts.other++;
+        return;
+    }
     if (last)
         last->Pnext = m;
     else

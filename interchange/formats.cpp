@@ -86,6 +86,19 @@ int importFile(const char* fn, importResultObj& r)
     if (!in)
         return 1;
     std::string bytes;
+    // The whole file at once when its size is known (a pipe is read on).
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        long size = std::ftell(in);
+        if (size > maxImportBytes) {
+            std::fclose(in);
+            return 1;
+        }
+        std::rewind(in);
+        if (size > 0) {
+            bytes.resize((size_t)size);
+            bytes.resize(std::fread(&bytes[0], 1, (size_t)size, in));
+        }
+    }
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {

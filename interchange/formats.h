@@ -39,11 +39,12 @@ struct importResultObj {
 // reader, either of which may be missing.  A writer appends the file's bytes
 // to out and one line to notes for every thing it had to change; it returns
 // 0, or 1 when it cannot write the melody.  A reader returns 0 with the
-// result filled in, or 1 for a file it cannot read.
+// result filled in, or 1 for a file it cannot read; it may change the bytes
+// as it reads them.
 struct formatObj {
     const char* ext;
     int (*write)(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
-    int (*read)(const std::string& bytes, importResultObj& r);
+    int (*read)(std::string& bytes, importResultObj& r);
 };
 
 // The format of file name fn by its extension; null for none (a tune file).
@@ -58,13 +59,13 @@ int importFile(const char* fn, importResultObj& r);
 
 // The formats' writers and readers.
 int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
-int readMidi(const std::string& bytes, importResultObj& r);
+int readMidi(std::string& bytes, importResultObj& r);
 int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
-int readMusicXml(const std::string& bytes, importResultObj& r);
+int readMusicXml(std::string& bytes, importResultObj& r);
 int writeMxl(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
-int readMxl(const std::string& bytes, importResultObj& r);
+int readMxl(std::string& bytes, importResultObj& r);
 int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
-int readAbc(const std::string& bytes, importResultObj& r);
+int readAbc(std::string& bytes, importResultObj& r);
 int writeLilyPond(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
 
 #endif

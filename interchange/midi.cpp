@@ -300,7 +300,7 @@ unsigned long long toUnits(unsigned long long tick, unsigned tpq)
 
 } // namespace
 
-int readMidi(const std::string& bytes, importResultObj& r)
+int readMidi(std::string& bytes, importResultObj& r)
 {
     const unsigned char* p = (const unsigned char*)bytes.data();
     const unsigned char* end = p + bytes.size();
@@ -401,7 +401,7 @@ int readMidi(const std::string& bytes, importResultObj& r)
     b.time(bpm, nwb);
     if (m.firstTempo > 0) {
         double t = 60e6 / (double)m.firstTempo * nwb / 4;
-        if (t >= 0.5 && t < 10000)
+        if (t >= 0.5 && t < 9999.5)
             r.tempo = (unsigned)std::lround(t);
     }
 

@@ -58,11 +58,103 @@ std::string num(double v)
     return o.str();
 }
 
-struct stringWriter : pugi::xml_writer {
+// The score is written as it is read, element by element: a 60,000-item
+// tune needs no tree of its own in memory.
+class xmlOut {
+public:
+    explicit xmlOut(std::string& to) : s(to) {}
+    // <name attrs> on a line of its own; attrs is written as it stands.
+    void open(const char* name, const std::string& attrs = "")
+    {
+        indent();
+        s += '<';
+        s += name;
+        s += attrs;
+        s += ">\n";
+        names.push_back(name);
+    }
+    void close()
+    {
+        const char* name = names.back();
+        names.pop_back();
+        indent();
+        s += "</";
+        s += name;
+        s += ">\n";
+    }
+    void empty(const char* name, const std::string& attrs = "")
+    {
+        indent();
+        s += '<';
+        s += name;
+        s += attrs;
+        s += "/>\n";
+    }
+    void text(const char* name, const std::string& t)
+    {
+        indent();
+        s += '<';
+        s += name;
+        s += '>';
+        escape(t);
+        s += "</";
+        s += name;
+        s += ">\n";
+    }
+    void text(const char* name, long v) { text(name, std::to_string(v)); }
+    size_t depth() const { return names.size(); }
+
+private:
+    void escape(const std::string& t)
+    {
+        for (char c : t) {
+            switch (c) {
+            case '<': s += "&lt;"; break;
+            case '>': s += "&gt;"; break;
+            case '&': s += "&amp;"; break;
+            default:
+                // Control characters have no place in XML.
+                if ((unsigned char)c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    s += ' ';
+                else
+                    s += c;
+            }
+        }
+    }
+    void indent() { s.append(2 * names.size(), ' '); }
     std::string& s;
-    explicit stringWriter(std::string& to) : s(to) {}
-    void write(const void* data, size_t size) override { s.append((const char*)data, size); }
+    std::vector<const char*> names;
 };
+
+// The title as UTF-8: text that is not valid UTF-8 is taken as Latin-1.
+std::string utf8(const std::string& t)
+{
+    size_t i = 0;
+    bool valid = true;
+    while (i < t.size() && valid) {
+        unsigned char c = (unsigned char)t[i];
+        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (n < 0)
+            valid = false;
+        for (int k = 1; valid && k <= n; k++)
+            if (i + (size_t)k >= t.size() || ((unsigned char)t[i + (size_t)k] >> 6) != 2)
+                valid = false;
+        i += (size_t)(n < 0 ? 1 : n + 1);
+    }
+    if (valid)
+        return t;
+    std::string out;
+    for (char ch : t) {
+        unsigned char c = (unsigned char)ch;
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += (char)(0xc0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -78,75 +170,83 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
             g = std::gcd(g, valueUnits(e.timeExp, e.dots));
     unsigned long divisions = unitsPerWhole / 4 / g;
 
-    pugi::xml_document doc;
-    auto decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    auto score = doc.append_child("score-partwise");
-    score.append_attribute("version") = "4.0";
-    if (!o.title.empty())
-        score.append_child("work").append_child("work-title").text() = o.title.c_str();
-    auto ident = score.append_child("identification").append_child("encoding");
-    ident.append_child("software").text() = "Melodeck";
-    auto sp = score.append_child("part-list").append_child("score-part");
-    sp.append_attribute("id") = "P1";
-    sp.append_child("part-name").text() = "Melody";
-    auto part = score.append_child("part");
-    part.append_attribute("id") = "P1";
+    out.reserve(out.size() + 200 * ev.size() + 1024);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xmlOut x(out);
+    x.open("score-partwise", " version=\"4.0\"");
+    if (!o.title.empty()) {
+        x.open("work");
+        x.text("work-title", utf8(o.title));
+        x.close();
+    }
+    x.open("identification");
+    x.open("encoding");
+    x.text("software", "Melodeck");
+    x.close();
+    x.close();
+    x.open("part-list");
+    x.open("score-part", " id=\"P1\"");
+    x.text("part-name", "Melody");
+    x.close();
+    x.close();
+    x.open("part", " id=\"P1\"");
 
+    const size_t partDepth = x.depth();
     unsigned measureNo = 0;
-    pugi::xml_node measure;
-    pugi::xml_node attrs;
-    int attrStage = 0;  // 1 key, 2 time written in the open attributes
-    bool clefDue = true;
+    bool inMeasure = false;
+    bool inAttrs = false;
+    int attrStage = 0;  // 1 key, 2 time, 3 clef written in the open attributes
+    bool firstAttrs = true;
     bool tempoDue = true;
     unsigned nwb = 4;
     auto newMeasure = [&]() {
-        measure = part.append_child("measure");
-        measure.append_attribute("number") = ++measureNo;
-        attrs = pugi::xml_node();
+        x.open("measure", " number=\"" + std::to_string(++measureNo) + "\"");
+        inMeasure = true;
     };
     auto closeAttrs = [&]() {
-        if (attrs && clefDue) {
-            auto clef = attrs.append_child("clef");
-            clef.append_child("sign").text() = o.bassClef ? "F" : "G";
-            clef.append_child("line").text() = o.bassClef ? 4 : 2;
-            clefDue = false;
+        if (inAttrs) {
+            if (firstAttrs) {
+                x.open("clef");
+                x.text("sign", o.bassClef ? "F" : "G");
+                x.text("line", o.bassClef ? 4 : 2);
+                x.close();
+                firstAttrs = false;
+            }
+            x.close();
         }
-        attrs = pugi::xml_node();
+        inAttrs = false;
     };
     auto openAttrs = [&](int stage) {
-        if (!measure)
+        if (!inMeasure)
             newMeasure();
-        if (attrs && attrStage >= stage)
+        if (inAttrs && attrStage >= stage)
             closeAttrs();
-        if (!attrs) {
-            attrs = measure.append_child("attributes");
-            if (clefDue)
-                attrs.append_child("divisions").text() = (unsigned long long)divisions;
-            attrStage = 0;
+        if (!inAttrs) {
+            x.open("attributes");
+            if (firstAttrs)
+                x.text("divisions", (long)divisions);
+            inAttrs = true;
         }
         attrStage = stage;
     };
-    auto tempoHere = [&]() {
-        closeAttrs();
-        auto dir = measure.append_child("direction");
-        dir.append_attribute("placement") = "above";
-        auto met = dir.append_child("direction-type").append_child("metronome");
-        met.append_child("beat-unit").text() = beatUnit(nwb);
-        met.append_child("per-minute").text() = o.tempo;
-        dir.append_child("sound").append_attribute("tempo") =
-            num(o.tempo * 4.0 / nearestPowerOfTwo(nwb)).c_str();
-        tempoDue = false;
-    };
-    auto beforeValue = [&]() {
-        if (!measure)
+    auto start = [&]() {
+        if (!inMeasure)
             newMeasure();
-        if (clefDue)
+        if (firstAttrs)
             openAttrs(3);
         closeAttrs();
-        if (tempoDue)
-            tempoHere();
+    };
+    auto tempoHere = [&]() {
+        x.open("direction", " placement=\"above\"");
+        x.open("direction-type");
+        x.open("metronome");
+        x.text("beat-unit", beatUnit(nwb));
+        x.text("per-minute", (long)o.tempo);
+        x.close();
+        x.close();
+        x.empty("sound", " tempo=\"" + num(o.tempo * 4.0 / nearestPowerOfTwo(nwb)) + "\"");
+        x.close();
+        tempoDue = false;
     };
 
     for (size_t i = 0; i < ev.size(); i++) {
@@ -154,7 +254,9 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         switch (e.kind) {
         case RKkey:
             openAttrs(1);
-            attrs.append_child("key").append_child("fifths").text() = e.sharps;
+            x.open("key");
+            x.text("fifths", e.sharps);
+            x.close();
             break;
         case RKtime: {
             openAttrs(2);
@@ -163,77 +265,77 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
             if (type != e.nwb || beats != e.bpm)
                 notes += "time " + std::to_string(e.bpm) + "/" + std::to_string(e.nwb) + " written as " +
                          std::to_string(beats) + "/" + std::to_string(type) + "\n";
-            auto t = attrs.append_child("time");
-            t.append_child("beats").text() = beats;
-            t.append_child("beat-type").text() = type;
+            x.open("time");
+            x.text("beats", (long)beats);
+            x.text("beat-type", (long)type);
+            x.close();
             if (nearestPowerOfTwo(e.nwb) != nearestPowerOfTwo(nwb))
                 tempoDue = true;
             nwb = e.nwb;
             break;
         }
         case RKbar: {
-            if (!measure)
-                newMeasure();
-            if (clefDue)
-                openAttrs(3);
-            closeAttrs();
+            start();
             bool lastItem = i + 1 == ev.size();
             if (e.thick || lastItem) {
-                auto b = measure.append_child("barline");
-                b.append_attribute("location") = "right";
-                b.append_child("bar-style").text() = barStyle(e.thick);
+                x.open("barline", " location=\"right\"");
+                x.text("bar-style", barStyle(e.thick));
+                x.close();
             }
-            measure = pugi::xml_node();
+            x.close();
+            inMeasure = false;
             break;
         }
         case RKnote:
         case RKrest: {
-            beforeValue();
-            auto n = measure.append_child("note");
+            start();
+            if (tempoDue)
+                tempoHere();
+            x.open("note");
             if (e.kind == RKrest) {
-                n.append_child("rest");
+                x.empty("rest");
             } else {
-                auto p = n.append_child("pitch");
-                p.append_child("step").text() = std::string(1, "?CDEFGAB"[e.letter]).c_str();
+                x.open("pitch");
+                x.text("step", std::string(1, "?CDEFGAB"[e.letter]));
                 if (e.alter != natural)
-                    p.append_child("alter").text() = (int)e.alter - 2;
-                unsigned oct = e.octave > 9 ? 9 : e.octave;
-                p.append_child("octave").text() = oct;
+                    x.text("alter", (long)e.alter - 2);
+                x.text("octave", (long)(e.octave > 9 ? 9 : e.octave));
+                x.close();
             }
-            n.append_child("duration").text() = (unsigned long long)(valueUnits(e.timeExp, e.dots) / g);
+            x.text("duration", (long)(valueUnits(e.timeExp, e.dots) / g));
             bool tie = e.kind == RKnote;
             if (tie && e.tiedFrom)
-                n.append_child("tie").append_attribute("type") = "stop";
+                x.empty("tie", " type=\"stop\"");
             if (tie && e.tieNext)
-                n.append_child("tie").append_attribute("type") = "start";
-            n.append_child("voice").text() = "1";
-            n.append_child("type").text() = typeNames[e.timeExp > 7 ? 7 : e.timeExp];
+                x.empty("tie", " type=\"start\"");
+            x.text("voice", "1");
+            x.text("type", typeNames[e.timeExp > 7 ? 7 : e.timeExp]);
             for (unsigned d = 0; d < e.dots; d++)
-                n.append_child("dot");
+                x.empty("dot");
             if (e.kind == RKnote && e.hasShown)
-                n.append_child("accidental").text() = accName(e.shown);
+                x.text("accidental", accName(e.shown));
             if (tie && (e.tiedFrom || e.tieNext)) {
-                auto nt = n.append_child("notations");
+                x.open("notations");
                 if (e.tiedFrom)
-                    nt.append_child("tied").append_attribute("type") = "stop";
+                    x.empty("tied", " type=\"stop\"");
                 if (e.tieNext)
-                    nt.append_child("tied").append_attribute("type") = "start";
+                    x.empty("tied", " type=\"start\"");
+                x.close();
             }
+            x.close();
             break;
         }
         }
     }
-    if (!measure && !measureNo)
-        newMeasure();
-    if (measure) {
-        if (clefDue)
-            openAttrs(3);
-        closeAttrs();
+    if (inMeasure || !measureNo) {
+        start();
         if (tempoDue)
             tempoHere();
     }
-    stringWriter w(out);
-    doc.save(w, "  ", pugi::format_default, pugi::encoding_utf8);
+    while (x.depth() > partDepth)
+        x.close();
+    x.close();
+    x.close();
     return 0;
 }
 
@@ -280,10 +382,10 @@ struct heldNote {
 
 } // namespace
 
-int readMusicXml(const std::string& bytes, importResultObj& r)
+int readMusicXml(std::string& bytes, importResultObj& r)
 {
     pugi::xml_document doc;
-    pugi::xml_parse_result pr = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+    pugi::xml_parse_result pr = doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default);
     if (!pr)
         return 1;
     pugi::xml_node score = doc.child("score-partwise");
@@ -322,26 +424,57 @@ int readMusicXml(const std::string& bytes, importResultObj& r)
         for (pugi::xml_node c = m.first_child(); c; c = c.next_sibling()) {
             const char* name = c.name();
             if (!std::strcmp(name, "note")) {
-                if (c.child("grace")) {
+                // One look at each of the note's elements.
+                pugi::xml_node pitch, voiceNode, typeNode, duration;
+                bool grace = false, cue = false, chord = false, shown = false, tuplet = false, tie = false;
+                long dots = 0;
+                for (pugi::xml_node x = c.first_child(); x; x = x.next_sibling()) {
+                    const char* k = x.name();
+                    if (!std::strcmp(k, "pitch"))
+                        pitch = x;
+                    else if (!std::strcmp(k, "duration"))
+                        duration = x;
+                    else if (!std::strcmp(k, "voice"))
+                        voiceNode = x;
+                    else if (!std::strcmp(k, "type"))
+                        typeNode = x;
+                    else if (!std::strcmp(k, "dot"))
+                        dots++;
+                    else if (!std::strcmp(k, "chord"))
+                        chord = true;
+                    else if (!std::strcmp(k, "grace"))
+                        grace = true;
+                    else if (!std::strcmp(k, "cue"))
+                        cue = true;
+                    else if (!std::strcmp(k, "accidental"))
+                        shown = true;
+                    else if (!std::strcmp(k, "time-modification"))
+                        tuplet = true;
+                    else if (!std::strcmp(k, "tie"))
+                        tie = tie || !std::strcmp(x.attribute("type").value(), "start");
+                    else if (!std::strcmp(k, "notations"))
+                        for (pugi::xml_node t = x.child("tied"); t; t = t.next_sibling("tied"))
+                            tie = tie || !std::strcmp(t.attribute("type").value(), "start");
+                }
+                if (grace) {
                     b.counts.graces++;
                     continue;
                 }
-                if (c.child("cue")) {
+                if (cue) {
                     b.counts.other++;
                     continue;
                 }
-                std::string v = c.child("voice") ? c.child_value("voice") : "1";
+                std::string v = voiceNode ? voiceNode.child_value() : "1";
                 if (voice.empty())
                     voice = v;
                 if (v != voice) {
                     b.counts.voices++;
                     continue;
                 }
-                bool chord = c.child("chord");
-                pugi::xml_node pitch = c.child("pitch");
                 heldNote n;
                 n.on = true;
                 n.isRest = !pitch;
+                n.tie = tie;
                 if (pitch) {
                     const char* step = pitch.child_value("step");
                     const char* l = std::strchr("CDEFGAB", step[0]);
@@ -356,24 +489,13 @@ int readMusicXml(const std::string& bytes, importResultObj& r)
                     if (alt < -2 || alt > 2)
                         return 1;
                     n.alter = accEnum(alt + 2);
-                    n.shown = c.child("accidental");
+                    n.shown = shown;
                 }
-                for (pugi::xml_node t = c.child("tie"); t; t = t.next_sibling("tie"))
-                    if (!std::strcmp(t.attribute("type").value(), "start"))
-                        n.tie = true;
-                for (pugi::xml_node nt = c.child("notations"); nt; nt = nt.next_sibling("notations"))
-                    for (pugi::xml_node t = nt.child("tied"); t; t = t.next_sibling("tied"))
-                        if (!std::strcmp(t.attribute("type").value(), "start"))
-                            n.tie = true;
-                bool tuplet = c.child("time-modification");
-                int te = typeIndex(c.child_value("type"));
-                long dots = 0;
-                for (pugi::xml_node d = c.child("dot"); d; d = d.next_sibling("dot"))
-                    dots++;
+                int te = typeNode ? typeIndex(typeNode.child_value()) : -1;
                 if (te >= 0 && !tuplet && dots <= 7) {
                     n.len = valueUnits((unsigned)te, (unsigned)dots);
                 } else {
-                    long dur = attrInt(c, "duration", -1);
+                    long dur = duration ? attrInt(c, "duration", -1) : -1;
                     if (dur < 0)
                         return 1;
                     double u = (double)dur * (unitsPerWhole / 4) / divisions;
@@ -444,7 +566,7 @@ int readMusicXml(const std::string& bytes, importResultObj& r)
                 if (s && s.attribute("tempo") && !r.tempo) {
                     double q = s.attribute("tempo").as_double();
                     double t = q * nwb / 4;
-                    if (std::isfinite(t) && t >= 0.5 && t < 10000)
+                    if (std::isfinite(t) && t >= 0.5 && t < 9999.5)
                         r.tempo = (unsigned)std::lround(t);
                 }
             } else if (!std::strcmp(name, "forward")) {

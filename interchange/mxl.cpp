@@ -31,7 +31,9 @@ int addEntry(zip_t* z, const char* name, const void* data, size_t n, bool store)
         zip_source_free(s);
         return 1;
     }
-    if (store && zip_set_file_compression(z, (zip_uint64_t)i, ZIP_CM_STORE, 0) < 0)
+    // The mimetype is stored; the rest deflated at the fastest level, which
+    // packs a score's repeated markup nearly as well as the best.
+    if (zip_set_file_compression(z, (zip_uint64_t)i, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : 1) < 0)
         return 1;
     return 0;
 }
@@ -43,6 +45,11 @@ bool readEntry(zip_t* z, const char* name, std::string& out)
     if (!f)
         return false;
     out.clear();
+    // Room for what the entry says it holds, within the limit; a false size
+    // only costs a reallocation.
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size <= maxEntryBytes)
+        out.reserve((size_t)st.size);
     char buf[65536];
     zip_int64_t n;
     bool ok = true;
@@ -104,7 +111,7 @@ int writeMxl(musicItem* first, const exportOptsObj& o, std::string& out, std::st
     return r;
 }
 
-int readMxl(const std::string& bytes, importResultObj& r)
+int readMxl(std::string& bytes, importResultObj& r)
 {
     zip_error_t err;
     zip_error_init(&err);
@@ -114,6 +121,7 @@ int readMxl(const std::string& bytes, importResultObj& r)
     zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
     if (!z) {
         zip_source_free(src);
+        zip_error_fini(&err);
         return 1;
     }
     // The container names the score; without one, the first MusicXML entry
@@ -138,6 +146,7 @@ int readMxl(const std::string& bytes, importResultObj& r)
     int res = 1;
     if (!path.empty() && readEntry(z, path.c_str(), text))
         res = readMusicXml(text, r);
-    zip_close(z);
+    zip_discard(z);     // read only: nothing to write back, everything freed
+    zip_error_fini(&err);
     return res;
 }

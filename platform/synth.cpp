@@ -52,6 +52,17 @@ const std::vector<float>& fadeCurve(int fade)
     return curve;
 }
 
+constexpr int fracBits = 32 - ToneVoice::tableBits;
+constexpr std::uint32_t fracMask = (1u << fracBits) - 1;
+constexpr float fracScale = 1.0f / float(1u << fracBits);
+
+float valueAt(const std::vector<float>& w, std::uint32_t phase)
+{
+    std::uint32_t i = phase >> fracBits;
+    float f = float(phase & fracMask) * fracScale;
+    return w[i] + (w[i + 1] - w[i]) * f;
+}
+
 } // namespace
 
 void ToneVoice::setRate(int rate)
@@ -65,29 +76,43 @@ void ToneVoice::setRate(int rate)
     env_ = 0;
     hz_ = 0;
     fade_ = std::max(1, int(std::lround(0.003 * rate)));
+    mendLength_ = std::max(1, int(std::lround(0.002 * rate)));
+    mendLeft_ = 0;
 }
 
-const std::vector<float>& ToneVoice::table(unsigned hz)
+const ToneVoice::waveObj& ToneVoice::table(unsigned hz)
 {
     auto it = tables_.find(hz);
     if (it != tables_.end())
         return it->second;
     // One period of the square: the odd harmonics h with amplitude 4/(pi h),
     // as far as topHarmonic and below half the sample rate.
-    std::vector<std::complex<double>> a(tableSize);
+    std::vector<std::complex<double>> full(tableSize), high(tableSize);
     const double top = std::min(topHarmonic, rate_ / 2.0);
     for (unsigned h = 1; h < tableSize / 2 && double(h) * hz < top; h += 2) {
         double amp = 2.0 / (pi * h);
-        a[h] = std::complex<double>(0, -amp);
-        a[tableSize - h] = std::complex<double>(0, amp);
+        std::vector<std::complex<double>>& to = double(h) * hz < splitHarmonic ? full : high;
+        to[h] = std::complex<double>(0, -amp);
+        to[tableSize - h] = std::complex<double>(0, amp);
     }
-    inverseFFT(a);
-    std::vector<float>& t = tables_[hz];
-    t.resize(tableSize + 1);
-    for (int i = 0; i < tableSize; i++)
-        t[std::size_t(i)] = float(a[std::size_t(i)].real());
-    t[tableSize] = t[0];   // for the interpolation past the last entry
-    return t;
+    inverseFFT(full);
+    inverseFFT(high);
+    waveObj& w = tables_[hz];
+    w.full.resize(tableSize + 1);
+    w.high.resize(tableSize + 1);
+    for (int i = 0; i < tableSize; i++) {
+        w.high[std::size_t(i)] = float(high[std::size_t(i)].real());
+        w.full[std::size_t(i)] = float(full[std::size_t(i)].real()) + w.high[std::size_t(i)];
+    }
+    w.full[tableSize] = w.full[0];   // for the interpolation past the last entry
+    w.high[tableSize] = w.high[0];
+    return w;
+}
+
+float ToneVoice::easing() const
+{
+    // a raised cosine from 1 down to 0
+    return mendLeft_ > 0 ? float(0.5 - 0.5 * std::cos(pi * mendLeft_ / mendLength_)) : 0.0f;
 }
 
 void ToneVoice::set(unsigned hz)
@@ -98,6 +123,9 @@ void ToneVoice::set(unsigned hz)
     }
     if (hz != hz_ || !wave_) {
         double phase = 0;
+        float before = 0;
+        const std::vector<float>* oldHigh = nullptr;
+        std::uint32_t oldPhase = phase_, oldStep = step_;
         if (env_ > 0 && wave_ && hz_) {
             // Keep the wave where it stands: the same time from the nearest
             // edge (the edges are the same shape at every pitch), at most a
@@ -111,31 +139,52 @@ void ToneVoice::set(unsigned hz)
                 phase = edge + 0.5 - std::min(until * hz, 0.25);
             if (phase >= 1.0)
                 phase -= 1.0;
+            before = value();
+            oldHigh = &wave_->high;
         }
         wave_ = &table(hz);
         hz_ = hz;
         phase_ = std::uint32_t(std::llround(phase * turn) & 0xFFFFFFFFll);
         step_ = std::uint32_t(std::llround(double(hz) / rate_ * turn));
+        if (oldHigh) {
+            // the new wave below the split, the old one's high harmonics, and
+            // the difference to what was sounding
+            fromHigh_ = oldHigh;
+            fromPhase_ = oldPhase;
+            fromStep_ = oldStep;
+            mendLeft_ = mendLength_;
+            mend_ = before - (valueAt(wave_->full, phase_) - valueAt(wave_->high, phase_) + valueAt(*fromHigh_, fromPhase_));
+        } else {
+            mendLeft_ = 0;
+        }
     }
     gate_ = true;
+}
+
+float ToneVoice::value() const
+{
+    float v = valueAt(wave_->full, phase_);
+    if (mendLeft_ > 0) {
+        float g = easing();
+        v += g * (valueAt(*fromHigh_, fromPhase_) - valueAt(wave_->high, phase_) + mend_);
+    }
+    return v;
 }
 
 void ToneVoice::render(float* out, int n, double volume)
 {
     const std::vector<float>& curve = fadeCurve(fade_);
-    const float* w = wave_ ? wave_->data() : nullptr;
     const float v = float(volume);
-    constexpr int fracBits = 32 - tableBits;
-    constexpr std::uint32_t fracMask = (1u << fracBits) - 1;
-    constexpr float fracScale = 1.0f / float(1u << fracBits);
     int k = 0;
     while (k < n) {
-        if (!w || (env_ == 0 && !gate_)) {
+        if (!wave_ || (env_ == 0 && !gate_)) {
             std::fill(out + k, out + n, 0.0f);
+            mendLeft_ = 0;
             return;
         }
-        if (gate_ && env_ == fade_) {
+        if (gate_ && env_ == fade_ && mendLeft_ == 0) {
             // at full level: the wave alone
+            const float* w = wave_->full.data();
             for (; k < n; ++k) {
                 std::uint32_t i = phase_ >> fracBits;
                 float f = float(phase_ & fracMask) * fracScale;
@@ -144,15 +193,19 @@ void ToneVoice::render(float* out, int n, double volume)
             }
             return;
         }
-        // fading in or out
-        std::uint32_t i = phase_ >> fracBits;
-        float f = float(phase_ & fracMask) * fracScale;
-        out[k] = (w[i] + (w[i + 1] - w[i]) * f) * curve[std::size_t(env_)] * v;
+        // fading in or out, or easing a change of pitch
+        out[k] = value() * curve[std::size_t(env_)] * v;
         phase_ += step_;
-        if (gate_)
-            ++env_;
-        else
+        if (mendLeft_ > 0) {
+            fromPhase_ += fromStep_;
+            --mendLeft_;
+        }
+        if (gate_) {
+            if (env_ < fade_)
+                ++env_;
+        } else {
             --env_;
+        }
         ++k;
     }
 }
@@ -169,9 +222,9 @@ void ToneSynth::change(double t, unsigned hz)
 
 void ToneSynth::render(float* out, int n, double now)
 {
-    // keep the mapping a buffer and a half ahead of what is rendered now,
+    // keep the mapping two buffers and a half ahead of what is rendered now,
     // following the stream's clock slowly so that jitter does not move notes
-    double est = pos_ + frames_ * 1.5 - now * rate_;
+    double est = pos_ + frames_ * 2.5 - now * rate_;
     if (!anchored_) {
         offset_ = est;
         anchored_ = true;

@@ -4,12 +4,15 @@
 // square's odd harmonics up to 20 kHz, read from a table of one period, so
 // that nothing folds back below half the sample rate; a change of pitch
 // keeps the wave where it stands (same level, same distance from its last
-// edge), and starts and stops fade over 3 ms along a raised cosine, so that
-// neither clicks.
+// edge, the high harmonics cross-faded and what is left of the difference
+// eased away over 2 ms), and starts
+// and stops fade over 3 ms along a raised cosine, so that none of them
+// clicks.
 //
 // ToneSynth drives a voice from calls stamped with the caller's clock:
 // changes land at the matching sample, so note lengths are exact to the
-// sample; the stream runs about a buffer and a half behind the calls.  A
+// sample; the stream runs about two buffers and a half behind the calls
+// (13 ms at 256 frames), so that it sees what comes next.  A
 // silence of a few milliseconds between two tones (the program busy between
 // a note's end and the next one's start) is bridged, not heard as a dip.
 #ifndef PLATFORM_SYNTH_H
@@ -38,13 +41,22 @@ public:
     static constexpr int tableBits = 12;
     static constexpr int tableSize = 1 << tableBits;
     static constexpr double topHarmonic = 20000.0;   // Hz
+    // Harmonics from here up cross-fade at a change of pitch.
+    static constexpr double splitHarmonic = 4000.0;  // Hz
 
 private:
-    const std::vector<float>& table(unsigned hz);
+    // One period of a tone: the whole wave, and its harmonics from
+    // splitHarmonic up.
+    struct waveObj {
+        std::vector<float> full, high;
+    };
+    const waveObj& table(unsigned hz);
+    float easing() const;   // 1 just after a change of pitch, down to 0
+    float value() const;    // the wave now, before the fade and the volume
     int rate_ = 0;
     int fade_ = 1;
-    std::map<unsigned, std::vector<float>> tables_;
-    const std::vector<float>* wave_ = nullptr;
+    std::map<unsigned, waveObj> tables_;
+    const waveObj* wave_ = nullptr;
     unsigned hz_ = 0;
     // The place in the period, a full turn being 2^32, from the rising edge
     // (the falling edge at half a turn).
@@ -52,6 +64,14 @@ private:
     std::uint32_t step_ = 0;
     bool gate_ = false;
     int env_ = 0;        // samples into the fade, 0 (silent) to fade_ (full)
+    // After a change of pitch, over a couple of milliseconds: the old
+    // wave's high harmonics fade out as the new one's fade in, and what the
+    // new wave lacks of the old one's value below them is eased away; no
+    // step, no sudden new harmonics, so no click.
+    float mend_ = 0;
+    int mendLeft_ = 0, mendLength_ = 1;
+    const std::vector<float>* fromHigh_ = nullptr;
+    std::uint32_t fromPhase_ = 0, fromStep_ = 0;
 };
 
 class ToneSynth {

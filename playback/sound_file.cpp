@@ -1,6 +1,7 @@
 #include "playback/sound_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 
@@ -98,7 +99,12 @@ toneStreamObj::toneStreamObj(const std::vector<toneObj>& tones, int rate) : voic
         }
         // Fade out so that the silence after the tone is silent: late
         // enough for the tone to reach its full level if it can.
-        long off = std::max(s, std::min(e - fade, (e + s - l0) / 2));
+        // (a tone shorter than the fade, or still rising, starts back at
+        // the middle of what is left)
+        long off = e - fade, rising = (e + s - l0) / 2;
+        if (l0 + (rising - s) <= fade && rising > off)
+            off = rising;
+        off = std::max(off, s);
         actions_.push_back({off, 0});
         level = int(std::min<long>(fade, l0 + (off - s)));
         levelAt = off;
@@ -142,12 +148,18 @@ int saveSamples(const char* fn, soundFormatEnum format, toneStreamObj& samples)
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &mem);
     if (!sf)
         return 1;
-    sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     bool ok = true;
+    // 16-bit samples made here, so that both formats hold the same ones
     std::vector<float> chunk(1 << 14);
+    std::vector<short> pcm(chunk.size());
     while (ok && samples.left() > 0) {
         sf_count_t n = samples.next(chunk.data(), long(chunk.size()));
-        ok = sf_write_float(sf, chunk.data(), n) == n;
+        for (sf_count_t i = 0; i < n; i++) {
+            // rounded to the nearest step, halves away from zero (no library call: this loop runs once a sample)
+            float v = std::clamp(chunk[std::size_t(i)], -1.0f, 1.0f) * 32767.0f;
+            pcm[std::size_t(i)] = short(v + (v < 0 ? -0.5f : 0.5f));
+        }
+        ok = sf_write_short(sf, pcm.data(), n) == n;
     }
     if (sf_close(sf) != 0)
         ok = false;

@@ -62,13 +62,16 @@ bool letterTerritory(const char* locale)
 void fillDots(const escpPageObj& page, int y0, unsigned char* data, int stride)
 {
     for (const escpBandObj& b : page.bands) {
-        for (int i = 0, cols = b.columns(); i < cols; i++) {
-            int x = b.x + i;
-            for (int k = 0; k < escpBandRows; k++) {
-                if (!b.dot(i, k))
-                    continue;
+        const unsigned char* d = b.dots.data();
+        for (int i = 0, cols = b.columns(); i < cols; i++, d += 3) {
+            std::uint32_t pins = std::uint32_t(d[0]) << 16 | std::uint32_t(d[1]) << 8 | d[2];
+            const int x = b.x + i;
+            const std::uint32_t bit = std::uint32_t(1) << (x & 31);
+            while (pins) {
+                int k = 23 - std::countr_zero(pins);   // the lowest bit is the bottom pin
+                pins &= pins - 1;
                 std::uint32_t* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(b.y + k - y0) * std::size_t(stride));
-                row[x >> 5] |= std::uint32_t(1) << (x & 31);
+                row[x >> 5] |= bit;
             }
         }
     }
@@ -258,11 +261,13 @@ int pageToPNG(const escpPageObj& page, const paperObj& paper, std::vector<unsign
     const int stride = cairo_image_surface_get_stride(img);
     std::memset(data, 0xFF, std::size_t(stride) * std::size_t(paper.height));
     for (const escpBandObj& b : page.bands) {
-        for (int i = 0, cols = b.columns(); i < cols; i++) {
+        const unsigned char* d = b.dots.data();
+        for (int i = 0, cols = b.columns(); i < cols; i++, d += 3) {
+            std::uint32_t pins = std::uint32_t(d[0]) << 16 | std::uint32_t(d[1]) << 8 | d[2];
             int px = paper.left + (b.x + i) * 3;
-            for (int k = 0; k < escpBandRows; k++) {
-                if (!b.dot(i, k))
-                    continue;
+            while (pins) {
+                int k = 23 - std::countr_zero(pins);
+                pins &= pins - 1;
                 int py = paper.top + (b.y + k) * 2;
                 for (int r = 0; r < 2; r++) {
                     std::uint32_t* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(py + r) * std::size_t(stride));

@@ -11,7 +11,7 @@ pkgs=(
   xvfb xdotool imagemagick x11-utils python3 libxtst-dev
   libpugixml-dev libzip-dev libcairo2-dev libsndfile1-dev
   libxml2-utils abcmidi abcm2ps lilypond python3-mido python3-numpy python3-pil
-  qpdf poppler-utils sox flac
+  qpdf poppler-utils sox flac fonts-dejavu-core
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc
   libfile-mimeinfo-perl
 )

@@ -10,8 +10,9 @@ plays, prints and saves.  A session fails when the editor
   - dies on a signal, or reports through AddressSanitizer/UBSan,
   - stops with "Internal error (...)" (status 3) or any status but 0,
   - changes the file that no session names, leaves a half-written
-    temporary file behind, or leaves a tune file that it wrote but that does
-    not read back as a whole tune,
+    temporary file behind, leaves a tune file that it wrote but that does
+    not read back as a whole tune, or leaves its autosaved copy (kept in a
+    state folder of the session's own) after a normal end,
   - (with --repaint) leaves a screen that differs from what "Repaint
     desktop" draws in its place: something drawn where no redraw clears it.
 
@@ -49,7 +50,7 @@ STAFF = (12, 22, 628, 176)
 KEEP = "Q_KEEP.MZK"
 ALPHA = "ABCDEFGHIJKLMNOPRSTUVWXYZabcdefghijklmnoprstuvwxyz0123456789.-"
 KEYS = (["Enter", "Esc", "Space", "Backspace", "Tab", "Del", "Ins", "Home", "End",
-         "Left", "Right", "Up", "Down"] + ["F%d" % i for i in range(1, 11)] +
+         "Left", "Right", "Up", "Down", "Ctrl+Up", "Ctrl+Down"] + ["F%d" % i for i in range(1, 11)] +
         ["Ctrl+%s" % c for c in "ABCDEFGHIJKLMNOPRSTUVWXYZ"])
 
 
@@ -162,7 +163,7 @@ class Gen:
     def key(self):
         r = self.r
         if r.random() < .5:
-            self.add("key " + r.choice("yYnN0123456789abcxz-+"))
+            self.add("key " + r.choice("yYnN0123456789abcdefgACGrRtT.=|xz-+"))
         else:
             self.add("key " + r.choice(KEYS))
 
@@ -486,6 +487,9 @@ def snapshot(root):
 
 def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
     root = tempfile.mkdtemp(prefix="mk", dir=keep_dir)
+    # Each session keeps its autosaved copies in a state folder of its own,
+    # so that a killed session's copy is never offered to another.
+    state = tempfile.mkdtemp(prefix="mkstate")
     try:
         start = prepare(root, files, deep)
         with open(os.path.join(root, "script.txt"), "w") as f:
@@ -500,7 +504,7 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
         args += ["--shots", os.path.join(root, "shots"), os.path.join(root, "script.txt")]
         before = snapshot(root)
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",
-                   UBSAN_OPTIONS="print_stacktrace=1", MELODECK_MUTE="1")
+                   UBSAN_OPTIONS="print_stacktrace=1", MELODECK_MUTE="1", XDG_STATE_HOME=state)
         p = subprocess.Popen(args, cwd=start, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              env=env, start_new_session=True)
         try:
@@ -532,6 +536,10 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
                     shutil.copy(b, os.path.join(dest, tag + "-after.png"))
                 return "screen", "the screen differs from its repaint"
             shutil.rmtree(shots, ignore_errors=True)
+        left = [f for f in os.listdir(os.path.join(state, "melodeck"))] if os.path.isdir(
+            os.path.join(state, "melodeck")) else []
+        if left:
+            return "lost", "autosaved copies left after a normal end: %s" % " ".join(sorted(left))
         after = snapshot(root)
         for path, data in before.items():
             if os.path.basename(path) == KEEP and after.get(path) != data:
@@ -545,6 +553,7 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
                 return "lost", "%s written but not a whole tune (%d bytes)" % (path, len(data))
         return None, ""
     finally:
+        shutil.rmtree(state, ignore_errors=True)
         if keep_dir is None:
             shutil.rmtree(root, ignore_errors=True)
 

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,7 +44,7 @@ bool writeAll(int fd, const char* p, size_t left)
     return true;
 }
 
-bool writeAll(int fd, const std::string& data)
+bool writeAll(int fd, std::string_view data)
 {
     return writeAll(fd, data.data(), data.size());
 }
@@ -127,7 +128,7 @@ void keepOwnerAndMode(int fd, const struct stat* old)
 
 // Writing in place, for names that are no regular file (a device, a pipe).
 // A pipe that nobody reads cannot be opened, instead of being waited for.
-int saveInPlace(const char* path, const std::string& data)
+int saveInPlace(const char* path, std::string_view data)
 {
     int fd = ::open(path, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -159,7 +160,7 @@ int openNamedTemp(int dfd, const std::string& base, std::string& tmp)
 
 // Replaces dir/base by a complete new file; on any failure the old file is
 // left as it was and no temporary file stays.
-int saveReplacing(const std::string& dir, const std::string& base, const std::string& data, const struct stat* old)
+int saveReplacing(const std::string& dir, const std::string& base, std::string_view data, const struct stat* old)
 {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0)
@@ -241,7 +242,7 @@ bool readAll(int fd, std::string& out)
 // A file with several hard links: its old content goes to NAME.bak beside
 // it, then the new content is written over it in place.  Should that fail,
 // the old content is written back.
-int saveLinked(const std::string& path, const std::string& data)
+int saveLinked(const std::string& path, std::string_view data)
 {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -289,7 +290,7 @@ int saveFileBytes(const char* fn, const void* bytes, size_t n)
 {
     if (!fn || !*fn || (!bytes && n))
         return 1;
-    const std::string data(static_cast<const char*>(bytes), n);
+    const std::string_view data(static_cast<const char*>(bytes), n);  // no copy: a sound file is large
     struct stat lst;
     bool link = ::lstat(fn, &lst) == 0 && S_ISLNK(lst.st_mode);
     struct stat st;

@@ -372,6 +372,29 @@ TEST(Transport, ScrollStaffRedrawsEachBarWhilePlaying)
     }
 }
 
+TEST(Transport, TiedValuesSoundAsOneTone)
+{
+    // A sharp on F5, a half, a quarter and a half F5: automatic barring ties
+    // the last half over the bar line, whose sharp the tie carries; the two
+    // pieces sound as one tone, with no new attack.
+    const std::string notes = tool(14) + click(STAFF_X, levelY(12)) + tool(1) + click(STAFF_X, levelY(12)) +
+                              tool(2) + click(STAFF_X, levelY(12)) + tool(1) + click(STAFF_X, levelY(12)) + leave();
+    EditorRun r = runEditor(notes + click(85, 205) + "wait 3000\n");
+    ASSERT_EQ(r["melody"], "#F5 F5/2 F5/4 F5/4 ~ |0 F5/4");
+    std::vector<std::pair<unsigned long, unsigned>> on;
+    unsigned long lastOff = 0;
+    for (auto& t : r.tones) {
+        if (t.second)
+            on.push_back(t);
+        else
+            lastOff = t.first;
+    }
+    ASSERT_EQ(on.size(), 3u);
+    for (auto& t : on)
+        EXPECT_EQ(t.second, 740u);
+    EXPECT_NEAR(static_cast<double>(lastOff - on[2].first), 2 * 60000.0 / 180, 10);
+}
+
 TEST(Dispatch, EdgesOfTheButtons)
 {
     // Two quarter notes F F, then a press on a button's edge and a press

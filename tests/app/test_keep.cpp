@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -179,6 +180,32 @@ bool quit(EditorRun& r)
     return r.console.find("Thank you") != std::string::npos;
 }
 
+TEST(Undo, ASaveIsNoStepAndKeepsTheMelodysFile)
+{
+    // The first undo after a save takes back the last change, and the
+    // melody's own file stays the one it was saved to.
+    EditorRun r = runEditor(threeNotes() + saveAs("MINE") + "wait 100\n" + undo + menu(1, 5) + yes + "wait 100\n");
+    EXPECT_TRUE(quit(r));
+    EXPECT_EQ(dump(fs::path(r.dir) / "MINE.MZK"), "note quarter 0 F5\nnote quarter 0 D5\n");
+    EditorRun back = runEditor(threeNotes() + saveAs("MINE") + "wait 100\n" + undo + redo);
+    EXPECT_EQ(back["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(back["title"], "MINE.MZK - Melodeck") << "redone to the saved state";
+}
+
+TEST(Undo, TheTitleNamesTheFileTheStepsGoBackTo)
+{
+    // Undo of an Open names the melody before it again, redo the opened file.
+    EditorRun undone = runEditor(threeNotes() + saveAs("MINE") + menu(1, 0) + entry("OLD") + "wait 100\n" + undo,
+                                 true, writeOldTune);
+    EXPECT_EQ(undone["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(undone["title"], "*MINE.MZK - Melodeck");
+    EditorRun redone = runEditor(threeNotes() + saveAs("MINE") + menu(1, 0) + entry("OLD") + "wait 100\n" + undo + redo,
+                                 true, writeOldTune);
+    EXPECT_EQ(redone["title"], "OLD.MZK - Melodeck");
+    EditorRun renewed = runEditor(threeNotes() + saveAs("MINE") + menu(1, 1) + yes + "wait 100\n" + undo);
+    EXPECT_NE(renewed["title"].find("MINE.MZK - Melodeck"), std::string::npos) << renewed["title"];
+}
+
 TEST(Questions, QuitWithUnsavedChanges)
 {
     // The box "Save changes to the melody? (Y/N)": 280 pixels wide at x 179.
@@ -208,6 +235,24 @@ TEST(Questions, QuitWithUnsavedChanges)
         if (!c.ends) {
             EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4") << c.what;
         }
+    }
+}
+
+TEST(Questions, YesAfterASavedSoundSavesTheMelody)
+{
+    // A sound or an engraving keeps no melody: after one, the name offered
+    // for the melody is its tune file's, and a sound's name typed in its
+    // place is written without the melody being counted as saved.
+    for (const char* ext : {"WAV", "LY"}) {
+        const std::string sound = threeNotes() + saveAs(std::string("SONG.") + ext) + "wait 100\n";
+        EditorRun offered = runEditor(sound + menu(1, 5) + yes + "key Enter\nwait 100\n");
+        EXPECT_TRUE(quit(offered)) << ext;
+        EXPECT_EQ(dump(fs::path(offered.dir) / "SONG.MZK"), threeNotesDump) << ext;
+        EditorRun typed = runEditor(sound + menu(1, 5) + yes + entry("AGAIN.WAV") + "wait 100\n");
+        EXPECT_FALSE(quit(typed)) << ext;
+        EXPECT_TRUE(fs::exists(fs::path(typed.dir) / "AGAIN.WAV")) << ext;
+        EXPECT_EQ(typed["melody"], "F5/4 D5/4 B4/4") << ext;
+        EXPECT_EQ(typed["title"].substr(0, 1), "*") << ext;
     }
 }
 
@@ -296,6 +341,54 @@ TEST(Questions, TheOwnFileStaysTheSameAfterAChangeOfDirectory)
     EXPECT_TRUE(quit(r));
     EXPECT_EQ(dump(fs::path(r.dir) / "OLD.MZK"), "note half 0 G4\nrest quarter 0\nrest quarter 0\nbar 0\n");
     EXPECT_FALSE(fs::exists(fs::path(r.dir) / "sub" / "OLD.MZK"));
+}
+
+TEST(Saves, TheFileIsKeptAsItWas)
+{
+    const std::string saveOld = threeNotes() + saveAs("OLD") + yes;
+
+    // Another user's file, saved by the superuser: owner, group and mode stay.
+    if (geteuid() == 0) {
+        EditorRun r = runEditor(saveOld, true, [] {
+            writeOldTune();
+            (void)!chown("OLD.MZK", 1234, 5678);
+            chmod("OLD.MZK", 0640);
+        });
+        struct stat st;
+        ASSERT_EQ(stat((fs::path(r.dir) / "OLD.MZK").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(dump(fs::path(r.dir) / "OLD.MZK"), threeNotesDump);
+    }
+
+    // A hard link stays one file with the other name; the old content is kept
+    // beside it.
+    EditorRun linked = runEditor(saveOld, true, [] {
+        writeOldTune();
+        (void)!link("OLD.MZK", "OTHER.MZK");
+    });
+    EXPECT_EQ(dump(fs::path(linked.dir) / "OTHER.MZK"), threeNotesDump);
+    EXPECT_EQ(dump(fs::path(linked.dir) / "OLD.MZK.bak"), "note half 0 G4\nrest quarter 0\n");
+
+    // A loop of links: "Unable to save file.", and the links stay.
+    EditorRun loop = runEditor(threeNotes() + "shot before\n" + saveAs("LOOP.MZK") + "wait 100\nshot box\n" + yes,
+                               true, [] {
+                                   (void)!symlink("LOOP2.MZK", "LOOP.MZK");
+                                   (void)!symlink("LOOP.MZK", "LOOP2.MZK");
+                               });
+    EXPECT_NE(loop.shot["box"], loop.shot["before"]) << "a message is shown";
+    EXPECT_TRUE(fs::is_symlink(fs::path(loop.dir) / "LOOP.MZK"));
+    EXPECT_TRUE(fs::is_symlink(fs::path(loop.dir) / "LOOP2.MZK"));
+
+    // What a save killed between naming its file and renaming it left goes
+    // at the next save of that file.
+    EditorRun left = runEditor(saveOld, true, [] {
+        writeOldTune();
+        std::ofstream(".OLD.MZK.999999999.3.tmp") << "half a tune";
+    });
+    EXPECT_FALSE(fs::exists(fs::path(left.dir) / ".OLD.MZK.999999999.3.tmp"));
+    EXPECT_EQ(dump(fs::path(left.dir) / "OLD.MZK"), threeNotesDump);
 }
 
 // ---------------------------------------------------------------------------

@@ -74,6 +74,12 @@ TEST(Keys, TypedKeysEditTheMelody)
         {"c Ctrl+Down", "C3/4"},
         {"f + Up", "#G4 G4/4"},
         {"c Ctrl+Up Ctrl+Up Ctrl+Up Ctrl+Up", "C7/4"},   // no higher than the staff reaches
+        // after End, behind the bar line that closes the melody, they work
+        // on the last note
+        {"c c c c Home End +", "C4/4 C4/4 C4/4 #C4 C4/4 |0"},
+        {"c c c c Home End Up", "C4/4 C4/4 C4/4 D4/4 |0"},
+        {"c c c c Home End t c", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/4"},
+        {"c c c c Home End .", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/8"},
         // ties by the tie tool's rules, also over a bar line
         {"c t c", "C4/4 ~ C4/4"},
         {"c t d", "C4/4 D4/4"},
@@ -100,6 +106,14 @@ TEST(Keys, TypedKeysEditTheMelody)
         {"c t c Left d", "C4/4 D4/4 C4/4"},   // the tie no longer joins equal notes
         // the entry point goes after the pieces of a value split at a bar line
         {"5 c 6 c c 5 d", "C4/4 C4/2 C4/4 ~ |0 C4/4 D4/4"},
+        // each keyboard edit is one step of the history, splits and ties
+        // included; after an undo the entry point is at the end
+        {"c d Ctrl+Z", "C4/4"},
+        {"c d e Ctrl+Z Ctrl+Z Ctrl+Y", "C4/4 D4/4"},
+        {"5 c 6 c c Ctrl+Z", "C4/4 C4/2"},
+        {"c t c Ctrl+Z", "C4/4"},
+        {"c d Home Ctrl+Z e", "C4/4 E4/4"},
+        {"c Left Right Ctrl+Z", ""},
         // keys the table does not name
         {"c x 8 9 Tab Enter Esc F1 Ins", "C4/4"},
     };
@@ -180,6 +194,26 @@ TEST(Keys, IndicatorShowsTheEntryPoint)
     EXPECT_EQ(shotPart(r.shot["atD"], "staff"), shotPart(r.shot["back"], "staff"));
 }
 
+TEST(Keys, IndicatorAgreesWithARepaint)
+{
+    // Notes typed past the right end of the window: an item appended where
+    // there is no room is not drawn, and the indicator neither points at it
+    // nor stays behind after a repaint.
+    std::string s = "key 2\n";
+    for (int i = 0; i < 26; ++i)
+        s += "key A\n";
+    EditorRun r = runEditor(s + "shot typed\n" + menu(0, 3) + "shot repainted\n");
+    EXPECT_EQ(shotPart(r.shot["typed"], "staff"), shotPart(r.shot["repainted"], "staff"));
+    // Eighths in 4/4: the window moves on as soon as the note typed last is
+    // not drawn.
+    std::string eighths = "key 4\n";
+    for (int i = 0; i < 40; ++i)
+        eighths += "key c\nshot n" + std::to_string(i) + "\n";
+    EditorRun e = runEditor(eighths + menu(0, 3) + "shot repainted\n");
+    EXPECT_GT(std::stoi(e["curNote"]), 0);
+    EXPECT_EQ(shotPart(e.shot["n39"], "staff"), shotPart(e.shot["repainted"], "staff"));
+}
+
 TEST(Keys, TypedMelodySavesAndDumps)
 {
     // The same road as a user's: typed notes, Save..., and the file as the
@@ -207,6 +241,16 @@ TEST(StartFile, OpensAfterTheInstructionScreens)
     EXPECT_EQ(r["melody"], "C5/4 D5/4 E5/4");   // typed after the opened melody
     EXPECT_EQ(r["filename"], "START.MZK");
     EXPECT_EQ(r["title"], "*START.MZK - Melodeck"); // the typed note is not saved yet
+}
+
+TEST(StartFile, OtherFormatsOpenAsOpenReadsThem)
+{
+    EditorRun r = runEditor("", true, [] {
+        std::ofstream("START.abc") << "X:1\nT:Start\nM:4/4\nL:1/4\nK:C\nCDEF|\n";
+        deskStartFile("START.abc");
+    });
+    EXPECT_EQ(r["melody"].substr(0, 27), "K0 T4/4 C4/4 D4/4 E4/4 F4/4");
+    EXPECT_EQ(r["title"], "START.abc - Melodeck");
 }
 
 TEST(StartFile, LongPathOpensInItsFolder)

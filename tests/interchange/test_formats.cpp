@@ -31,7 +31,8 @@ std::string exported(const char* ext, const std::string& m, exportOptsObj o = {}
 std::string imported(const char* ext, const std::string& bytes, importResultObj* keep = nullptr)
 {
     importResultObj r;
-    int s = formatOf(ext)->read(bytes, r);
+    std::string b = bytes;
+    int s = formatOf(ext)->read(b, r);
     chain c(r.first);
     if (keep) {
         *keep = r;
@@ -154,7 +155,8 @@ TEST(RoundTrip, MidiKeepsPitchesAndLengths)
         SCOPED_TRACE(m);
         chain c(melody::make(m));
         importResultObj r;
-        ASSERT_EQ(readMidi(exported(".mid", m), r), 0);
+        std::string bytes = exported(".mid", m);
+        ASSERT_EQ(readMidi(bytes, r), 0);
         chain back(r.first);
         EXPECT_EQ(sounding(back.get()), sounding(c.get()));
         EXPECT_EQ(r.tempo, 180u);
@@ -164,7 +166,8 @@ TEST(RoundTrip, MidiKeepsPitchesAndLengths)
     exportOptsObj o;
     o.tempo = 90;
     importResultObj r;
-    ASSERT_EQ(readMidi(exported(".mid", "K0 T6/8 eC5 eD5 eE5", o), r), 0);
+    std::string bytes = exported(".mid", "K0 T6/8 eC5 eD5 eE5", o);
+    ASSERT_EQ(readMidi(bytes, r), 0);
     delete r.first;
     EXPECT_EQ(r.tempo, 90u);
 }
@@ -319,10 +322,22 @@ TEST(Import, HostileFilesStayBounded)
         t += ev({0xff, 0xff, 0xff, 0x7f, 0xff, 0x01, 0}); // deltas on text events
     t += ev({0, 0x90, 62, 90, 96, 0x80, 62, 0});
     importResultObj r;
-    ASSERT_EQ(readMidi(smf(t), r), 0);
+    std::string file = smf(t);
+    ASSERT_EQ(readMidi(file, r), 0);
     chain c(r.first);
     EXPECT_LT(c->numItems(), 200u);
     EXPECT_EQ(r.counts.lengths, 1u);
+
+    // A thousand bars of rest asked for by every five bytes: the melody is
+    // cut at two million items (and the bar lines of automatic barring).
+    std::string rests = "X:1\nM:4/4\nK:C\n";
+    for (int i = 0; i < 3000; i++)
+        rests += "Z999 ";
+    importResultObj many;
+    ASSERT_EQ(readAbc(rests, many), 0);
+    chain mc(many.first);
+    EXPECT_LT(mc->numItems(), 2100000u); // with the bar lines automatic barring adds
+    EXPECT_GT(many.counts.other, 0u);
 
     // XML a million elements deep.
     std::string deep = "<score-partwise><part id=\"P1\"><measure>";
@@ -361,6 +376,7 @@ TEST(Import, HostileFilesStayBounded)
                 return (zip_int64_t)n;
             }
             case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
                 return 0;
             case ZIP_SOURCE_STAT: {
                 auto* st = static_cast<zip_stat_t*>(data);
@@ -371,7 +387,7 @@ TEST(Import, HostileFilesStayBounded)
                 return 2 * sizeof(int);
             case ZIP_SOURCE_SUPPORTS:
                 return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
             default:
                 return -1;
             }

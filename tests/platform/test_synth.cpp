@@ -91,3 +91,50 @@ TEST(ToneSynth, TonesAboveHalfTheSampleRateStaySilent)
     for (float x : h)
         ASSERT_LE(std::fabs(x), ToneSynth::volume * 1.6);
 }
+
+// The program is busy for a few milliseconds between a note's end and the
+// next one's start: the speaker goes straight on.  A real rest is heard.
+TEST(ToneSynth, ShortSilencesBetweenTonesAreBridged)
+{
+    struct Case {
+        double gapMs;
+        bool silence;
+    } cases[] = {{0, false}, {2.5, false}, {5, false}, {25, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gapMs);
+        ToneSynth s(48000, 256);
+        std::vector<float> out(256 * 60);
+        const double end = 0.100, next = end + c.gapMs / 1000;
+        bool on = false, off = false, again = false;
+        for (std::size_t pos = 0; pos < out.size(); pos += 256) {
+            double t = pos / 48000.0;
+            if (!on && t >= 0.010) {
+                s.change(0.010, 440);
+                on = true;
+            }
+            if (!off && t >= end) {
+                s.change(end, 0);
+                off = true;
+            }
+            if (!again && t >= next) {
+                s.change(next, 660);
+                again = true;
+            }
+            s.render(out.data() + pos, 256, t);
+        }
+        // the quietest millisecond from 20 ms before to 40 ms after the end
+        Span sp = sounding(out);
+        long endAt = sp.first + long(0.090 * 48000);
+        double quietest = 1;
+        for (long a = endAt - 960; a < endAt + 1920; a += 12) {
+            double e = 0;
+            for (long i = a; i < a + 48; ++i)
+                e += double(out[i]) * out[i];
+            quietest = std::min(quietest, std::sqrt(e / 48));
+        }
+        if (c.silence)
+            EXPECT_LT(quietest, 1e-6);
+        else
+            EXPECT_GT(quietest, ToneSynth::volume * 0.8) << "a dip between the tones";
+    }
+}

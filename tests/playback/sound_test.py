@@ -1,0 +1,113 @@
+"""mzk wav, checked from outside: the length of the files to the sample
+(soxi, sox), the FLAC file sound (flac -t) and the same as the WAV file, and
+an FFT of every tone: its pitch, no component that is not a harmonic of it
+within 60 dB, rests silent, joins without a dip or a click.
+
+Usage: /usr/bin/python3 sound_test.py MZK_BINARY"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sound_check as sc  # noqa: E402
+
+mzk = sys.argv[1]
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def note(te, dots, pitch, octave):
+    return bytes([2, te, dots, pitch, octave])
+
+
+def rest(te, dots=0):
+    return bytes([1, te, dots])
+
+
+# At 120 beats a minute in 4/4 a whole note lasts 2000 ms.  Letters: C=1 .. B=7.
+C, D, E, F, G, A, B = range(1, 8)
+tune = (note(2, 0, A, 4)                 # A4 quarter, 500 ms
+        + note(3, 0, E, 5) + bytes([8])  # E5 eighth tied to
+        + note(2, 0, E, 5)               #    a quarter: one tone of 750 ms
+        + rest(3)                        # 250 ms of silence
+        + note(2, 1, C, 5)               # C5 dotted quarter, 750 ms
+        + bytes([6, 0])                  # bar line
+        + note(1, 0, G, 4)               # G4 half, 1000 ms
+        + note(3, 0, G, 4)               # G4 eighth again, 250 ms
+        + note(4, 0, B, 5)               # B5 sixteenth, 125 ms
+        + rest(2)                        # 500 ms of silence
+        + note(0, 0, C, 4)               # C4 whole, 2000 ms
+        + bytes([0]))
+# (start ms, length ms, Hz as the speaker plays it; 0 for silence)
+tones = [(0, 500, 440), (500, 750, 659), (1250, 250, 0), (1500, 750, 523), (2250, 1000, 392),
+         (3250, 250, 392), (3500, 125, 988), (3625, 500, 0), (4125, 2000, 262)]
+total_ms = 6125
+ms = sc.RATE // 1000
+
+with tempfile.TemporaryDirectory() as d:
+    tune_file = os.path.join(d, "T.MZK")
+    with open(tune_file, "wb") as f:
+        f.write(tune)
+    wav, flac = os.path.join(d, "t.wav"), os.path.join(d, "t.FLAC")
+    for out in (wav, flac):
+        r = subprocess.run([mzk, "wav", tune_file, out, "--tempo", "120"], capture_output=True, text=True)
+        check(r.returncode == 0, "mzk wav %s: %s" % (out, r.stderr))
+        samples = subprocess.run(["soxi", "-s", out], capture_output=True, text=True).stdout.strip()
+        check(samples == str(total_ms * ms), "%s has %s samples, not %d" % (out, samples, total_ms * ms))
+        seconds = subprocess.run(["sox", "--i", "-D", out], capture_output=True, text=True).stdout.strip()
+        check(abs(float(seconds or 0) - total_ms / 1000) < 1e-9, "%s lasts %s s" % (out, seconds))
+        info = subprocess.run(["soxi", out], capture_output=True, text=True).stdout
+        check("Sample Rate    : 48000" in info and "Channels       : 1" in info and "Precision      : 16-bit" in info,
+              "%s is not 48 kHz 16-bit mono:\n%s" % (out, info))
+    r = subprocess.run(["flac", "-t", "-s", flac], capture_output=True, text=True)
+    check(r.returncode == 0, "flac -t: " + r.stderr)
+    decoded = os.path.join(d, "back.wav")
+    subprocess.run(["sox", flac, decoded], check=True)
+    x = sc.read_wav(wav)
+    check((sc.read_wav(decoded) == x).all(), "the FLAC file does not hold the WAV file's samples")
+
+    # The tempo is the melody's: at 60 everything lasts twice as long.
+    slow = os.path.join(d, "slow.wav")
+    subprocess.run([mzk, "wav", tune_file, slow, "--tempo", "60"], check=True)
+    n = subprocess.run(["soxi", "-s", slow], capture_output=True, text=True).stdout.strip()
+    check(n == str(2 * total_ms * ms), "at tempo 60: %s samples" % n)
+
+    amplitude = float(abs(x).max()) / 1.18   # the plateaus, below the overshoot at the edges
+    for i, (start, length, hz) in enumerate(tones):
+        a, b = start * ms, (start + length) * ms
+        if hz == 0:
+            check((x[a:b] == 0).all(), "the rest at %d ms is not silent" % start)
+            continue
+        seg = x[a + 5 * ms:b - 5 * ms]
+        f0, alias = sc.tone_figures(seg, hz)
+        check(abs(f0 - hz) < hz * 0.002, "the tone at %d ms is %.1f Hz, not %d" % (start, f0, hz))
+        check(alias <= -60, "the tone at %d ms has a component %.1f dB below it that is no harmonic" % (start, alias))
+        # a tone before a silence has faded out by its end
+        if i + 1 == len(tones) or tones[i + 1][2] == 0:
+            check(abs(x[b - 1]) < amplitude * 0.01, "the tone at %d ms does not fade out by its end" % start)
+        # the join with the tone before it
+        if i > 0 and tones[i - 1][2] != 0:
+            dip, click = sc.join_figures(x, a, amplitude)
+            check(dip > -3, "the join at %d ms dips by %.1f dB" % (start, dip))
+            check(click < -44, "the join at %d ms clicks (%.1f dB above %d Hz)" % (start, click, sc.CLICK_BAND))
+
+    # Damaged input and bad arguments.
+    for args, status in (([tune_file, os.path.join(d, "t.mp3")], 2),
+                         ([os.path.join(d, "none.mzk"), wav], 1),
+                         ([tune_file, os.path.join(d, "no", "t.wav")], 1),
+                         ([tune_file, wav, "--tempo", "0"], 2),
+                         ([tune_file, wav, "--tempo", "12x"], 2)):
+        r = subprocess.run([mzk, "wav"] + args, capture_output=True, text=True)
+        check(r.returncode == status, "mzk wav %s gives %d" % (" ".join(args), r.returncode))
+
+if failures:
+    print("%d failures" % len(failures))
+    sys.exit(1)
+print("sound files: all checks passed")
