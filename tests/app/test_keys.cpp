@@ -80,6 +80,11 @@ TEST(Keys, TypedKeysEditTheMelody)
         {"c c c c Home End Up", "C4/4 C4/4 C4/4 D4/4 |0"},
         {"c c c c Home End t c", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/4"},
         {"c c c c Home End .", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/8"},
+        // a value split over a bar line is one note: its sign stands before
+        // the first piece and a step moves every piece
+        {"c d e 6 f +", "C4/4 D4/4 E4/4 #F4 F4/4 ~ |0 F4/4"},
+        {"c d e 6 f Up", "C4/4 D4/4 E4/4 G4/4 ~ |0 G4/4"},
+        {"c d e 6 f + Ctrl+Down", "C4/4 D4/4 E4/4 #F3 F3/4 ~ |0 F3/4"},
         // ties by the tie tool's rules, also over a bar line
         {"c t c", "C4/4 ~ C4/4"},
         {"c t d", "C4/4 D4/4"},
