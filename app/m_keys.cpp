@@ -427,10 +427,9 @@ void addAccidental(accEnum a)
 
 void moveNote(int steps)
 {
-    spot last = valueSpot();
-    if (!last.before || last.before->type() != Tnote)
+    spot s = runHead(valueSpot());
+    if (!s.before || s.before->type() != Tnote)
         return;
-    spot s = runHead(last);
     noteObj* n = static_cast<noteObj*>(s.before);
     int d = n->level() + steps;
     if (d < lowest() || d > highest())
@@ -441,14 +440,16 @@ void moveNote(int steps)
         if (a->getLvl() == n->level())
             a->setLvl(static_cast<char>(d));
     }
-    // Every piece of a tied run moves, so that the tie stays.
-    for (musicItem* m = n; m; m = m->next()) {
-        if (m->type() == Tnote) {
-            static_cast<noteObj*>(m)->setOctave(static_cast<unsigned>(d / 7));
-            static_cast<noteObj*>(m)->setPitch(static_cast<pitchEnum>(d % 7 + 1));
-        }
-        if (m == last.before)
+    // Every piece of the tied run moves, so that the tie stays.
+    for (musicItem* m = n; m && m->type() == Tnote;) {
+        static_cast<noteObj*>(m)->setOctave(static_cast<unsigned>(d / 7));
+        static_cast<noteObj*>(m)->setPitch(static_cast<pitchEnum>(d % 7 + 1));
+        m = m->next();
+        if (!isTie(m))
             break;
+        m = m->next();
+        if (m && m->type() == Tbar)
+            m = m->next();
     }
     checkTies(staff.getFirst());
     staff.numNotes = staff.getFirst()->numItems();

@@ -85,6 +85,7 @@ TEST(Keys, TypedKeysEditTheMelody)
         {"c d e 6 f +", "C4/4 D4/4 E4/4 #F4 F4/4 ~ |0 F4/4"},
         {"c d e 6 f Up", "C4/4 D4/4 E4/4 G4/4 ~ |0 G4/4"},
         {"c d e 6 f + Ctrl+Down", "C4/4 D4/4 E4/4 #F3 F3/4 ~ |0 F3/4"},
+        {"c d e 6 f Left Left Down", "C4/4 D4/4 E4/4 E4/4 ~ |0 E4/4"},
         // ties by the tie tool's rules, also over a bar line
         {"c t c", "C4/4 ~ C4/4"},
         {"c t d", "C4/4 D4/4"},
