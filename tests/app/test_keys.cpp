@@ -130,6 +130,26 @@ TEST(Keys, TypedKeysEditTheMelody)
     }
 }
 
+TEST(Keys, ABoxThatTakesNoKeysDropsThem)
+{
+    // Letters and Ctrl+Z pressed while the key, transposition, pattern or
+    // colour box is open neither edit the melody nor undo once it is gone.
+    const std::string typed = keys("a b Ctrl+Z");
+    struct Case {
+        const char* box;
+        std::string open, close;
+    } cases[] = {
+        {"key", menu(3, 0), click(280, 153) + leave()},
+        {"transposition", menu(5, 1), click(338, 153)},
+        {"pattern", menu(4, 4), click(140, 118)},
+        {"colour", menu(4, 5), click(140, 118)},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(keys("c d") + c.open + typed + c.close + "wait 100\n");
+        EXPECT_EQ(r["melody"], "C4/4 D4/4") << c.box;
+    }
+}
+
 TEST(Keys, BassClefKeepsTheLettersAndItsOwnRange)
 {
     // C4 still comes first; from C1 an octave down would leave the bass
