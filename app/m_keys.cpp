@@ -366,6 +366,30 @@ spot valueSpot()
     return v;
 }
 
+// The first note of the tied run that ends at s.before: an accidental or a
+// step goes to the note as it was placed, never between a tie and its
+// continuation (a value split over a bar line is still one note).
+spot runHead(spot s)
+{
+    while (s.before && s.before->type() == Tnote) {
+        musicItem* p = s.prev;
+        unsigned back = 1;
+        if (p && p->type() == Tbar) {
+            p = predecessor(p);
+            ++back;
+        }
+        if (!isTie(p))
+            break;
+        musicItem* h = predecessor(p);
+        if (!h || h->type() != Tnote)
+            break;
+        s.before = h;
+        s.index -= back + 1;
+        s.prev = predecessor(h);
+    }
+    return s;
+}
+
 void addDot()
 {
     spot s = valueSpot();
@@ -381,7 +405,7 @@ void addDot()
 
 void addAccidental(accEnum a)
 {
-    spot s = valueSpot();
+    spot s = runHead(valueSpot());
     if (!s.before || s.before->type() != Tnote)
         return;
     noteObj* n = static_cast<noteObj*>(s.before);
@@ -403,7 +427,7 @@ void addAccidental(accEnum a)
 
 void moveNote(int steps)
 {
-    spot s = valueSpot();
+    spot s = runHead(valueSpot());
     if (!s.before || s.before->type() != Tnote)
         return;
     noteObj* n = static_cast<noteObj*>(s.before);
@@ -416,8 +440,17 @@ void moveNote(int steps)
         if (a->getLvl() == n->level())
             a->setLvl(static_cast<char>(d));
     }
-    n->setOctave(static_cast<unsigned>(d / 7));
-    n->setPitch(static_cast<pitchEnum>(d % 7 + 1));
+    // Every piece of the tied run moves, so that the tie stays.
+    for (musicItem* m = n; m && m->type() == Tnote;) {
+        static_cast<noteObj*>(m)->setOctave(static_cast<unsigned>(d / 7));
+        static_cast<noteObj*>(m)->setPitch(static_cast<pitchEnum>(d % 7 + 1));
+        m = m->next();
+        if (!isTie(m))
+            break;
+        m = m->next();
+        if (m && m->type() == Tbar)
+            m = m->next();
+    }
     checkTies(staff.getFirst());
     staff.numNotes = staff.getFirst()->numItems();
     staff.autoBar(1);

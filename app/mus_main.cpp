@@ -336,6 +336,15 @@ void editCommand(unsigned code)
     }
 }
 
+// The key, transposition, pattern and colour boxes answer the mouse alone:
+// the keys pressed while one was open are dropped, so that none edits the
+// melody (or undoes an edit) once the box is gone.
+void dropKeys()
+{
+    while (kbhit())
+        getch();
+}
+
 char selectKeyTitle[] = "Select Key";
 char transposeTitle[] = "Transpose to:";
 
@@ -344,6 +353,7 @@ void notationCommand(unsigned code)
     switch (code) {
     case CMD_KEY: {
         char s = newKey(static_cast<char>(current_key), selectKeyTitle);
+        dropKeys();
         if (s == 100)
             break;
         staff.noRange();
@@ -386,10 +396,12 @@ void notationCommand(unsigned code)
         break;
     case CMD_PATTERN:
         BG_FILL = static_cast<unsigned char>(cf_select(1));
+        dropKeys();
         refresh_screen();
         break;
     case CMD_COLOR:
         BG_COLOR = static_cast<unsigned char>(cf_select(0));
+        dropKeys();
         refresh_screen();
         break;
     case CMD_CRUNCH:
@@ -401,6 +413,7 @@ void notationCommand(unsigned code)
     case CMD_TRANSPOSE: {
         char from = static_cast<char>(current_key);
         char s = newKey(from, transposeTitle);
+        dropKeys();
         if (s == 100)
             break;
         mouse.hide();

@@ -46,6 +46,10 @@ ITEMS = [4, 6, 5, 3, 6, 2]
 ACTIVE = (25, 38, 618, 166)
 STAFF = (12, 22, 628, 176)
 
+# The other formats Save... writes and Open... reads (the sound files are
+# left out: a long tune makes gigabytes of them).
+OTHER = ["ABC", "MID", "MUSICXML", "MXL", "LY", "abc", "mid"]
+
 # Names typed by the sessions never hold 'Q' or '_', so this file is safe.
 KEEP = "Q_KEEP.MZK"
 ALPHA = "ABCDEFGHIJKLMNOPRSTUVWXYZabcdefghijklmnoprstuvwxyz0123456789.-"
@@ -185,7 +189,8 @@ class Gen:
                    lambda: "/dev/null", lambda: "/dev/full", lambda: "/dev/zero", lambda: "PIPE.MZK",
                    lambda: "my tune", lambda: "sub/x.MZK", lambda: "nosuch/x.MZK", lambda: "OUT%d" % r.randrange(3),
                    lambda: "OUT%d.MZK" % r.randrange(3), lambda: "".join(r.choice(ALPHA) for _ in range(r.randint(1, 30))),
-                   lambda: "LINK.MZK", lambda: "RO.MZK", lambda: "a.b.c"]
+                   lambda: "LINK.MZK", lambda: "RO.MZK", lambda: "a.b.c",
+                   lambda: "OUT%d.%s" % (r.randrange(3), r.choice(OTHER))]
         return r.choice(choices)()
 
     def entry(self, text=None):
@@ -381,7 +386,7 @@ def session(seed, steps, repaint=False):
     for i in range(r.randint(1, 4)):
         desc, data = tune_file(r)
         g.files["F%d.MZK" % i] = (desc, data)
-    printer = r.choice(["file", "file", "unwritable", "dir", "none"])
+    printer = r.choice(["file", "file", "unwritable", "dir", "none", "pdf", "png"])
     deep = r.random() < .1
     text = g.script(repaint)
     return text, g.files, printer, deep
@@ -499,6 +504,8 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
             args += ["--printer", os.path.join(root, "out.prn")]
         elif printer == "unwritable":
             args += ["--printer", "/nonexistent-folder/out.prn"]
+        elif printer in ("pdf", "png"):
+            args += ["--printer", os.path.join(root, "out." + printer)]
         elif printer == "dir":
             args += ["--printer", root]
         args += ["--shots", os.path.join(root, "shots"), os.path.join(root, "script.txt")]
@@ -545,8 +552,11 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
             if os.path.basename(path) == KEEP and after.get(path) != data:
                 return "lost", "%s changed or vanished" % path
         for path, data in after.items():
-            if path.endswith(".prn") or path.endswith(".png") or path == "script.txt" or path == KEEP:
+            if path.endswith(".prn") or path.endswith(".png") or path.endswith(".pdf") or path == "script.txt" \
+                    or path == KEEP:
                 continue
+            if os.path.splitext(path)[1][1:].upper() in OTHER:
+                continue      # another format: not read as a tune file
             if re.match(r"^\..*\.\d+\.\d+\.tmp$", os.path.basename(path)):
                 return "lost", "temporary file %s left behind" % path
             if before.get(path) != data and not complete_tune(data):

@@ -80,6 +80,12 @@ TEST(Keys, TypedKeysEditTheMelody)
         {"c c c c Home End Up", "C4/4 C4/4 C4/4 D4/4 |0"},
         {"c c c c Home End t c", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/4"},
         {"c c c c Home End .", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/8"},
+        // a value split over a bar line is one note: its sign stands before
+        // the first piece and a step moves every piece
+        {"c d e 6 f +", "C4/4 D4/4 E4/4 #F4 F4/4 ~ |0 F4/4"},
+        {"c d e 6 f Up", "C4/4 D4/4 E4/4 G4/4 ~ |0 G4/4"},
+        {"c d e 6 f + Ctrl+Down", "C4/4 D4/4 E4/4 #F3 F3/4 ~ |0 F3/4"},
+        {"c d e 6 f Left Left Down", "C4/4 D4/4 E4/4 E4/4 ~ |0 E4/4"},
         // ties by the tie tool's rules, also over a bar line
         {"c t c", "C4/4 ~ C4/4"},
         {"c t d", "C4/4 D4/4"},
@@ -121,6 +127,26 @@ TEST(Keys, TypedKeysEditTheMelody)
         EditorRun r = runEditor(keys(c.keys));
         EXPECT_EQ(r["melody"], c.melody) << c.keys;
         EXPECT_EQ(r.status, 0) << c.keys;
+    }
+}
+
+TEST(Keys, ABoxThatTakesNoKeysDropsThem)
+{
+    // Letters and Ctrl+Z pressed while the key, transposition, pattern or
+    // colour box is open neither edit the melody nor undo once it is gone.
+    const std::string typed = keys("a b Ctrl+Z");
+    struct Case {
+        const char* box;
+        std::string open, close;
+    } cases[] = {
+        {"key", menu(3, 0), click(280, 153) + leave()},
+        {"transposition", menu(5, 1), click(338, 153)},
+        {"pattern", menu(4, 4), click(140, 118)},
+        {"colour", menu(4, 5), click(140, 118)},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(keys("c d") + c.open + typed + c.close + "wait 100\n");
+        EXPECT_EQ(r["melody"], "C4/4 D4/4") << c.box;
     }
 }
 
