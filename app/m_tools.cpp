@@ -168,6 +168,10 @@ namespace {
 // While playing, the indicator stands under the value that sounds.
 void indPlaying(unsigned char iz)
 {
+    // A selected range shows no indicator (its highlight would turn the
+    // indicator's erasing into a line of its own).
+    if (staff.hasRange())
+        return;
     mouse.hide();
     if (z != 253)
         indShow(z, 0);

@@ -185,6 +185,7 @@ void staffObj::play()
     tt.started = false;
     tt.due = 0;
     sounding = false;
+    cutShort = false;   // a key that ended the last playback ends none of this one
     while (rd.next(e)) {
         cur = e.item;
         curNote = e.index;

@@ -395,6 +395,10 @@ def session(seed, steps, repaint=False):
 # ---------------------------------------------------------------------------
 # Running.
 
+# What the font library that printing to pages loads keeps until exit is
+# its own, as in the project's sanitizer tests.
+LSAN_SUPP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lsan.supp")
+
 SANITIZER = re.compile(r"(ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|SUMMARY: UndefinedBehavior)")
 
 
@@ -511,7 +515,8 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
         args += ["--shots", os.path.join(root, "shots"), os.path.join(root, "script.txt")]
         before = snapshot(root)
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",
-                   UBSAN_OPTIONS="print_stacktrace=1", MELODECK_MUTE="1", XDG_STATE_HOME=state)
+                   UBSAN_OPTIONS="print_stacktrace=1", MELODECK_MUTE="1", XDG_STATE_HOME=state,
+                   LSAN_OPTIONS="suppressions=" + LSAN_SUPP)
         p = subprocess.Popen(args, cwd=start, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              env=env, start_new_session=True)
         try:

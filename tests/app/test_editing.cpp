@@ -347,6 +347,23 @@ TEST(Transport, PlaySoundsEveryNote)
     EXPECT_NEAR(static_cast<double>(second - first), 60000.0 / 180, 40);
 }
 
+TEST(Transport, PlaybackCutShortLeavesTheNextOneWhole)
+{
+    // A key ends the first playback; the second, of a melody that now starts
+    // with a key change, plays every note without waiting for a key.
+    const std::string play = click(85, 205);
+    EditorRun r = runEditor(tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(20)) + leave() + play +
+                            "wait 100\nkey x\nwait 1000\n" + menu(3, 0) + click(400, 153) + click(280, 153) +
+                            click(30, 100) + leave() + play + "wait 2000\nkey x\nwait 100\n");
+    ASSERT_EQ(r["melody"], "K1 F5/4 E4/4");
+    std::vector<unsigned> hz;
+    for (auto& t : r.tones)
+        if (t.second)
+            hz.push_back(t.second);
+    // F5 and the E4 the key cut short; then F sharp 5 and E4 in G major.
+    EXPECT_EQ(hz, (std::vector<unsigned>{698, 330, 740, 330}));
+}
+
 TEST(Transport, ScrollStaffRedrawsEachBarWhilePlaying)
 {
     // Three bars of one whole note each.  With Scroll Staff the window shows

@@ -238,6 +238,12 @@ TEST(Keys, IndicatorAgreesWithARepaint)
     EditorRun e = runEditor(eighths + menu(0, 3) + "shot repainted\n");
     EXPECT_GT(std::stoi(e["curNote"]), 0);
     EXPECT_EQ(shotPart(e.shot["n39"], "staff"), shotPart(e.shot["repainted"], "staff"));
+    // Playback of a melody with a selected range leaves no indicator in the
+    // range's highlight.
+    EditorRun played = runEditor(keys("f g") + tool(25) + moveTo(itemX(0), 100) + "down\n" + moveTo(itemX(1), 100) +
+                                 "up\n" + click(85, 205) + "wait 1000\nshot played\n" + menu(0, 3) + "shot repainted\n");
+    EXPECT_EQ(played["range"], "0-1");
+    EXPECT_EQ(shotPart(played.shot["played"], "staff"), shotPart(played.shot["repainted"], "staff"));
 }
 
 TEST(Keys, TypedMelodySavesAndDumps)
