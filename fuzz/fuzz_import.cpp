@@ -1,5 +1,7 @@
-// Reads arbitrary bytes as a musicxml file; whatever melody comes of it must be a
-// sound chain, and must export to every format again.
+// Reads arbitrary bytes as a file of one of the other programs' formats
+// (chosen when the target is built: FUZZ_READER names the reader); whatever
+// melody comes of it must be a sound chain, and must export to every format
+// again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     musicMessage = quiet;
     importResultObj r;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (readMusicXml(bytes, r) == 0 && r.first) {
+    if (FUZZ_READER(bytes, r) == 0 && r.first) {
         std::string f = chainFault(r.first, nullptr);
         if (!f.empty()) {
             std::fprintf(stderr, "imported chain: %s\n", f.c_str());
