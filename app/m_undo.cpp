@@ -329,6 +329,8 @@ void settle(unsigned at, unsigned char swap)
         staff.noRange();
         staff.show(0);
         staff.showMelody(0);
+        if (!staff.getFirst())
+            staff.show(0);      // an empty melody shows the clef alone, as New and start-up do
         staff.upDateBar();
         mouse.show();
     } else {

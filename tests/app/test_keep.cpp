@@ -151,6 +151,10 @@ TEST(Undo, StepsGoBackOneAtATimeAndANewActionDropsTheRedo)
     EXPECT_EQ(branch["melody"], "F5/4 D5/4 r/4") << "the undone note cannot come back over the rest";
     EditorRun shifted = runEditor(notes + undo + "key Ctrl+Shift+Z\n");
     EXPECT_EQ(shifted["melody"], "F5/4 D5/4 B4/4");
+    // Back to an empty melody: the staff of start-up, the clef alone.
+    EditorRun empty = runEditor("shot start\n" + notes + undo + undo + undo + "shot empty\n");
+    auto staffOf = [](EditorRun& r, const char* s) { return shotPart(r.shot[s], "notes"); };
+    EXPECT_EQ(staffOf(empty, "empty"), staffOf(empty, "start"));
 }
 
 TEST(Undo, TheWindowReturnsToTheActionAndTheRangeIsDropped)
