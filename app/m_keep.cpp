@@ -22,7 +22,6 @@
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
 #include "toolkit/g_msg_io.h"
-#include "toolkit/g_question.h"
 #include "tunefile/mus_file.h"
 
 namespace {

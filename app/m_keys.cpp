@@ -299,18 +299,6 @@ char nearestLevel(int letter, int d0)
     return static_cast<char>(best);
 }
 
-// Whether b continues a tie from a, by the tie tool's rule.
-int tiesTo(musicItem* a, musicItem* b)
-{
-    if (!b || b->type() != a->type())
-        return 0;
-    if (a->type() != Tnote)
-        return 1;
-    noteObj* p = static_cast<noteObj*>(a);
-    noteObj* q = static_cast<noteObj*>(b);
-    return p->getPitch() == q->getPitch() && p->getOctave() == q->getOctave();
-}
-
 void tieAfter(musicItem* a)
 {
     if (!inMelody(a))

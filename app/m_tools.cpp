@@ -349,6 +349,17 @@ void cursorTool(unsigned iconN)
     delete bCap;
 }
 
+int tiesTo(musicItem* a, musicItem* b)
+{
+    if (!b || b->type() != a->type())
+        return 0;
+    if (a->type() != Tnote)
+        return 1;
+    noteObj* p = static_cast<noteObj*>(a);
+    noteObj* q = static_cast<noteObj*>(b);
+    return p->getPitch() == q->getPitch() && p->getOctave() == q->getOctave();
+}
+
 namespace {
 
 // The item the dot and tie tools work on: window index i from the window
@@ -359,19 +370,6 @@ musicItem* windowItem(unsigned char i)
     if (it && i)
         it = (*it)[i];
     return it;
-}
-
-// Whether b continues a tie from a: a rest after a rest, or a note of the
-// same letter and octave after a note.
-int tiesTo(musicItem* a, musicItem* b)
-{
-    if (!b || b->type() != a->type())
-        return 0;
-    if (a->type() != Tnote)
-        return 1;
-    noteObj* p = static_cast<noteObj*>(a);
-    noteObj* q = static_cast<noteObj*>(b);
-    return p->getPitch() == q->getPitch() && p->getOctave() == q->getOctave();
 }
 
 // Waits for a press while the item indicator follows the pointer over the

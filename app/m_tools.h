@@ -17,6 +17,10 @@ void cursorTool(unsigned iconN);
 // The dot (tie 0) or tie (tie 1) tool; del non-zero removes, zero adds.
 void dot_tie_tool(char del, char tie);
 
+// Whether b continues a tie from a, by the tie tool's rule: a rest after a
+// rest, or a note of the same letter and octave after a note.
+int tiesTo(musicItem* a, musicItem* b);
+
 // Lets the user place ins with one press.  Non-zero when it went into the
 // melody; zero for a press outside the active area (the caller still owns
 // ins then).  mh non-zero hides the pointer during the insertion.

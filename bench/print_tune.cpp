@@ -14,6 +14,7 @@
 #include "print/m_print.h"
 #include "staff/m_staff.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scratch_file.h"
 #include "toolkit/msmouse.h"
 
 namespace {
@@ -52,19 +53,6 @@ void queueTitle()
         headless::queueKey(t += 10, (unsigned char)*p);
     headless::queueKey(t += 10, 0x1C0D);
     headless::queueWait(t + 1000);
-}
-
-// A scratch file of this run, made by mkstemp in $TMPDIR (or /tmp): its name
-// is no one else's to choose.
-std::string scratchFile(const char* stem)
-{
-    const char* t = std::getenv("TMPDIR");
-    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/" + stem + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return "";
-    close(fd);
-    return tmpl;
 }
 
 void BM_Print500Bars(benchmark::State& state)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "score/musiclss.h"
+#include "tests/support/scratch_file.h"
 #include "tunefile/mus_file.h"
 
 static musicItem* melody(unsigned n)
@@ -28,19 +29,6 @@ static musicItem* melody(unsigned n)
         last = it;
     }
     return first;
-}
-
-// A scratch file of this run, made by mkstemp in $TMPDIR (or /tmp): its name
-// is no one else's to choose.
-static std::string scratchFile(const char* stem)
-{
-    const char* t = std::getenv("TMPDIR");
-    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/" + stem + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return "";
-    close(fd);
-    return tmpl;
 }
 
 static std::string fileName()

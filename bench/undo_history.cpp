@@ -1,4 +1,4 @@
-// LIBS: mdk_app
+// LIBS: mdk_app mdk_test_support
 // The undo history on a melody of 60,000 items: undo and redo of a placed
 // note and of a transposition, a checkpoint with and without a change, the
 // memory the history holds after 1,000 edits, and one autosave of the melody.
@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "score/musiclss.h"
 #include "staff/m_staff.h"
+#include "tests/support/headless_fixture.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ void setUp()
     if (once)
         return;
     once = true;
-    platform_use_headless();
-    headless::install();
-    headless::setExhaustedHandler(nullptr);
-    int gd = DETECT, gm = 0;
-    initgraph(&gd, &gm, "");
-    registerbgifont(sansserif_font);
-    load_graphics();
+    support::headlessScreen(nullptr);
     musicMessage = quiet;
     // The autosaved copy goes to a scratch state folder of this run.
     const char* t = std::getenv("TMPDIR");

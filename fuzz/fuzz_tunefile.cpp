@@ -10,6 +10,7 @@
 
 #include "score/musiclss.h"
 #include "tests/score/chain_text.h"
+#include "tests/support/scratch_file.h"
 #include "tunefile/mus_file.h"
 
 static void quiet(const char*) {}
@@ -37,19 +38,6 @@ static std::string bytesOf(musicItem* m)
 static const unsigned char times[][2] = {
     {4, 4}, {3, 4}, {6, 8}, {2, 2}, {1, 65}, {1, 255}, {3, 7}, {5, 9}, {99, 1}, {7, 64}, {1, 1}, {255, 255},
 };
-
-// A scratch file of this run, made by mkstemp in $TMPDIR (or /tmp): its name
-// is no one else's to choose.
-static std::string scratchFile(const char* stem)
-{
-    const char* t = std::getenv("TMPDIR");
-    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/" + stem + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return "";
-    close(fd);
-    return tmpl;
-}
 
 static std::string* scratchName = nullptr;
 

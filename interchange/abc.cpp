@@ -279,6 +279,8 @@ private:
     bool parseNote(const std::string& s, size_t& i, abcNote& n);
     double parseLength(const std::string& s, size_t& i);
     void flush();
+    void hold(abcNote n);
+    std::string nextLine();
     void barLine(unsigned thick);
     void emit(const abcNote& n);
     // The note whose tie the next note continues, if any.
@@ -396,13 +398,7 @@ bool abcReader::header()
     }
     pos = x == std::string::npos ? 0 : x;
     while (pos < text.size()) {
-        size_t e = text.find('\n', pos);
-        if (e == std::string::npos)
-            e = text.size();
-        std::string l = text.substr(pos, e - pos);
-        pos = e + 1;
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
+        std::string l = nextLine();
         if (l.size() >= 2 && std::isalpha((unsigned char)l[0]) && l[1] == ':') {
             field(l[0], l.substr(2), true);
             if (l[0] == 'K')
@@ -520,6 +516,22 @@ void abcReader::flush()
     carried = held;
     emit(held);
     held.on = false;
+}
+
+// Keeps a note or rest just read as the held one, written out at the next
+// flush, with the broken rhythm and the tuplet in force applied to it.
+void abcReader::hold(abcNote n)
+{
+    n.len *= nextFactor;
+    nextFactor = 1;
+    if (tupletLeft > 0) {
+        n.len *= tupletFactor;
+        n.tuplet = true;
+        tupletLeft--;
+        b.counts.tuplets++;
+    }
+    carry = false;
+    held = n;
 }
 
 void abcReader::barLine(unsigned thick)
@@ -664,16 +676,7 @@ void abcReader::musicLine(const std::string& s)
             b.counts.chordNotes += count > 1 ? count - 1 : 0;
             top.len *= f;
             flush();
-            top.len *= nextFactor;
-            nextFactor = 1;
-            if (tupletLeft > 0) {
-                top.len *= tupletFactor;
-                top.tuplet = true;
-                tupletLeft--;
-                b.counts.tuplets++;
-            }
-            carry = false;
-            held = top;
+            hold(top);
         } else if (c == 'Z' || c == 'X') {
             i++;
             unsigned long n = 0;
@@ -691,32 +694,30 @@ void abcReader::musicLine(const std::string& s)
             if (!parseNote(s, i, n))
                 continue;
             flush();
-            n.len *= nextFactor;
-            nextFactor = 1;
-            if (tupletLeft > 0) {
-                n.len *= tupletFactor;
-                n.tuplet = true;
-                tupletLeft--;
-                b.counts.tuplets++;
-            }
-            carry = false;
-            held = n;
+            hold(n);
         } else {
             i++;
         }
     }
 }
 
+// The line at pos, without its line end; pos moves to the next one.
+std::string abcReader::nextLine()
+{
+    size_t e = text.find('\n', pos);
+    if (e == std::string::npos)
+        e = text.size();
+    std::string l = text.substr(pos, e - pos);
+    pos = e + 1;
+    if (!l.empty() && l.back() == '\r')
+        l.pop_back();
+    return l;
+}
+
 void abcReader::body()
 {
     while (pos < text.size()) {
-        size_t e = text.find('\n', pos);
-        if (e == std::string::npos)
-            e = text.size();
-        std::string l = text.substr(pos, e - pos);
-        pos = e + 1;
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
+        std::string l = nextLine();
         size_t k = 0;
         while (k < l.size() && (l[k] == ' ' || l[k] == '\t'))
             k++;

@@ -183,6 +183,21 @@ struct parsed {
 // Ticks beyond this end the reading of a track: far beyond any tune.
 const unsigned long long maxTick = 1ull << 40;
 
+// Reads a variable-length quantity (at most four bytes) at p, which moves
+// past it; false when it runs past end or is longer.
+bool readVarLen(const unsigned char*& p, const unsigned char* end, uint32_t& v)
+{
+    v = 0;
+    int n = 0;
+    do {
+        if (p >= end || n == 4)
+            return false;
+        v = (v << 7) | (*p & 0x7f);
+        n++;
+    } while (*p++ & 0x80);
+    return true;
+}
+
 bool parseTrack(const unsigned char* p, const unsigned char* end, parsed& m)
 {
     std::vector<midiNote> notes;
@@ -198,14 +213,9 @@ bool parseTrack(const unsigned char* p, const unsigned char* end, parsed& m)
         it->second.erase(it->second.begin());
     };
     while (p < end) {
-        uint32_t delta = 0;
-        int n = 0;
-        do {
-            if (p >= end || n == 4)
-                return false;
-            delta = (delta << 7) | (*p & 0x7f);
-            n++;
-        } while (*p++ & 0x80);
+        uint32_t delta;
+        if (!readVarLen(p, end, delta))
+            return false;
         tick += delta;
         if (tick > maxTick)
             break;
@@ -225,15 +235,8 @@ bool parseTrack(const unsigned char* p, const unsigned char* end, parsed& m)
             if (p >= end)
                 return false;
             unsigned char type = *p++;
-            uint32_t len = 0;
-            n = 0;
-            do {
-                if (p >= end || n == 4)
-                    return false;
-                len = (len << 7) | (*p & 0x7f);
-                n++;
-            } while (*p++ & 0x80);
-            if (len > (uint32_t)(end - p))
+            uint32_t len;
+            if (!readVarLen(p, end, len) || len > (uint32_t)(end - p))
                 return false;
             if (type == 0x2f)
                 break;
@@ -245,15 +248,8 @@ bool parseTrack(const unsigned char* p, const unsigned char* end, parsed& m)
                 m.metas.push_back({tick, 0, (signed char)p[0], 0});
             p += len;
         } else if (c == 0xf0 || c == 0xf7) {
-            uint32_t len = 0;
-            n = 0;
-            do {
-                if (p >= end || n == 4)
-                    return false;
-                len = (len << 7) | (*p & 0x7f);
-                n++;
-            } while (*p++ & 0x80);
-            if (len > (uint32_t)(end - p))
+            uint32_t len;
+            if (!readVarLen(p, end, len) || len > (uint32_t)(end - p))
                 return false;
             p += len;
         } else if (c >= 0xf0) {

@@ -31,4 +31,10 @@ int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionL
 
 void G_setcolors(char text_color, char border_color, char fill_color, char prompt_color, char fill_type);
 
+// A question with three answers in the program's message box: "Yes", "No"
+// and "Cancel", for the questions asked before edits could be lost.
+// 'y' for Y, y or "Yes"; 'n' for N, n or "No"; 27 for Esc or "Cancel".
+// Other keys are ignored: the box stays until one of the three is given.
+int G_question(const char* question);
+
 #endif

@@ -1,54 +1,12 @@
 // mzk export and mzk import: formats by extension, the notes on the error
 // output, and failures that write nothing.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-#include <sys/wait.h>
-
-#include "score/musiclss.h"
-#include "tests/score/chain_text.h"
-#include "tunefile/mus_file.h"
+#include "tests/tools/mzk_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct MzkFormats : ::testing::Test {
-    fs::path dir;
-    std::string out, err;
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/mzk_formats.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string path(const char* name) { return (dir / name).string(); }
-    static std::string slurp(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    int run(const std::string& args)
-    {
-        std::string cmd = std::string(MZK_PATH) + " " + args + " >" + path("stdout") + " 2>" + path("stderr");
-        int st = std::system(cmd.c_str());
-        out = slurp(path("stdout"));
-        err = slurp(path("stderr"));
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    void tune(const char* name, const char* chain)
-    {
-        musicItem* m = chainOf(chain);
-        ASSERT_EQ(saveMelody(path(name).c_str(), m), 0);
-        delete m;
-    }
-};
+struct MzkFormats : MzkRun {};
 
 TEST_F(MzkFormats, ExportByExtensionAndBack)
 {

@@ -1,50 +1,16 @@
 // mzk print and mzk render, run as a user runs them.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-#include <sys/wait.h>
-
-#include "score/musiclss.h"
-#include "tests/score/chain_text.h"
-#include "tunefile/mus_file.h"
+#include "tests/tools/mzk_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct MzkPaper : ::testing::Test {
-    fs::path dir;
-    std::string out, err;
+struct MzkPaper : MzkRun {
     void SetUp() override
     {
-        char tmpl[] = "/tmp/mzk_paper.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        musicItem* m = chainOf("4/4 C5q D5q E5q F5q | G5h A5h | B5q C6q D6q E6q | F5w | G5q A5q B5h | C5w |");
-        ASSERT_EQ(saveMelody(path("T.MZK").c_str(), m), 0);
-        delete m;
+        MzkRun::SetUp();
+        tune("T.MZK", "4/4 C5q D5q E5q F5q | G5h A5h | B5q C6q D6q E6q | F5w | G5q A5q B5h | C5w |");
     }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string path(const char* name) { return (dir / name).string(); }
-    static std::string slurp(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    int sh(const std::string& cmd)
-    {
-        std::string full = "cd " + dir.string() + " && " + cmd + " >" + path("stdout") + " 2>" + path("stderr");
-        int st = std::system(full.c_str());
-        out = slurp(path("stdout"));
-        err = slurp(path("stderr"));
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    int mzk(const std::string& args) { return sh(std::string(MZK_PATH) + " " + args); }
 };
 
 TEST_F(MzkPaper, PrintGivesTheEditorsBytesExactly)
