@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mus_main.h"
+#include "app/main_loop.h"
 #include "app/script.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/m_desk.h"
-#include "app/mus_main.h"
+#include "app/desktop_title.h"
+#include "app/main_loop.h"
 #include "platform/platform.h"
 
 #ifndef MELODECK_VERSION

@@ -20,8 +20,8 @@
 
 #include "platform/devices.h"
 #include "platform/platform.h"
-#include "score/musiclss.h"
-#include "staff/m_staff.h"
+#include "score/items.h"
+#include "staff/staff_view.h"
 
 namespace {
 

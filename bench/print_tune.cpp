@@ -11,11 +11,11 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "print/m_print.h"
-#include "staff/m_staff.h"
+#include "print/print_tune.h"
+#include "staff/staff_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/scratch_file.h"
-#include "toolkit/msmouse.h"
+#include "toolkit/mouse.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 
 static void quiet(const char*) {}
 

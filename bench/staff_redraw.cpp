@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "app/m_gdata.h"
+#include "toolkit/icons.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "score/musiclss.h"
-#include "staff/m_staff.h"
+#include "score/items.h"
+#include "staff/staff_view.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <unistd.h>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 #include "tests/support/scratch_file.h"
-#include "tunefile/mus_file.h"
+#include "tunefile/tune_file.h"
 
 static musicItem* melody(unsigned n)
 {

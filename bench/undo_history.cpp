@@ -9,15 +9,15 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/m_gdata.h"
-#include "app/m_keep.h"
-#include "app/m_undo.h"
-#include "app/mus_main.h"
+#include "toolkit/icons.h"
+#include "app/unsaved_work.h"
+#include "app/undo.h"
+#include "app/main_loop.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "score/musiclss.h"
-#include "staff/m_staff.h"
+#include "score/items.h"
+#include "staff/staff_view.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {

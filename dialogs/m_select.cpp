@@ -11,12 +11,12 @@
 #include <cstring>
 #include <new>
 
-#include "app/m_gdata.h"
-#include "dialogs/m_window.h"
+#include "toolkit/icons.h"
+#include "toolkit/window_frame.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
-#include "staff/m_modfs.h"
-#include "toolkit/msmouse.h"
+#include "staff/item_drawing.h"
+#include "toolkit/mouse.h"
 #include "toolkit/region.h"
 
 const char* infoTitle = nullptr;

@@ -4,7 +4,7 @@
 #ifndef DIALOGS_M_SELECT_H
 #define DIALOGS_M_SELECT_H
 
-#include "score/musiclss.h"
+#include "score/items.h"
 
 // The time-signature dialog: a preset or a typed signature.  Returns a new,
 // unlinked item that the caller owns; null when cancelled, when the lower

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "interchange/formats.h"
-#include "score/musiclss.h"
+#include "score/items.h"
 #include "tests/score/chain_text.h"
 
 static void quiet(const char*) {}

@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 #include "tests/score/chain_text.h"
 #include "tests/support/scratch_file.h"
-#include "tunefile/mus_file.h"
+#include "tunefile/tune_file.h"
 
 static void quiet(const char*) {}
 

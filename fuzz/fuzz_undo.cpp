@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/m_undo.h"
-#include "app/mus_main.h"
-#include "score/musiclss.h"
-#include "staff/m_staff.h"
+#include "app/undo.h"
+#include "app/main_loop.h"
+#include "score/items.h"
+#include "staff/staff_view.h"
 #include "tests/score/chain_text.h"
-#include "tunefile/mus_file.h"
+#include "tunefile/tune_file.h"
 
 namespace {
 

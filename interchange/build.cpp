@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "score/musicval.h"
+#include "score/values.h"
 
 unsigned long valueUnits(unsigned timeExp, unsigned dots)
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interchange/formats.h"
-#include "score/musread.h"
+#include "score/melody_reader.h"
 
 // Lengths are counted in units of 1/16384 of a whole note, in which every
 // value the model holds (up to seven dots on a 128th) is a whole number.

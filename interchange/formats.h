@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 
 // What an export is given besides the melody.
 struct exportOptsObj {

@@ -9,9 +9,9 @@
 #include "platform/devices.h"
 #include "platform/verify.h"
 #include "playback/playback.h"
-#include "score/musiclss.h"
-#include "score/musread.h"
-#include "staff/m_staff.h"
+#include "score/items.h"
+#include "score/melody_reader.h"
+#include "staff/staff_view.h"
 
 namespace {
 

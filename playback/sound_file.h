@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/synth.h"
-#include "score/musread.h"
+#include "score/melody_reader.h"
 
 constexpr int soundRate = 48000;
 // The file's level: the square's plateaus at a quarter of full scale.

@@ -34,7 +34,7 @@
 
 #include "platform/devices.h"
 #include "platform/graphics.h"
-#include "platform/mousedrv.h"
+#include "platform/mouse_driver.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/m_appicon.h"
+#include "app/program_icon.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 #include "tools/mzk_interchange.h"
-#include "tunefile/mus_file.h"
+#include "tunefile/tune_file.h"
 #include "tools/mzk_paper.h"
 #include "tools/mzk_sound.h"
 

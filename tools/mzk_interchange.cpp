@@ -7,7 +7,7 @@
 #include <string>
 
 #include "interchange/formats.h"
-#include "tunefile/mus_file.h"
+#include "tunefile/tune_file.h"
 
 int mzkExport(int argc, char** argv)
 {

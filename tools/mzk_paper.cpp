@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/m_gdata.h"
+#include "toolkit/icons.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "print/m_print.h"
+#include "print/print_tune.h"
 #include "print/page_out.h"
-#include "staff/m_staff.h"
-#include "tunefile/mus_file.h"
+#include "staff/staff_view.h"
+#include "tunefile/tune_file.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "playback/sound_file.h"
-#include "score/musiclss.h"
-#include "tunefile/mus_file.h"
+#include "score/items.h"
+#include "tunefile/tune_file.h"
 
 int mzkWav(int argc, char** argv)
 {

@@ -11,15 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/mus_main.h"
+#include "app/main_loop.h"
 #include "app/script.h"
-#include "dialogs/m_window.h"
+#include "toolkit/window_frame.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/window.h"
-#include "score/musiclss.h"
-#include "staff/m_staff.h"
+#include "score/items.h"
+#include "staff/staff_view.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "interchange/formats.h"
-#include "score/musiclss.h"
+#include "score/items.h"
 
 namespace fs = std::filesystem;
 

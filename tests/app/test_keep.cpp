@@ -25,8 +25,8 @@
 #include <unistd.h>
 
 #include "platform/headless.h"
-#include "score/musiclss.h"
-#include "tunefile/mus_file.h"
+#include "score/items.h"
+#include "tunefile/tune_file.h"
 
 extern char** environ;
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/m_desk.h"
+#include "app/desktop_title.h"
 #include "editor_run.h"
-#include "score/musiclss.h"
-#include "tunefile/mus_file.h"
+#include "score/items.h"
+#include "tunefile/tune_file.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "app/mus_main.h"
+#include "app/main_loop.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "score/musiclss.h"
-#include "tunefile/mus_file.h"
+#include "score/items.h"
+#include "tunefile/tune_file.h"
 
 namespace fs = std::filesystem;
 

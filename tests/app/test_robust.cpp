@@ -4,8 +4,8 @@
 
 #include "editor_run.h"
 
-#include "score/musiclss.h"
-#include "tunefile/mus_file.h"
+#include "score/items.h"
+#include "tunefile/tune_file.h"
 
 namespace {
 

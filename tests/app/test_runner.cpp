@@ -13,10 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/m_instr.h"
+#include "app/instructions.h"
 #include "app/script.h"
 #include "platform/headless.h"
-#include "toolkit/msmouse.h"
+#include "toolkit/mouse.h"
 #include "editor_run.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/m_undo.h"
-#include "app/mus_main.h"
-#include "score/musiclss.h"
-#include "staff/m_staff.h"
+#include "app/undo.h"
+#include "app/main_loop.h"
+#include "score/items.h"
+#include "staff/staff_view.h"
 #include "tests/score/chain_text.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/m_gdata.h"
+#include "toolkit/icons.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "tests/support/headless_fixture.h"
-#include "toolkit/msmouse.h"
+#include "toolkit/mouse.h"
 
 namespace dlg {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dialogs/m_select.h"
-#include "dialogs/m_window.h"
+#include "toolkit/window_frame.h"
 #include "platform/devices.h"
 #include "tests/dialogs/dlg_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <zip.h>
 
 #include "interchange/formats.h"
-#include "score/musread.h"
+#include "score/melody_reader.h"
 #include "tests/staff/melody.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/core.h"
 #include "platform/devices.h"
 #include "platform/keymap.h"
-#include "platform/mousedrv.h"
+#include "platform/mouse_driver.h"
 #include "platform/scale.h"
 #include "platform/verify.h"
 

@@ -1,7 +1,7 @@
 #include "fixture.h"
 #include "platform/core.h"
 #include "platform/devices.h"
-#include "platform/mousedrv.h"
+#include "platform/mouse_driver.h"
 
 namespace {
 

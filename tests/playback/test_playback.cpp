@@ -9,7 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "playback/playback.h"
-#include "staff/m_staff.h"
+#include "staff/staff_view.h"
 #include "toolkit/region.h"
 #include "tests/staff/melody.h"
 #include "tests/support/headless_fixture.h"

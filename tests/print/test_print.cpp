@@ -9,10 +9,10 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "print/m_print.h"
-#include "staff/m_staff.h"
+#include "print/print_tune.h"
+#include "staff/staff_view.h"
 #include "tests/support/headless_fixture.h"
-#include "toolkit/msmouse.h"
+#include "toolkit/mouse.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 #include "tests/score/chain_text.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 
 // The chain of a text (null for an empty text); bar lines are remapped.
 // An unreadable token aborts with a message naming it.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 #include "tests/score/chain_text.h"
 
 namespace {

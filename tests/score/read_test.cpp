@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "score/musread.h"
+#include "score/melody_reader.h"
 #include "tests/staff/melody.h"
 
 namespace {

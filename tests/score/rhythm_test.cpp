@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 #include "tests/score/chain_text.h"
 
 namespace {

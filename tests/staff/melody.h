@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 
 namespace melody {
 

@@ -10,8 +10,8 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "staff/m_modfs.h"
-#include "staff/m_staff.h"
+#include "staff/item_drawing.h"
+#include "staff/staff_view.h"
 #include "tests/staff/melody.h"
 #include "tests/support/headless_fixture.h"
 

@@ -1,8 +1,8 @@
 // Moving the staff's window over the melody: to the start and end, one bar
 // forward and back, and the key and time in force at the window start.
 #include "tests/staff/staff_fixture.h"
-#include "dialogs/m_window.h"
-#include "toolkit/gm_pl_dn.h"
+#include "toolkit/window_frame.h"
+#include "toolkit/pulldown_menu.h"
 #include "toolkit/region.h"
 
 namespace {

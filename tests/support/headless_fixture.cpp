@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/m_gdata.h"
+#include "toolkit/icons.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "staff/m_staff.h"
+#include "staff/staff_view.h"
 
 namespace support {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/m_gdata.h"
+#include "toolkit/icons.h"
 
 namespace {
 

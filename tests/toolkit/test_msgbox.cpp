@@ -6,7 +6,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "tk_fixture.h"
-#include "toolkit/g_msg_io.h"
+#include "toolkit/message_box.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dialogs/m_window.h"
+#include "toolkit/window_frame.h"
 #include "platform/graphics.h"
 #include "tk_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "toolkit/msmouse.h"
+#include "toolkit/mouse.h"
 
 namespace tk {
 

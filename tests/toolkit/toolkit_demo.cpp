@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <string>
 
-#include "app/m_gdata.h"
-#include "dialogs/m_window.h"
+#include "toolkit/icons.h"
+#include "toolkit/window_frame.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "toolkit/g_msg_io.h"
-#include "toolkit/gm_pl_dn.h"
-#include "toolkit/msmouse.h"
-#include "toolkit/pop_out.h"
+#include "toolkit/message_box.h"
+#include "toolkit/pulldown_menu.h"
+#include "toolkit/mouse.h"
+#include "toolkit/popout_menu.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include <sys/wait.h>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 #include "tests/score/chain_text.h"
-#include "tunefile/mus_file.h"
+#include "tunefile/tune_file.h"
 
 struct MzkRun : ::testing::Test {
     std::filesystem::path dir;

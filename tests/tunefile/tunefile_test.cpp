@@ -13,9 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "score/musiclss.h"
+#include "score/items.h"
 #include "tests/score/chain_text.h"
-#include "tunefile/mus_file.h"
+#include "tunefile/tune_file.h"
 
 namespace fs = std::filesystem;
 

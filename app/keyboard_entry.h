@@ -1,0 +1,29 @@
+// Keyboard entry.  While no tool runs and no box is open, keys edit the
+// melody at the entry point, which the item indicator shows under the staff:
+// 1 to 7 choose the value, A to G place notes, 0 and R rests, '.' adds a dot,
+// '+', '-' and '=' put an accidental before the note, Up and Down move it,
+// T ties it to the next note placed, '|' places a bar line, Backspace and
+// Del erase, Left, Right, Home and End move the entry point, Space plays.
+#ifndef APP_KEYBOARD_ENTRY_H
+#define APP_KEYBOARD_ENTRY_H
+
+class musicItem;
+
+// Serves one key of the main loop (a BIOS code); a key the table does not
+// name is ignored.
+void keyEntry(unsigned short code);
+
+// Shows the entry point with the item indicator (not while a range is
+// selected), or takes the indicator away.
+void entryShow();
+void entryHide();
+
+// The mouse placed it: the entry point goes after it.  f is its value in
+// 256ths before the bar lines split it (0 for an item without one), so that
+// the entry point goes after the pieces the split made of it.
+void entryPlaced(musicItem* it, unsigned f);
+
+// A new melody took the old one's place: the entry point goes to its end.
+void entryReset();
+
+#endif

@@ -1,0 +1,42 @@
+// The editing tools: placing notes, rests and accidentals with a live
+// preview, the eraser, dots and ties, placing one prepared item, dragging a
+// range, and the item indicator under the staff.
+#ifndef APP_MOUSE_TOOLS_H
+#define APP_MOUSE_TOOLS_H
+
+class musicItem;
+
+// Tool numbers: 0 to 6 notes, 7 to 13 rests, 14 to 18 accidentals, 24 the
+// eraser, 25 the range tool.
+enum { TOOL_ERASER = 24, TOOL_RANGE = 25 };
+
+// Runs a placing tool (0 to 18) or the eraser (24) until a press outside
+// the staff's active area; the caller serves that press.
+void cursorTool(unsigned iconN);
+
+// The dot (tie 0) or tie (tie 1) tool; del non-zero removes, zero adds.
+void dot_tie_tool(char del, char tie);
+
+// Whether b continues a tie from a, by the tie tool's rule: a rest after a
+// rest, or a note of the same letter and octave after a note.
+int tiesTo(musicItem* a, musicItem* b);
+
+// Lets the user place ins with one press.  Non-zero when it went into the
+// melody; zero for a press outside the active area (the caller still owns
+// ins then).  mh non-zero hides the pointer during the insertion.
+int cursorIns(musicItem* ins, char mh);
+
+// Lets the user drag a range; 1 and the staff's range set when one was made.
+int rangeTool(unsigned iconN);
+
+// Moves the indicator to the item at screen x, or erases it for x = -1.
+void indWhich(unsigned x);
+// Draws (on non-zero) or erases the indicator of window index z.
+void indShow(unsigned char z, char on);
+
+// Index the indicator shows; 253 when none is shown.
+unsigned char indCurrent();
+// Moves the indicator to window index nz (253 erases it).
+void indSet(unsigned char nz);
+
+#endif

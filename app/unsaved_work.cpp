@@ -1,0 +1,399 @@
+// Questions before edits are lost, the autosaved copy and its recovery.
+#include "app/unsaved_work.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/undo.h"
+#include "app/main_loop.h"
+#include "platform/devices.h"
+#include "score/items.h"
+#include "staff/staff_view.h"
+#include "toolkit/message_box.h"
+#include "tunefile/tune_file.h"
+
+namespace {
+
+const unsigned long AUTOSAVE_MS = 30000;
+
+struct keeper {
+    std::string dir;            // the state folder, once made
+    std::string copy;           // this editor's copy
+    std::string lock;           // ... and its lock file, held while it runs
+    int lockFd = -1;
+    bool copyWritten = false;
+    unsigned long copyVersion = 0;  // the melody version the copy holds
+    unsigned long copyClean = 0;    // undoCleanMarks() when it was written
+    bool timing = false;
+    unsigned long since = 0;
+    bool atExit = false;
+};
+
+keeper& K()
+{
+    static keeper* k = new keeper;
+    return *k;
+}
+
+int ask(const char* question)
+{
+    int a = G_message(question);
+    return a == 'Y' || a == 'y';
+}
+
+// The last part of a path, cut to fit a message box of at most 77 characters.
+std::string shown(const char* path, std::size_t room)
+{
+    const char* slash = std::strrchr(path, '/');
+    std::string s = slash && slash[1] ? slash + 1 : path;
+    if (s.size() > room)
+        s = s.substr(0, room - 3) + "...";
+    return s;
+}
+
+int mkdirs(const std::string& path)
+{
+    std::string part;
+    std::size_t i = 0;
+    while (i != std::string::npos) {
+        i = path.find('/', i + 1);
+        part = path.substr(0, i);
+        if (part.empty())
+            continue;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return 1;
+    }
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : 1;
+}
+
+std::string stateDir()
+{
+    const char* x = std::getenv("XDG_STATE_HOME");
+    if (x && x[0] == '/')
+        return std::string(x) + "/melodeck";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/state/melodeck";
+    return "";
+}
+
+// Makes the state folder and this editor's lock; 0 when the copy can be
+// written.
+int prepare()
+{
+    keeper& k = K();
+    if (k.lockFd >= 0)
+        return 0;
+    std::string dir = stateDir();
+    if (dir.empty() || mkdirs(dir))
+        return 1;
+    k.dir = dir;
+    for (int tries = 0; tries < 100; ++tries) {
+        char base[64];
+        std::snprintf(base, sizeof base, "melody-%lld-%ld-%d", (long long)std::time(nullptr), (long)::getpid(),
+                      tries);
+        std::string lock = dir + "/" + base + ".lock";
+        int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return 1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            ::unlink(lock.c_str());
+            return 1;
+        }
+        k.lockFd = fd;
+        k.lock = lock;
+        k.copy = dir + "/" + base + ".MZK";
+        return 0;
+    }
+    return 1;
+}
+
+void removeCopy()
+{
+    keeper& k = K();
+    if (k.copyWritten)
+        ::unlink(k.copy.c_str());
+    k.copyWritten = false;
+    k.timing = false;
+}
+
+void freshSignatures()
+{
+    staff.stKey.set(0);
+    staff.stTime.set(4, 4);
+    current_key.set(0);
+    current_time.set(4, 4);
+}
+
+void onTermination(int)
+{
+    keepWriteCopy();
+}
+
+// Copies that editors no longer running left behind, newest first.
+struct leftCopy {
+    std::string copy, lock;
+    long long mtime;
+};
+
+std::vector<leftCopy> leftCopies()
+{
+    std::vector<leftCopy> out;
+    std::string dir = stateDir();
+    if (dir.empty())
+        return out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return out;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        // A lock whose editor is gone and that guards no copy is left over.
+        if (n.rfind("melody-", 0) == 0 && n.size() > 12 && n.compare(n.size() - 5, 5, ".lock") == 0) {
+            std::string lock = dir + "/" + n;
+            std::string copy = lock.substr(0, lock.size() - 5) + ".MZK";
+            struct stat st;
+            int fd = lock == K().lock ? -1 : ::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(copy.c_str(), &st) != 0)
+                    ::unlink(lock.c_str());
+                ::close(fd);
+            }
+            continue;
+        }
+        if (n.rfind("melody-", 0) != 0 || n.size() < 12 || n.compare(n.size() - 4, 4, ".MZK") != 0)
+            continue;
+        leftCopy c;
+        c.copy = dir + "/" + n;
+        c.lock = dir + "/" + n.substr(0, n.size() - 4) + ".lock";
+        if (c.copy == K().copy)
+            continue;
+        struct stat st;
+        if (::lstat(c.copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        c.mtime = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        int fd = ::open(c.lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            if (running)
+                continue;
+        }
+        out.push_back(c);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end(), [](const leftCopy& a, const leftCopy& b) { return a.mtime > b.mtime; });
+    return out;
+}
+
+// Loads a left copy as an unsaved melody; the copy becomes this editor's.
+int recover(const leftCopy& c)
+{
+    musicItem* m = loadMelody(c.copy.c_str());
+    if (!m) {
+        G_message("Unable to open file.");
+        return 0;
+    }
+    staff.deactivate();
+    staff.setMelody(nullptr);
+    staff.noRange();
+    undoClear();                // the empty melody counts as the saved state
+    staff.setMelody(m);
+    freshSignatures();
+    m->remapBars();
+    undoSetName(nullptr);
+    undoCheckpoint();
+    staff.activate();
+    refresh_screen();
+    keeper& k = K();
+    if (prepare() == 0 && ::rename(c.copy.c_str(), k.copy.c_str()) == 0) {
+        k.copyWritten = true;
+        k.copyVersion = undoMelodyVersion();
+        k.copyClean = undoCleanMarks();
+    }
+    ::unlink(c.lock.c_str());
+    return 1;
+}
+
+} // namespace
+
+const char* keepStateDir()
+{
+    static std::string d;
+    d = stateDir();
+    return d.c_str();
+}
+
+const char* keepCopyPath()
+{
+    return K().copyWritten ? K().copy.c_str() : "";
+}
+
+int keepWriteCopy()
+{
+    undoCheckpoint();
+    keeper& k = K();
+    if (!undoModified() || !staff.getFirst())
+        return 0;               // nothing unsaved to keep
+    if (k.copyWritten && k.copyVersion == undoMelodyVersion())
+        return 0;
+    if (prepare() || saveMelody(k.copy.c_str(), staff.getFirst()))
+        return 1;
+    k.copyWritten = true;
+    k.copyVersion = undoMelodyVersion();
+    k.copyClean = undoCleanMarks();
+    return 0;
+}
+
+void keepIdle()
+{
+    keeper& k = K();
+    if (!undoModified()) {
+        // Saved, opened or made new since the copy was written, by whatever
+        // command: the copy keeps nothing any more.  (An undo back to the
+        // saved state keeps it.)
+        if (k.copyWritten && undoCleanMarks() != k.copyClean)
+            removeCopy();
+        k.timing = false;
+        return;
+    }
+    if (k.copyWritten && k.copyVersion == undoMelodyVersion()) {
+        k.timing = false;
+        return;
+    }
+    unsigned long now = sys_msec();
+    if (!k.timing) {
+        k.timing = true;
+        k.since = now;
+        return;
+    }
+    if (now - k.since < AUTOSAVE_MS)
+        return;
+    keepWriteCopy();
+    k.timing = false;
+}
+
+int keepAskSave()
+{
+    if (!undoModified() || !staff.getFirst())
+        return 1;
+    const char* own = undoName();
+    std::string q = *own ? "Save changes to " + shown(own, 40) + "? (Y/N)" : "Save changes to the melody? (Y/N)";
+    int a = G_question(q.c_str());
+    if (a == 27)
+        return 0;
+    if (a != 'y')
+        return 1;
+    std::string target = own;
+    if (target.empty()) {
+        // The last name typed may be a sound or an engraving, which would
+        // not keep the melody: its tune file's name is offered instead.
+        if (!reopenable(filename)) {
+            if (char* dot = std::strrchr(filename, '.'))
+                *dot = 0;
+            addTuneExtension(filename);
+        }
+        if (G_edit(filename, 25, "Enter save filename:") != 13)
+            return 0;
+        addTuneExtension(filename);
+        if (!keepMayReplace(filename))
+            return 0;
+        target = filename;
+    }
+    if (saveTune(target.c_str())) {
+        G_message("Unable to save file.");
+        return 0;
+    }
+    // A name typed as a sound or an engraving was written, but the melody
+    // is still unsaved: nothing goes on that would lose it.
+    if (!reopenable(target.c_str()))
+        return 0;
+    keepSaved(target.c_str());
+    return 1;
+}
+
+int keepMayReplace(const char* name)
+{
+    struct stat st;
+    if (!name || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode))
+        return 1;
+    const char* own = undoName();
+    struct stat os;
+    if (*own && ::stat(own, &os) == 0 && os.st_dev == st.st_dev && os.st_ino == st.st_ino)
+        return 1;
+    std::string q = "Replace the existing " + shown(name, 40) + "? (Y/N)";
+    return ask(q.c_str());
+}
+
+// The melody's own file by a name that stays right after a change of
+// directory.
+static std::string ownName(const char* name)
+{
+    if (!name || !*name || name[0] == '/')
+        return name ? name : "";
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd))
+        return name;
+    return std::string(cwd) + "/" + name;
+}
+
+void keepSaved(const char* name)
+{
+    undoSetName(ownName(name).c_str());
+    undoMarkClean();
+    removeCopy();
+}
+
+void keepOpened(const char* name)
+{
+    undoSetName(ownName(name).c_str());
+    undoMarkClean();
+    removeCopy();
+}
+
+void keepStart()
+{
+    keeper& k = K();
+    if (!k.atExit) {
+        k.atExit = true;
+        std::atexit(keepEnd);
+    }
+    sys_on_termination(onTermination);
+    std::vector<leftCopy> left = leftCopies();
+    for (const leftCopy& c : left) {
+        // A copy that cannot be read is offered for discarding as well.
+        if (ask("Recover unsaved melody? (Y/N)") && recover(c))
+            break;
+        if (ask("Discard it? (Y/N)")) {
+            ::unlink(c.copy.c_str());
+            ::unlink(c.lock.c_str());
+        }
+    }
+}
+
+void keepEnd()
+{
+    keeper& k = K();
+    removeCopy();
+    if (k.lockFd >= 0) {
+        ::unlink(k.lock.c_str());
+        ::close(k.lockFd);
+        k.lockFd = -1;
+    }
+}

@@ -1,0 +1,252 @@
+// Printing the tune on a 24-pin ESC/P printer.  Each print line is drawn on
+// the screen, in the staff window and in a second staff just below it, and
+// read back pixel by pixel: a band of 12 screen rows becomes 24 dots, each
+// black pixel giving two dots one above the other.
+#define VERIFY_MODULE "M_PRINT"
+
+#include "print/print_tune.h"
+
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "print/page_out.h"
+#include "staff/staff_view.h"
+#include "toolkit/message_box.h"
+#include "tunefile/safe_save.h"
+
+namespace {
+
+// The printer stream of one job.  After the first byte that does not go
+// out nothing more is sent; music_print sends a line only while the job
+// has not failed.
+bool printerFailed = false;
+
+// A job for a file is held in memory and written whole at its end: the
+// rendered pages, or the bytes themselves.
+std::vector<unsigned char>* held = nullptr;
+
+// Where the last job's pages went, for the message after it.
+std::string report;
+
+void send(int byte)
+{
+    if (held)
+        held->push_back((unsigned char)byte);
+    else if (!printerFailed && prn_putc(byte) != 0)
+        printerFailed = true;
+}
+
+// The three bytes of screen column x, rows y to y + 11: each pixel is two
+// dots, the top dot in the most significant bit of the first byte.
+void sendColumn(int x, int y)
+{
+    unsigned long dots = 0;
+    for (int k = 0; k < 12; k++) {
+        dots <<= 2;
+        if (getpixel(x, y + k) == 0)
+            dots |= 3;
+    }
+    send(int(dots >> 16) & 0xFF);
+    send(int(dots >> 8) & 0xFF);
+    send(int(dots) & 0xFF);
+}
+
+void takeKey(keyChangeObj& to, musicItem* from) { to.sharps = static_cast<keyChangeObj*>(from)->sharps; }
+
+void takeTime(timeChangeObj& to, musicItem* from)
+{
+    timeChangeObj* t = static_cast<timeChangeObj*>(from);
+    to.bpm = t->bpm;
+    to.nwb = t->nwb;
+}
+
+// Draws the items from q on while the drawing point is left of limit.  At
+// every bar line drawn, bar is set, cut becomes the line's end (back pixels
+// left of the drawing point) and next the item after the bar line.  Returns
+// the first item not drawn.
+musicItem* drawHalf(musicItem* q, unsigned limit, unsigned back, bool& bar, unsigned& cut, musicItem*& next)
+{
+    while (q && staff.drawX < limit) {
+        q->show(staff.drawX);
+        if (q->type() == Tbar) {
+            bar = true;
+            cut = staff.drawX - back;
+            next = q->next();
+        }
+        q = q->next();
+    }
+    return q;
+}
+
+} // namespace
+
+int print_line(unsigned by, unsigned by2, unsigned fy, unsigned bx, unsigned bx2, unsigned wx, unsigned w2)
+{
+    printerFailed = false;
+    unsigned n = wx + w2;
+    for (unsigned y = by; y < fy && !printerFailed; y += 12) {
+        send(0x1B);
+        send(0x2A);
+        send(0x21);
+        send(int(n & 0xFF));
+        send(int((n >> 8) & 0xFF));
+        for (unsigned i = 0; i < wx && !printerFailed; i++)
+            sendColumn(int(bx + i), int(y));
+        for (unsigned i = 0; i < w2 && !printerFailed; i++)
+            sendColumn(int(bx2 + i), int(y + by2));
+        send(0x0A);
+        if (kbhit())
+            break;
+    }
+    return printerFailed ? 1 : 0;
+}
+
+void music_print()
+{
+    if (!staff.cur)
+        return;
+    staff.cur = staff.first;
+    staff.curNote = 0;
+    staff.findKTto(staff.cur); // the tune is printed from its head, in C major and 4/4
+
+    char title[41] = "";
+    if (G_edit(title, 40, "Enter print title:") == 27)
+        return;
+    if (print_tune(title, nullptr))
+        G_message("Unable to print.");
+}
+
+const char* print_report() { return report.c_str(); }
+
+int print_tune(const char* title, const char* dest)
+{
+    report.clear();
+    if (!staff.cur)
+        return 0;
+    staff.cur = staff.first;
+    staff.curNote = 0;
+
+    const char* to = dest ? dest : prn_destination();
+    const bool pages = isPageFile(to);
+    std::vector<unsigned char> job;
+    held = dest || pages ? &job : nullptr;
+    busy_begin();
+    printerFailed = false;
+    send(0x1B);
+    send(0x33);
+    send(0x18);
+    for (const char* p = title; *p; p++)
+        send((unsigned char)*p);
+    // A title has a line of its own: the first band starts at the left
+    // margin under it, as every other band does.
+    if (title[0])
+        send(0x0A);
+
+    staff.show(0);
+    staff.drawX = 40;
+
+    // The opening signatures: drawn after the clef unless the tune itself
+    // begins with them, in which case they are drawn as its first items.
+    // The opening key is drawn on its own, never as a change from whatever
+    // key the last drawing left current (which would print naturals).
+    current_key.set(0);
+    musicItem* p = staff.first;
+    if (p->type() == Tkey) {
+        takeKey(staff.stKey, p);
+        if (p->next() && p->next()->type() == Ttime)
+            takeTime(staff.stTime, p->next());
+        else
+            staff.stTime.show(staff.drawX);
+    } else {
+        staff.stKey.show(staff.drawX);
+        if (p->type() == Ttime)
+            takeTime(staff.stTime, p);
+        else
+            staff.stTime.show(staff.drawX);
+    }
+    current_key.sharps = staff.stKey.sharps;
+
+    const unsigned secondDrop = staff.wph + 10u;
+    bool firstLine = true;
+    musicItem* start = p;
+    while (start && !printerFailed) {
+        if (!firstLine) {
+            staff.show(0);
+            current_key.set(0);
+            staff.stKey.show(staff.drawX);
+        }
+        firstLine = false;
+        staff.numIW = 0;
+
+        // First half, in the staff window.
+        musicItem* q = start;
+        musicItem* next = nullptr;
+        bool bar1 = false, bar2 = false;
+        unsigned cut1 = 0, cut2 = 0;
+        q = drawHalf(q, staff.wpw - 60u, 1, bar1, cut1, next);
+        unsigned d1 = staff.drawX;
+        unsigned w1, w2;
+
+        if (!q) {
+            w1 = bar1 ? cut1 : staff.wpw - 60u;
+            w2 = 0;
+        } else {
+            // Second half, in a framed staff below the window; its clef is
+            // not printed.
+            staff.wpt += secondDrop;
+            staff.show(1);
+            q = drawHalf(q, 960 - d1, 41, bar2, cut2, next);
+            staff.wpt -= secondDrop;
+            if (bar2) {
+                w1 = d1;
+                w2 = cut2;
+            } else if (bar1) {
+                w1 = cut1;
+                w2 = 0;
+            } else {
+                w1 = d1;
+                w2 = 960 - d1;
+            }
+        }
+        if (!bar1 && !bar2)
+            next = q;
+
+        print_line(staff.wpt + 16u, secondDrop, staff.wpt + staff.wph - 10u, staff.wpl, staff.wpl + 40u, w1, w2);
+        start = next;
+        if (kbhit())
+            break;
+    }
+
+    if (kbhit()) {
+        if (getch() == 0)
+            getch();
+    }
+
+    if (held) {
+        held = nullptr;
+        // the pages are named in full, since the current folder can change
+        std::string file = to, where, warnings;
+        if (pages && file[0] != '/') {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd))
+                file = std::string(cwd) + (cwd[1] ? "/" : "") + file;
+        }
+        if (pages ? printPages(file.c_str(), job.data(), job.size(), where, warnings) != 0
+                  : saveFileBytes(to, job.data(), job.size()) != 0)
+            printerFailed = true;
+        else if (pages) {
+            // the box holds some 75 characters: a long path keeps its end
+            if (where.size() > 52)
+                where = "..." + where.substr(where.size() - 49);
+            report = "The pages went to " + where + ".";
+        }
+    } else if (prn_close() != 0) {
+        printerFailed = true;
+    }
+    busy_end();
+    return printerFailed ? 1 : 0;
+}

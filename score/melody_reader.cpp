@@ -1,0 +1,201 @@
+// The one reading of a melody: key, time and accidentals in force, written
+// spelling and sounding pitch of every note, and the ties between values.
+#include "score/melody_reader.h"
+
+#include <cstdint>
+
+#include "score/values.h"
+
+namespace {
+
+bool isValue(musicItem* m)
+{
+    classType t = m->type();
+    return t == Trest || t == Tnote;
+}
+
+bool isLetter(unsigned p) { return p >= C && p <= B; }
+
+// A rest, or a note whose letter is no letter (only a damaged file holds
+// one): both sound as silence.
+bool soundsAsRest(musicItem* m)
+{
+    return m->type() == Trest || !isLetter(static_cast<noteObj*>(m)->pitch);
+}
+
+// The value a tie after v joins v to: directly after the tie, or after one
+// bar line; a note of the same letter and octave for a note, a rest for a
+// rest.  Null when the tie joins nothing.
+musicItem* tiedTo(musicItem* v)
+{
+    musicItem* t = v->Pnext;
+    if (!t || t->type() != Ttie)
+        return nullptr;
+    musicItem* y = t->Pnext;
+    if (y && y->type() == Tbar)
+        y = y->Pnext;
+    if (!y || !isValue(y))
+        return nullptr;
+    bool vr = soundsAsRest(v), yr = soundsAsRest(y);
+    if (vr || yr)
+        return vr && yr ? y : nullptr;
+    noteObj* a = static_cast<noteObj*>(v);
+    noteObj* b = static_cast<noteObj*>(y);
+    return a->pitch == b->pitch && a->octave == b->octave ? y : nullptr;
+}
+
+void fillFromKey(int sharps, accEnum* acc)
+{
+    keyChangeObj k((char)sharps);
+    k.setAccSet(acc);
+}
+
+} // namespace
+
+int keyNumber(pitchEnum letter, unsigned octave, accEnum alter)
+{
+    if (!isLetter(letter))
+        return -1;
+    return 12 * ((int)octave + 1) + chrmSc[letter - 1] + (int)alter - 2;
+}
+
+unsigned long eventMs(const readEventObj& e, unsigned tempo)
+{
+    uint32_t nwb = e.nwb;
+    if (!tempo || !nwb)
+        return 0;
+    uint32_t w = 60000u * nwb / tempo;
+    return (unsigned long)((w * (uint32_t)nDmul[e.dots & 7]) >> (e.timeExp + 7u));
+}
+
+melodyReadObj::melodyReadObj(musicItem* first)
+    : sharps(0), bpm(4), nwb(4), it(first), idx(0), pos(0), tieKey(-1), tieAlter(natural), tieHz(0),
+      tieRest(false)
+{
+    fillFromKey(0, acc);
+    for (auto& a : shownAcc)
+        a = nullptr;
+}
+
+int melodyReadObj::next(readEventObj& e)
+{
+    while (it) {
+        musicItem* m = it;
+        unsigned at = idx;
+        it = it->Pnext;
+        idx++;
+        classType t = m->type();
+
+        if (t == Tacc) {
+            accidentalObj* a = static_cast<accidentalObj*>(m);
+            if (isLetter(a->pitch)) {
+                acc[a->pitch - 1] = a->acc;
+                shownAcc[a->pitch - 1] = m;
+            }
+            continue;
+        }
+        if (t == Ttie)
+            continue;
+
+        e = readEventObj{};
+        e.item = m;
+        e.index = at;
+        e.at = pos;
+        e.alter = natural;
+        e.shown = natural;
+        e.key = -1;
+
+        if (t == Trest || t == Tnote) {
+            restObj* r = static_cast<restObj*>(m);
+            e.f256 = r->getf256();
+            e.timeExp = r->time_exp;
+            e.dots = r->dots;
+            pos += e.f256;
+            bool rest = soundsAsRest(m);
+            e.kind = rest ? RKrest : RKnote;
+            e.tiedFrom = rest ? tieRest : tieKey >= 0;
+            musicItem* to = tiedTo(m);
+            e.tieNext = to != nullptr;
+            if (!rest) {
+                noteObj* n = static_cast<noteObj*>(m);
+                e.letter = n->pitch;
+                e.octave = n->octave;
+                accidentalObj* s = static_cast<accidentalObj*>(shownAcc[n->pitch - 1]);
+                if (s && s->octave == n->octave) {
+                    e.hasShown = true;
+                    e.shown = s->acc;
+                }
+                if (e.tiedFrom) {
+                    // The tie carries the sound, whatever the bar line reset.
+                    e.alter = tieAlter;
+                    e.key = tieKey;
+                    e.hz = tieHz;
+                } else {
+                    e.alter = acc[n->pitch - 1];
+                    e.key = keyNumber(n->pitch, n->octave, e.alter);
+                    e.hz = n->getFreq(e.alter);
+                }
+            }
+            tieKey = -1;
+            tieRest = false;
+            if (to) {
+                if (rest) {
+                    tieRest = true;
+                } else {
+                    tieKey = e.key;
+                    tieAlter = e.alter;
+                    tieHz = e.hz;
+                }
+            }
+        } else if (t == Tkey) {
+            e.kind = RKkey;
+            sharps = static_cast<keyChangeObj*>(m)->sharps;
+            fillFromKey(sharps, acc);
+        } else if (t == Ttime) {
+            e.kind = RKtime;
+            timeChangeObj* tc = static_cast<timeChangeObj*>(m);
+            bpm = tc->bpm;
+            nwb = tc->nwb;
+        } else if (t == Tbar) {
+            e.kind = RKbar;
+            e.thick = static_cast<barLineObj*>(m)->thick;
+            fillFromKey(sharps, acc);
+        } else {
+            continue;
+        }
+        for (auto& a : shownAcc)
+            a = nullptr;
+        e.sharps = sharps;
+        e.bpm = bpm;
+        e.nwb = nwb;
+        return 1;
+    }
+    return 0;
+}
+
+void melodyTones(musicItem* first, unsigned tempo, std::vector<toneObj>& out)
+{
+    out.clear();
+    melodyReadObj rd(first);
+    readEventObj e;
+    unsigned long now = 0;
+    bool joins = false; // the last tone goes on into the next value
+    while (rd.next(e)) {
+        if (e.kind != RKnote && e.kind != RKrest)
+            continue;
+        unsigned long ms = eventMs(e, tempo);
+        if (joins && e.tiedFrom && !out.empty()) {
+            out.back().ms += ms;
+        } else {
+            toneObj t;
+            t.hz = e.kind == RKnote ? e.hz : 0;
+            t.startMs = now;
+            t.ms = ms;
+            t.index = e.index;
+            t.item = e.item;
+            out.push_back(t);
+        }
+        now += ms;
+        joins = e.tieNext;
+    }
+}

@@ -1,0 +1,27 @@
+// Constant tables of the score model: durations, pitches, keys.
+#ifndef SCORE_VALUES_H
+#define SCORE_VALUES_H
+
+#include "score/kinds.h"
+
+// Dot multipliers: entry d is 256 - 2^(7 - d).  The f256 of a value is
+// nDmul[dots] * 2 >> time_exp.
+extern const unsigned char nDmul[8];
+
+// Semitones of C, D, E, F, G, A, B above C, indexed by pitch - 1.
+extern const char chrmSc[7];
+
+// The order in which sharps are added; read backwards it is the order of flats.
+extern const pitchEnum keyOrder[7];
+
+// Names of the major and the relative minor key of each signature, by sharps + 7.
+extern const pitchEnum keyNameNotes[15];
+extern const accEnum keyNameAccs[15];
+extern const pitchEnum minorKeyNotes[15];
+extern const accEnum minorKeyAccs[15];
+
+// Equal-tempered frequencies in hertz, octaves 0 to 8, columns C to B.
+// Also addressed as one run of 108 entries: entry 12 * octave + semitone.
+extern const unsigned pitches[9][12];
+
+#endif

@@ -1,0 +1,59 @@
+// Drawing of the score items on the staff: the placement tables, the saved
+// background under a preview (sCapture), dots and single accidentals.  Every
+// item's show() is defined with these in item_drawing.cpp.
+#ifndef STAFF_ITEM_DRAWING_H
+#define STAFF_ITEM_DRAWING_H
+
+#include "score/items.h"
+
+// Placement tables, indexed by timeExpEnum (whole to sixty4th) or accEnum.
+extern const signed char restYadj[7];        // rest icon top below wpt
+extern const signed char RdotXadj[7];        // first rest dot right of the icon
+extern const signed char RdotYadj[7];        // rest dot row below the icon top
+extern const accEnum acc_icon_order[5];      // accidental of each palette slot
+extern const signed char acc_icon_inverse[5]; // palette slot of each accidental
+extern const signed char accYadj[5];         // accidental top against its line
+
+// A saved screen rectangle, put back when a preview moves on.
+class sCapture {
+public:
+    unsigned size;          // bytes of the image block (a full screen needs more than 16 bits)
+    unsigned short width;   // extent minus one, as the image functions count
+    unsigned short height;
+    void* data;             // the image block, owned
+    unsigned short x;       // top left of the last capture
+    unsigned short y;
+
+    sCapture(unsigned w, unsigned h);
+    sCapture(int x1, int y1, int x2, int y2);
+    ~sCapture();
+    sCapture(const sCapture&) = delete;
+    sCapture& operator=(const sCapture&) = delete;
+
+    void capture(int x1, int y1);
+    void capture();
+    void replace();
+    operator void*() { return data; }
+};
+
+// A 2 x 2 dot with its top left at screen (x, y).
+void fatDot(int x, int y);
+
+// The icon of accidental acc for letter p in octave o, at window offset x.
+void showAcc(unsigned x, accEnum acc, pitchEnum p, unsigned o);
+
+// The clef's offset in the mapping of letters and octaves to staff levels:
+// letter p of octave o stands on level (7 - o) x 7 + clefOffset() - p, and
+// level L holds the note 7 x octave + letter - 1 = clefOffset() + 48 - L.
+// 2 under the treble clef (top line F5, bottom line E4); -10 under the bass
+// clef (top line A3, bottom line G2, middle C on the first ledger line
+// above the staff).
+int clefOffset();
+
+// Staff level of letter p in octave o under the current clef.
+int noteLevel(pitchEnum p, unsigned o);
+
+// Width in pixels of icon i of the icon table.
+unsigned iconWidth(int i);
+
+#endif

@@ -1,0 +1,151 @@
+// The staff: one five-line staff showing a window onto the melody, which it
+// owns.  It keeps the window start (the editor's cursor), the widths of the
+// drawn items, the selected range, the clef, the key and time signature in
+// force at the window start and the link to the scroll bar; it carries out
+// every edit of the melody, cutting and copying, transposition and playback.
+#ifndef STAFF_STAFF_VIEW_H
+#define STAFF_STAFF_VIEW_H
+
+#include "score/items.h"
+
+class regionObj;
+class menuBarObj;
+
+class staffObj {
+public:
+    enum {
+        TOP_SPACE = 16,      // pixels from wpt to level 0
+        LEFT_SPACE = 40,     // room for the clef
+        RIGHT_SPACE = 30,    // items are drawn while drawX < wpw - RIGHT_SPACE
+        LINE_SPACE = 4,      // pixels per level
+        LINES = 33,          // levels 0 to 32
+        BOTTOM_SPACE = 10,   // pixels below level 32
+        BASS_OFS = 8,
+        MAX_ITEM_WIDTHS = 70
+    };
+
+    // Window fields.  The printing code reads and sets them directly.
+    unsigned short wpl;      // left edge of the window, screen x
+    unsigned short wpt;      // top edge, screen y
+    unsigned short wpw;      // width
+    unsigned short wph;      // height
+    unsigned drawX;          // offset from wpl where the next item is drawn
+    unsigned leftSP;         // offset from wpl of the first window item
+    unsigned curNote;        // index of cur in the chain
+    unsigned numNotes;       // number of items in the chain
+    unsigned char notesShown; // items drawn in the window
+    unsigned char rng1;      // first window index of the selected range
+    unsigned char rng2;      // last window index of the range, inclusive
+    unsigned rngB : 1;       // a range is selected
+    unsigned clef1 : 1;      // 1 bass clef, 0 treble clef
+    unsigned visible : 1;    // the window has been drawn
+    unsigned active : 1;     // moves and edits redraw at once
+    unsigned bAutoBar : 1;   // automatic bar lines on
+    unsigned scroll : 1;     // playback redraws the staff at each bar line
+    musicItem* first;        // head of the melody; the staff owns the chain
+    musicItem* cur;          // window start: the first item drawn
+    musicItem* lastBar;      // unused, stays null
+    regionObj* scBar;        // the scroll-bar strip, or null while it is off
+    unsigned char* itemWidths; // widths of the drawn items, window order
+    unsigned char numIW;     // widths recorded
+    timeChangeObj stTime;    // time signature in force at the window start
+    keyChangeObj stKey;      // key signature in force at the window start
+    menuBarObj* menu;        // whose Cut and Copy are faded without a range
+    musicItem* placed;       // the item the window follows after an insertion
+
+    staffObj(unsigned x, unsigned y, unsigned c1);
+
+    // Drawing and the window.
+    void show(int frame);
+    void hide();
+    void activate();
+    void deactivate() { active = 0; }
+    void showMelody(int oneBar);
+    unsigned char yLevel(int y);
+    void ledger(int x, signed char level, int XOR);
+    void goToStart();
+    void goToEnd();
+    void operator++();
+    void operator--();
+    void moveTo(int x, int y);
+    void setScBar(regionObj* sb);
+    void upDateBar();
+    void toggleClef();
+    unsigned addIW(unsigned w);
+    unsigned char calcIbyXfromW(unsigned short x);
+    void findKTto(musicItem* to);   // stKey and stTime: the last changes before to
+    void follow();                  // bring the item just inserted into the window
+    void setMenu(menuBarObj* m) { menu = m; }
+
+    // The selected range.
+    void setRange(unsigned char a, unsigned char b);
+    int hasRange() { return rngB; }
+    void invertRange();
+    void invertRange(unsigned char a, unsigned char b);
+    void _invertRange(unsigned x1, unsigned x2);
+    void noRange();
+
+    // Editing.
+    void insert(musicItem* ins, int x);
+    int removeItem(int x);
+    int stKTins(musicItem* ins, int t);
+    void setMelody(musicItem* m);
+    void swapMelody(musicItem*& m);
+    void autoBar(int f);
+    int crunchTies();
+
+    // Cutting and copying the selected range.
+    musicItem* extractRange();
+    musicItem* copyRange();
+
+    // Transposition by xpn key steps (sharps gained, flats counting negative).
+    void transpose(signed char xpn);
+    // Spells chromatic value ch (12 + semitones above C of octave newOct)
+    // with the sharp names, or with the flat names when flats is set (a flat
+    // key); returns 1 when the spelling needs an explicit accidental under
+    // aSet.
+    static int ChToPA(int ch, accEnum* aSet, accEnum& acc, pitchEnum& pitch, int& newOct,
+                      int flats = 0);
+
+    // Playback from the melody's first item until its end or a key press.
+    void play();
+
+    // Plain accessors.
+    unsigned getX() { return wpl; }
+    unsigned getY() { return wpt; }
+    unsigned getW() { return wpw; }
+    unsigned getH() { return wph; }
+    unsigned curNN() { return curNote; }
+    unsigned numNN() { return numNotes; }
+    musicItem* getFirst() { return first; }
+    musicItem* getCur() { return cur; }
+    unsigned getDX() { return drawX; }
+    unsigned leftSpace() { return leftSP; }
+    // The lowest screen row that items may mark: below it lies the strip
+    // where the tools underline the item under the pointer.
+    int itemBottom() { return int(wpt + wph) - 7; }
+    regionObj* getScBar() { return scBar; }
+    unsigned char nIW() { return numIW; }
+    unsigned char getIW(unsigned i) { return i < numIW ? itemWidths[i] : 0; }
+    void resetIW() { numIW = 0; }
+    void toggleAutoBar() { bAutoBar = !bAutoBar; }
+    int getAutoBar() { return bAutoBar; }
+    void setScroll(int b) { scroll = b ? 1 : 0; }
+    int getScroll() { return scroll; }
+    int getClef() { return clef1; }
+
+private:
+    void eraseAfter(musicItem* p); // unlink and destroy p's successor, count it
+    void backOneBar();             // window start to the bar line before it
+    void retakeKT();               // key and time again after moving back
+    int placeKT(musicItem* ins, int t); // the placing of stKTins
+    int keyBeforeTime();           // clef, key, time at the melody's head
+};
+
+// The one staff, and its regions built from its window right after it.
+extern staffObj staff;
+extern regionObj staffR;      // the whole window
+extern regionObj staffAcR;    // where the tools place, erase and select items
+extern regionObj staffScBar;  // the scroll-bar strip under the window
+
+#endif

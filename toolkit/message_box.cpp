@@ -1,0 +1,345 @@
+#include "toolkit/message_box.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "toolkit/window_frame.h"
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "toolkit/mouse.h"
+
+namespace {
+
+unsigned char b_color = BLACK;
+unsigned char f_color = BLUE;
+unsigned char t_color = LIGHTCYAN;
+unsigned char f_style = SOLID_FILL;
+unsigned char p_color = LIGHTBLUE;
+
+const int BOX_TOP = 100;
+
+// A key's answer: its character (signed) when it has one, else the whole code.
+int keyAnswer(int code)
+{
+    if (code & 0xFF)
+        return (signed char)(code & 0xFF);
+    return code & 0xFFFF;
+}
+
+void drawButtons(int x, int top, regionList& buttons)
+{
+    setfillstyle(SOLID_FILL, WHITE);
+    setcolor(BLACK);
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    bar3d(x + 8, top, x + 32, top + 13, 0, 1);
+    buttons.add(x + 8, top, x + 32, top + 13, 1);
+    bar3d(x + 40, top, x + 96, top + 13, 0, 1);
+    buttons.add(x + 40, top, x + 96, top + 13, 2);
+    outtextxy(x + 12, top + 3, "Ok");
+    outtextxy(x + 44, top + 3, "Cancel");
+}
+
+// Button handle under the pointer when the left button was pressed since
+// the last look, else -1.
+int pressedButton(regionList& buttons)
+{
+    if (mouse.getPress(0)->numPress == 0)
+        return -1;
+    mStat_t* ms = mouse.getPos();
+    return buttons(ms->x, ms->y);
+}
+
+void closeBox(std::optional<capBG>& bg)
+{
+    mouse.hide();
+    bg.reset();
+    mouse.show();
+}
+
+// Left edge of a centred box w pixels wide; a box wider than the screen
+// starts at its left edge.
+int centredLeft(int w)
+{
+    int x = (getmaxx() - w) / 2;
+    return x < 0 ? 0 : x;
+}
+
+} // namespace
+
+capBG::capBG(unsigned x1, unsigned y1, unsigned x2, unsigned y2)
+    : x((unsigned short)x1), y((unsigned short)y1), map(nullptr)
+{
+    unsigned size = imagesize(x1, y1, x2, y2);
+    map = size ? std::malloc(size) : nullptr;
+    if (map)
+        getimage(x1, y1, x2, y2, map);
+}
+
+capBG::~capBG()
+{
+    if (map) {
+        putimage(x, y, map, COPY_PUT);
+        std::free(map);
+    }
+}
+
+void G_setcolors(char text_color, char border_color, char fill_color, char prompt_color, char fill_type)
+{
+    t_color = (unsigned char)text_color;
+    b_color = (unsigned char)border_color;
+    f_color = (unsigned char)fill_color;
+    p_color = (unsigned char)prompt_color;
+    f_style = (unsigned char)fill_type;
+}
+
+int G_message(const char* message)
+{
+    if (!message)
+        message = "";
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    int w = textwidth(message) + 16;
+    if (w < 136)
+        w = 136;
+    int x = centredLeft(w);
+
+    regionList buttons(2);
+    mouse.hide();
+    std::optional<capBG> bg;
+    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + 38);
+    paintWindow(x, BOX_TOP, x + w, BOX_TOP + 38, 10, b_color, f_style, f_color);
+    setcolor(t_color);
+    outtextxy(x + 9, 108, message);
+    drawButtons(x, 120, buttons);
+    mouse.show();
+
+    for (;;) {
+        int h = pressedButton(buttons);
+        if (h == 1 || h == 2) {
+            closeBox(bg);
+            return h == 1 ? 'y' : 'n';
+        }
+        if (bioskey(1)) {
+            closeBox(bg);
+            return keyAnswer(bioskey(0));
+        }
+    }
+}
+
+int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionList& buttons)
+{
+    int cx1 = x + 8 * p, cx2 = cx1 + 8, cy = y + 9;
+    setlinestyle(SOLID_LINE, 0, ins ? THICK_WIDTH : NORM_WIDTH);
+    int answer = 0;
+    for (unsigned pass = 1;; pass++) {
+        setcolor((pass & 1) ? t_color : f_color);
+        mouse.hide();
+        line(cx1, cy, cx2, cy);
+        mouse.show();
+
+        answer = 0;
+        int h = pressedButton(buttons);
+        if (h == 1)
+            answer = 13;
+        else if (h == 2)
+            answer = 27;
+        if (bioskey(1))
+            answer = bioskey(0);
+        if (answer)
+            break;
+        delay(50);
+        if (bioskey(1))
+            answer = bioskey(0);
+        if (answer)
+            break;
+    }
+    setcolor(f_color);
+    mouse.hide();
+    line(cx1, cy, cx2, cy);
+    mouse.show();
+    setcolor(t_color);
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    return keyAnswer(answer);
+}
+
+int G_edit(char* buf, unsigned char len, const char* prompt)
+{
+    unsigned char ins = 1;
+    if (!buf || len == 0 || std::strlen(buf) > len)
+        return -1;
+
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    int w = prompt ? textwidth(prompt) : 0;
+    int h = prompt ? 36 : 26;
+    if (8 * len > w)
+        w = 8 * len;
+    if (getmaxx() < w + 20)
+        return -1;
+    w += 24;
+    if (w < 104)
+        w = 104;
+    h += 16;
+    int x = centredLeft(w);
+
+    regionList buttons(2);
+    mouse.hide();
+    std::optional<capBG> bg;
+    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + h);
+    paintWindow(x, BOX_TOP, x + w, BOX_TOP + h, 10, b_color, f_style, f_color);
+    // Without a prompt the box is shorter: the buttons move up with it,
+    // centred between the field's cursor and the panel's edge.
+    drawButtons(x, prompt ? 132 : 122, buttons);
+
+    setfillstyle(SOLID_FILL, f_color);
+    int tx = x + 9, y = 108;
+    if (prompt) {
+        setcolor(p_color);
+        outtextxy(tx, 108, prompt);
+        y = 120;
+    }
+    setcolor(t_color);
+    outtextxy(tx, y, buf);
+    mouse.show();
+
+    unsigned curlen = (unsigned)std::strlen(buf), pos = curlen;
+    auto erase = [&](unsigned from, unsigned to) { // character cells from .. to
+        bar(tx + 8 * from, y, tx + 8 * to + 7, y + 7);
+    };
+    char one[2] = {0, 0};
+
+    for (;;) {
+        int hb = pressedButton(buttons);
+        if (hb == 1 || hb == 2) {
+            closeBox(bg);
+            return hb == 1 ? 13 : 27;
+        }
+        int key = G_cursor(tx, (unsigned char)pos, y, ins, buttons);
+        if (key == 13 || key == 27 || (key >= 0x3B00 && key <= 0x4400)) {
+            closeBox(bg);
+            return key;
+        }
+        mouse.hide();
+        switch (key) {
+        case 25: // Ctrl+Y empties the field
+            bar(tx, y, tx + 8 * curlen + 15, y + 7);
+            buf[0] = 0;
+            curlen = pos = 0;
+            break;
+        case 8:
+        case 0x5300:
+            if (key == 8) {
+                if (pos == 0)
+                    break;
+                pos--;
+            } else if (pos >= curlen) {
+                break;
+            }
+            std::memmove(buf + pos, buf + pos + 1, curlen - pos);
+            erase(pos, curlen);
+            outtextxy(tx + 8 * pos, y, buf + pos);
+            curlen--;
+            break;
+        case 0x4B00:
+            if (pos > 0)
+                pos--;
+            break;
+        case 0x4D00:
+            if (pos < curlen)
+                pos++;
+            break;
+        case 0x4700:
+            pos = 0;
+            break;
+        case 0x4F00:
+            pos = curlen;
+            break;
+        case 0x5200:
+            ins = !ins;
+            break;
+        default:
+            if (key < 32 || key > 126)
+                break;
+            one[0] = (char)key;
+            if (pos == curlen) {
+                if (curlen == len)
+                    break;
+                buf[pos] = (char)key;
+                buf[pos + 1] = 0;
+                outtextxy(tx + 8 * pos, y, one);
+                pos++;
+                curlen++;
+            } else if (ins) {
+                if (curlen == len)
+                    break;
+                std::memmove(buf + pos + 1, buf + pos, curlen - pos + 1);
+                buf[pos] = (char)key;
+                erase(pos, curlen);
+                outtextxy(tx + 8 * pos, y, buf + pos);
+                curlen++;
+                pos++;
+            } else {
+                buf[pos] = (char)key;
+                erase(pos, pos);
+                outtextxy(tx + 8 * pos, y, one);
+                pos++;
+            }
+            break;
+        }
+        mouse.show();
+    }
+}
+
+int G_question(const char* question)
+{
+    if (!question)
+        question = "";
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    int w = textwidth(question) + 16;
+    if (w < 144)
+        w = 144;
+    int x = centredLeft(w);
+
+    regionList buttons(3);
+    mouse.hide();
+    std::optional<capBG> bg;
+    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + 38);
+    paintWindow(x, BOX_TOP, x + w, BOX_TOP + 38, 10, b_color, f_style, f_color);
+    setcolor(t_color);
+    outtextxy(x + 9, 108, question);
+    setfillstyle(SOLID_FILL, WHITE);
+    setcolor(BLACK);
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    bar3d(x + 8, 120, x + 40, 133, 0, 1);
+    buttons.add(x + 8, 120, x + 40, 133, 'y');
+    bar3d(x + 48, 120, x + 72, 133, 0, 1);
+    buttons.add(x + 48, 120, x + 72, 133, 'n');
+    bar3d(x + 80, 120, x + 136, 133, 0, 1);
+    buttons.add(x + 80, 120, x + 136, 133, 27);
+    outtextxy(x + 12, 123, "Yes");
+    outtextxy(x + 52, 123, "No");
+    outtextxy(x + 84, 123, "Cancel");
+    mouse.show();
+
+    int answer = 0;
+    while (!answer) {
+        if (mouse.getPress(0)->numPress) {
+            mStat_t* ms = mouse.getPos();
+            int h = buttons(ms->x, ms->y);
+            if (h > 0)
+                answer = h;
+        }
+        if (!answer && bioskey(1)) {
+            int c = bioskey(0) & 0xFF;
+            if (c == 'Y' || c == 'y')
+                answer = 'y';
+            else if (c == 'N' || c == 'n')
+                answer = 'n';
+            else if (c == 27)
+                answer = 27;
+        }
+    }
+    mouse.hide();
+    bg.reset();
+    mouse.show();
+    return answer;
+}

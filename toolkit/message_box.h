@@ -1,0 +1,40 @@
+// Modal boxes in the graphics screen: a one-line message with "Ok" and
+// "Cancel", and a one-line text entry with an optional prompt.
+#ifndef TOOLKIT_MESSAGE_BOX_H
+#define TOOLKIT_MESSAGE_BOX_H
+
+#include "toolkit/region.h"
+
+// Saves a screen rectangle when built and puts it back when destroyed.
+class capBG {
+public:
+    unsigned short x, y;
+    void* map; // null when no buffer could be had
+
+    capBG(unsigned x1, unsigned y1, unsigned x2, unsigned y2);
+    ~capBG();
+    capBG(const capBG&) = delete;
+    capBG& operator=(const capBG&) = delete;
+};
+
+// 121 ('y') for "Ok", 110 ('n') for "Cancel", otherwise the key pressed.
+int G_message(const char* message);
+
+// Edits buf (room for len characters and the zero) in place.  13 for Enter
+// or "Ok", 27 for Esc or "Cancel", a function key's code (3B00h to 4400h),
+// or -1 when the arguments are refused or the box would not fit.
+int G_edit(char* buf, unsigned char len, const char* prompt);
+
+// Blinks the cursor under column p of a text at (x, y) until a key or a
+// button of the list answers; returns that answer.
+int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionList& buttons);
+
+void G_setcolors(char text_color, char border_color, char fill_color, char prompt_color, char fill_type);
+
+// A question with three answers in the program's message box: "Yes", "No"
+// and "Cancel", for the questions asked before edits could be lost.
+// 'y' for Y, y or "Yes"; 'n' for N, n or "No"; 27 for Esc or "Cancel".
+// Other keys are ignored: the box stays until one of the three is given.
+int G_question(const char* question);
+
+#endif

@@ -1,0 +1,173 @@
+// Reading and writing tune files.
+#include "tunefile/tune_file.h"
+#include "tunefile/safe_save.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <istream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+// Values that fit their fields but that no tune can mean end the tune, as an
+// unknown type byte does.  Everything else that fits is kept.
+static bool meant(musicItem* it)
+{
+    switch (it->type()) {
+    case Trest:
+        return static_cast<restObj*>(it)->time_exp <= one28th;
+    case Tnote: {
+        noteObj* n = static_cast<noteObj*>(it);
+        return n->time_exp <= one28th && n->pitch >= C && n->pitch <= B;
+    }
+    case Ttime: {
+        timeChangeObj* t = static_cast<timeChangeObj*>(it);
+        return t->bpm != 0 && t->nwb != 0;
+    }
+    case Tkey:
+        return static_cast<keyChangeObj*>(it)->sharps >= -7;
+    case Tacc: {
+        accidentalObj* a = static_cast<accidentalObj*>(it);
+        return a->acc <= doubleSharp && a->pitch >= C && a->pitch <= B;
+    }
+    default:
+        return true;
+    }
+}
+
+// The next item of the file, or null at the end of the tune.  A read error
+// of the file counts as its end.
+static musicItem* readItem(std::istream& in)
+{
+    try {
+        std::streambuf* sb = in.rdbuf();
+        int t = sb ? sb->sbumpc() : std::char_traits<char>::eof();
+        musicItem* it = nullptr;
+        switch (t) {
+        case Trest: it = new restObj(in); break;
+        case Tnote: it = new noteObj(in); break;
+        case Ttime: it = new timeChangeObj(in); break;
+        case Tkey: it = new keyChangeObj(in); break;
+        case Tacc: it = new accidentalObj(in); break;
+        case Tbar: it = new barLineObj(in); break;
+        case Ttie: it = new tieObj(); break;
+        default: break;         // the end byte, the end of the file, or no record type
+        }
+        if (it && (!in || !meant(it))) {    // cut short by the end of the file, or damaged
+            delete it;
+            it = nullptr;
+        }
+        return it;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+musicItem* readMelody(std::istream& in)
+{
+    musicItem* head = nullptr;
+    musicItem* tail = nullptr;
+    while (musicItem* it = readItem(in)) {
+        if (tail)
+            tail->Pnext = it;
+        else
+            head = it;
+        tail = it;
+    }
+
+    // A tie at the head joins nothing; the others are checked as the editor
+    // checks them after every change.
+    while (head && head->type() == Ttie) {
+        musicItem* n = head->Pnext;
+        head->Pnext = nullptr;
+        delete head;
+        head = n;
+    }
+    if (head) {
+        checkTies(head);
+        head->remapBars();
+    }
+    return head;
+}
+
+// The bytes of an open file.  A read error counts as the end of the file.
+class fileInBuf : public std::streambuf {
+public:
+    explicit fileInBuf(int f) : fd(f), buf(1 << 16) {}
+
+protected:
+    int_type underflow() override
+    {
+        ssize_t n;
+        do
+            n = ::read(fd, buf.data(), buf.size());
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return traits_type::eof();
+        setg(buf.data(), buf.data(), buf.data() + n);
+        return traits_type::to_int_type(buf[0]);
+    }
+
+private:
+    int fd;
+    std::vector<char> buf;
+};
+
+// Opens fn without waiting for a writer when it is a pipe (a pipe that
+// nobody writes to reads as empty); reading then waits as usual.
+static int openForReading(const char* fn)
+{
+    int fd = ::open(fn, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl != -1)
+            ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+musicItem* loadMelody(const char* fn)
+{
+    if (!fn)
+        return nullptr;
+    int fd = openForReading(fn);
+    if (fd < 0)
+        return nullptr;
+    fileInBuf fb(fd);
+    std::istream in(&fb);
+    musicItem* head = readMelody(in);
+    ::close(fd);
+    return head;
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+void writeMelody(std::ostream& out, musicItem* first)
+{
+    for (musicItem* p = first; p; p = p->Pnext)
+        p->fileWrite(out);
+    if (!out.rdbuf() || out.rdbuf()->sputc(0) == std::char_traits<char>::eof())
+        out.setstate(std::ios::badbit);
+}
+
+int saveMelody(const char* fn, musicItem* first)
+{
+    if (!fn || !first || !*fn)
+        return 1;
+    std::ostringstream buf(std::ios::out | std::ios::binary);
+    writeMelody(buf, first);
+    if (!buf)
+        return 1;
+    const std::string data = buf.str();
+    return saveFileBytes(fn, data.data(), data.size());
+}
