@@ -122,7 +122,7 @@ void freshSignatures()
 // placed signature bars the melody again at once, as every other edit does.
 void placeSignature(musicItem* item, int t)
 {
-    if (staff.stKTins(item, t)) {
+    if (staff.insertSignature(item, t)) {
         redrawStaff();
     } else if (!cursorIns(item, 1)) {
         delete item;

@@ -27,8 +27,8 @@
 
 namespace {
 
-// Index of the item the indicator underlines; 253 while none is shown.
-unsigned char z = 253;
+// Index of the item the indicator underlines; WI_NOT_DRAWN while none is shown.
+unsigned char z = WI_NOT_DRAWN;
 
 // Width and height of icon i (its first two words plus one).
 void iconSize(int i, int& w, int& h)
@@ -55,7 +55,7 @@ char levelAt(int y)
 // Window index of the item under screen x.
 unsigned char itemAt(int x)
 {
-    return staff.calcIbyXfromW(static_cast<unsigned short>(x - staff.getX() - staff.leftSpace()));
+    return staff.itemAtX(static_cast<unsigned short>(x - staff.getX() - staff.leftSpace()));
 }
 
 // A saved screen rectangle (a palette button while its tool runs).
@@ -135,10 +135,10 @@ void indShow(unsigned char iz, char on)
 {
     int s = staff.getX() + staff.leftSpace();
     int x1, x2;
-    if (iz == 254) {
+    if (iz == WI_BEFORE_FIRST) {
         x1 = s;
         x2 = s - static_cast<int>(staff.leftSpace() / 2);
-    } else if (iz == 255) {
+    } else if (iz == WI_AFTER_LAST) {
         x1 = s;
         for (unsigned i = 0; i < staff.nIW(); ++i)
             x1 += staff.getIW(i);
@@ -173,10 +173,10 @@ void indPlaying(unsigned char iz)
     if (staff.hasRange())
         return;
     mouse.hide();
-    if (z != 253)
+    if (z != WI_NOT_DRAWN)
         indShow(z, 0);
     z = iz;
-    if (z != 253)
+    if (z != WI_NOT_DRAWN)
         indShow(z, 1);
     mouse.show();
 }
@@ -187,9 +187,9 @@ const bool indHooked = (playingItem = indPlaying, true);
 
 void indSet(unsigned char nz)
 {
-    if (z != 253 && z != nz)
+    if (z != WI_NOT_DRAWN && z != nz)
         indShow(z, 0);
-    if (nz != 253)
+    if (nz != WI_NOT_DRAWN)
         indShow(nz, 1);
     z = nz;
 }
@@ -197,16 +197,16 @@ void indSet(unsigned char nz)
 void indWhich(unsigned x)
 {
     if (x == static_cast<unsigned>(-1)) {
-        if (z != 253) {
+        if (z != WI_NOT_DRAWN) {
             indShow(z, 0);
-            z = 253;
+            z = WI_NOT_DRAWN;
         }
         return;
     }
     unsigned char nz = itemAt(static_cast<int>(x));
     if (nz == z)
         return;
-    if (z != 253)
+    if (z != WI_NOT_DRAWN)
         indShow(z, 0);
     indShow(nz, 1);
     z = nz;
@@ -222,10 +222,10 @@ void showPreview(unsigned iconN, int x, int y, sCapture* bCap)
     unsigned ix = static_cast<unsigned>(x - staff.getX() - 4);
     if (iconN <= 6) {
         noteObj n(levelAt(y), static_cast<timeExpEnum>(iconN), 0);
-        n.show(ix, bCap);
+        drawItem(&n, ix, 0, bCap);
     } else if (iconN <= 13) {
         restObj r(static_cast<timeExpEnum>(iconN - 7), 0);
-        r.show(ix, bCap);
+        drawItem(&r, ix, 0, bCap);
     } else {
         accEnum a = acc_icon_order[iconN - 14];
         accidentalObj ac(a, levelAt(y));
@@ -235,7 +235,7 @@ void showPreview(unsigned iconN, int x, int y, sCapture* bCap)
         // The preview is not a window item: its width must not reach the
         // staff's width list.
         unsigned char n = staff.numIW;
-        ac.show(ix);
+        drawItem(&ac, ix);
         staff.numIW = n;
     }
 }
@@ -405,7 +405,7 @@ void dot_tie_tool(char del, char tie)
         if (quit || !inArea(x, y))
             break;
         unsigned char i = itemAt(x);
-        if (i == 254 || i == 255)
+        if (i == WI_BEFORE_FIRST || i == WI_AFTER_LAST)
             break;
         musicItem* it = windowItem(i);
         if (!it)
@@ -471,9 +471,9 @@ namespace {
 unsigned char rangeEnd(int x)
 {
     unsigned char i = itemAt(x);
-    if (i == 255)
+    if (i == WI_AFTER_LAST)
         return staff.notesShown ? staff.notesShown - 1 : 0;
-    if (i == 254)
+    if (i == WI_BEFORE_FIRST)
         return 0;
     return i;
 }

@@ -34,9 +34,9 @@ void indWhich(unsigned x);
 // Draws (on non-zero) or erases the indicator of window index z.
 void indShow(unsigned char z, char on);
 
-// Index the indicator shows; 253 when none is shown.
+// Index the indicator shows; WI_NOT_DRAWN when none is shown.
 unsigned char indCurrent();
-// Moves the indicator to window index nz (253 erases it).
+// Moves the indicator to window index nz (WI_NOT_DRAWN erases it).
 void indSet(unsigned char nz);
 
 #endif

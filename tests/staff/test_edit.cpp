@@ -217,7 +217,7 @@ TEST_F(StaffTest, KeyAndTimeAtTheHeadOfAShortMelody)
         SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
         staff.setMelody(melody::make(c.melody));
         musicItem* ins = melody::item(c.ins);
-        int r = staff.stKTins(ins, c.t);
+        int r = staff.insertSignature(ins, c.t);
         EXPECT_EQ(r, c.placed);
         if (!r)
             delete ins;
@@ -232,7 +232,7 @@ TEST_F(StaffTest, NewTimeReplacesTheTimeTheWindowStartsAt)
     staff.cur = staff.first->next();
     staff.curNote = 1;
     musicItem* t = melody::item("T3/4");
-    EXPECT_EQ(staff.stKTins(t, 1), 1);
+    EXPECT_EQ(staff.insertSignature(t, 1), 1);
     EXPECT_EQ(staff.cur, t);
     EXPECT_EQ(text(), "K0 T3/4");
     expectCounted();
