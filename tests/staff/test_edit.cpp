@@ -40,20 +40,21 @@ struct InsertCase {
     unsigned curNote;
 };
 
+const InsertCase insertCases[] = {
+    {"qC5 qD5 qE5", 0, 1, "qA4", "qC5 qD5 qA4 qE5", 0},
+    {"qC5 qD5 qE5", 0, -1, "qA4", "qA4 qC5 qD5 qE5", 0},
+    {"qC5 | qD5 | qE5", 0, -1, "|2", "|2 qC5 | qD5 | qE5", 0},
+    {"qC5 | qD5 | qE5", 2, -1, "qA4", "qC5 | qD5 qA4 | qE5", 3},
+    {"qC5 | qD5 | qE5", 1, 1, "|", "qC5 | qD5 | | qE5", 1},
+    {"qC5 qD5", 0, -2, "qA4", "qC5 qD5 qA4", 0},
+    {"qC5 | qD5 qE5", 0, 0, "qF5 qG5 | qA5", "qC5 qF5 qG5 | qA5 | qD5 qE5", 0},
+    // A tie that no longer joins equal notes goes.
+    {"qC5 ~ qC5", 0, 0, "qD5", "qC5 qD5 qC5", 0},
+};
+
 TEST_F(StaffTest, InsertAtPointerPositions)
 {
-    const InsertCase cases[] = {
-        {"qC5 qD5 qE5", 0, 1, "qA4", "qC5 qD5 qA4 qE5", 0},
-        {"qC5 qD5 qE5", 0, -1, "qA4", "qA4 qC5 qD5 qE5", 0},
-        {"qC5 | qD5 | qE5", 0, -1, "|2", "|2 qC5 | qD5 | qE5", 0},
-        {"qC5 | qD5 | qE5", 2, -1, "qA4", "qC5 | qD5 qA4 | qE5", 3},
-        {"qC5 | qD5 | qE5", 1, 1, "|", "qC5 | qD5 | | qE5", 1},
-        {"qC5 qD5", 0, -2, "qA4", "qC5 qD5 qA4", 0},
-        {"qC5 | qD5 qE5", 0, 0, "qF5 qG5 | qA5", "qC5 qF5 qG5 | qA5 | qD5 qE5", 0},
-        // A tie that no longer joins equal notes goes.
-        {"qC5 ~ qC5", 0, 0, "qD5", "qC5 qD5 qC5", 0},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : insertCases) {
         SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
         load(c.melody);
         for (int i = 0; i < c.steps; i++)
@@ -128,6 +129,56 @@ struct EraseCase {
     const char* result;
 };
 
+// The keyboard inserts at a chain position: the melody, the window and the
+// screen come out as the pointer's insertion at the same place leaves them.
+// The place before the window start is the pointer's alone (the keyboard
+// moves the window first), and the keyboard reaches an item drawn with no
+// width, which the pointer cannot press.
+TEST_F(StaffTest, InsertAtChainPositionsAsThePointerWould)
+{
+    for (const auto& c : insertCases) {
+        SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
+        load(c.melody);
+        for (int i = 0; i < c.steps; i++)
+            ++staff;
+        unsigned n = c.where == -2 ? staff.numNotes : c.where == -1 ? staff.curNote : staff.curNote + c.where + 1;
+        if (c.where == -1 && staff.curNote > 0) {
+            std::unique_ptr<musicItem> ins(melody::make(c.ins));
+            EXPECT_EQ(staff.insertAt(ins.get(), n), 0);
+            EXPECT_EQ(text(), c.melody);
+            continue;
+        }
+        int x = c.where == -1 ? leftOfItems() : c.where == -2 ? rightOfItems() : xOf(c.where);
+        staff.insert(melody::make(c.ins), x);
+        auto byPointer = screen();
+        unsigned shown = staff.notesShown;
+
+        load(c.melody);
+        for (int i = 0; i < c.steps; i++)
+            ++staff;
+        ASSERT_EQ(staff.insertAt(melody::make(c.ins), n), 1);
+        EXPECT_EQ(text(), c.result);
+        EXPECT_EQ(staff.curNote, c.curNote);
+        EXPECT_EQ(staff.notesShown, shown);
+        EXPECT_EQ(screen(), byPointer);
+        expectCounted();
+    }
+
+    // A key change to the key in force is drawn with no width.
+    load("qC5 K0 qD5");
+    ASSERT_EQ(staff.getIW(1), 0);
+    EXPECT_EQ(staff.insertAt(melody::item("qE5"), 2), 1);
+    EXPECT_EQ(text(), "qC5 K0 qE5 qD5");
+    expectCounted();
+
+    // Past the drawn items (the window starts later) nothing is placed.
+    load("qC5 | qD5 | qE5");
+    ++staff;
+    std::unique_ptr<musicItem> early(melody::item("qA4"));
+    EXPECT_EQ(staff.insertAt(early.get(), 1), 0);
+    EXPECT_EQ(text(), "qC5 | qD5 | qE5");
+}
+
 TEST_F(StaffTest, EraseWithItsTiesAndBarLines)
 {
     const EraseCase cases[] = {
@@ -153,6 +204,38 @@ TEST_F(StaffTest, EraseWithItsTiesAndBarLines)
         EXPECT_EQ(text(), c.result);
         expectCounted();
     }
+}
+
+// The keyboard erases the drawn item at a chain position as the pointer does;
+// items outside the window are left alone.
+TEST_F(StaffTest, EraseAtChainPositions)
+{
+    struct {
+        const char* melody;
+        int steps;
+        unsigned n;
+        int done;
+        const char* result;
+    } cases[] = {
+        {"qC5 ~ qC5", 0, 2, 1, "qC5"},
+        {"qC5 ~ | qC5", 0, 3, 1, "qC5 |"},
+        {"qC5 | qD5 | qE5 |", 1, 1, 1, "qC5 qD5 | qE5 |"},
+        {"qC5 | qD5 | qE5 |", 1, 3, 1, "qC5 | qD5 qE5 |"},
+        {"qC5 K0 qD5", 0, 1, 1, "qC5 qD5"},
+        {"qC5 | qD5 | qE5 |", 1, 0, 0, "qC5 | qD5 | qE5 |"},
+        {"qC5 qD5", 0, 2, 0, "qC5 qD5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.melody) + " n " + std::to_string(c.n));
+        load(c.melody);
+        for (int i = 0; i < c.steps; i++)
+            ++staff;
+        EXPECT_EQ(staff.eraseAt(c.n), c.done);
+        EXPECT_EQ(text(), c.result);
+        expectCounted();
+    }
+    staff.setMelody(nullptr);
+    EXPECT_EQ(staff.eraseAt(0), 0);
 }
 
 TEST_F(StaffTest, EraseOutsideTheItemsDoesNothing)
