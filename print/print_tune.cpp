@@ -117,7 +117,7 @@ void music_print()
         return;
     staff.cur = staff.first;
     staff.curNote = 0;
-    staff.findKTto(staff.cur); // the tune is printed from its head, in C major and 4/4
+    staff.findSignatures(staff.cur); // the tune is printed from its head, in C major and 4/4
 
     char title[41] = "";
     if (G_edit(title, 40, "Enter print title:") == 27)

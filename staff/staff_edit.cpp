@@ -80,7 +80,7 @@ void staffObj::insertAtIndex(musicItem* ins, unsigned char z)
             ins->getLast()->insAfter(first);
             first = cur = ins;
             first->remapBars();
-            findKTto(cur);
+            findSignatures(cur);
         } else {
             musicItem* mi;
             if (z == WI_BEFORE_FIRST) {
@@ -199,7 +199,7 @@ int staffObj::removeAtIndex(unsigned char z)
                     cur = it;
                     curNote = idx;
                 }
-            findKTto(cur);
+            findSignatures(cur);
         }
     } else {
         do {
@@ -212,7 +212,7 @@ int staffObj::removeAtIndex(unsigned char z)
         } while (first && first->type() == Ttie);
         if (first)
             first->remapBars();
-        findKTto(cur);
+        findSignatures(cur);
     }
     keyBeforeTime();
     VERIFY(numNotes < 0xFFFFFFF0u);
@@ -223,7 +223,7 @@ int staffObj::insertSignature(musicItem* ins, int t)
 {
     int r = linkSignature(ins, t);
     if (r)
-        findKTto(cur);
+        findSignatures(cur);
     return r;
 }
 
@@ -294,7 +294,7 @@ void staffObj::setMelody(musicItem* m)
     curNote = 0;
     numNotes = m ? m->numItems() : 0;
     placed = nullptr;
-    findKTto(cur);
+    findSignatures(cur);
 }
 
 void staffObj::swapMelody(musicItem*& m)
@@ -308,7 +308,7 @@ void staffObj::swapMelody(musicItem*& m)
     if (first)
         first->remapBars();
     placed = nullptr;
-    findKTto(cur);
+    findSignatures(cur);
 }
 
 // The walk of the automatic bar lines starts where a bar starts: at the
@@ -387,7 +387,7 @@ int staffObj::keyBeforeTime()
         curNote = 0;
     }
     first->remapBars();
-    findKTto(cur);
+    findSignatures(cur);
     return 1;
 }
 
@@ -408,7 +408,7 @@ int staffObj::crunchTies()
         cur = first;
         curNote = 0;
     }
-    findKTto(cur);
+    findSignatures(cur);
     return n;
 }
 
@@ -462,7 +462,7 @@ musicItem* staffObj::extractRange()
     if (first)
         first->remapBars();
     keyBeforeTime();
-    findKTto(cur);
+    findSignatures(cur);
     return head;
 }
 

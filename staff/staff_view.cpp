@@ -211,7 +211,7 @@ void staffObj::goToStart()
 {
     curNote = 0;
     cur = first;
-    findKTto(cur);
+    findSignatures(cur);
     if (active) {
         noRange();
         show(0);
@@ -301,18 +301,18 @@ void staffObj::backOneBar()
     }
     cur = ns;
     curNote -= steps;
-    retakeKT();
+    retakeSignatures();
 }
 
 // After the window start moved back to the start of a measure: when that
 // measure holds a key or time change, the key and time in force at the new
 // start are found again from the melody's head.
-void staffObj::retakeKT()
+void staffObj::retakeSignatures()
 {
     musicItem* it = cur->type() == Tbar ? cur->next() : cur;
     for (; it && it->type() != Tbar; it = it->next()) {
         if (it->type() == Tkey || it->type() == Ttime) {
-            findKTto(cur);
+            findSignatures(cur);
             break;
         }
     }
@@ -336,7 +336,7 @@ void staffObj::operator--()
 
 // The key and time in force at `to` are the last changes before it, or C
 // major and 4/4 when none stands before it.
-void staffObj::findKTto(musicItem* to)
+void staffObj::findSignatures(musicItem* to)
 {
     stKey.set(0);
     stTime.set(4, 4);
@@ -448,10 +448,10 @@ void staffObj::invertRange(unsigned char a, unsigned char b)
     unsigned x2 = x1;
     for (unsigned i = a; i <= b; i++)
         x2 += getIW(i);
-    _invertRange(x1, x2);
+    invertColumns(x1, x2);
 }
 
-void staffObj::_invertRange(unsigned x1, unsigned x2)
+void staffObj::invertColumns(unsigned x1, unsigned x2)
 {
     setcolor(15);
     mouse.hide();

@@ -87,7 +87,7 @@ public:
     // WI_BEFORE_FIRST left of it (an offset past 65000 is a negative one),
     // WI_AFTER_LAST right of the last.
     unsigned char itemAtX(unsigned short x);
-    void findKTto(musicItem* to);   // stKey and stTime: the last changes before to
+    void findSignatures(musicItem* to);   // stKey and stTime: the last changes before to
     void follow();                  // bring the item just inserted into the window
     void setMenu(menuBarObj* m) { menu = m; }
 
@@ -96,7 +96,7 @@ public:
     int hasRange() { return rngB; }
     void invertRange();
     void invertRange(unsigned char a, unsigned char b);
-    void _invertRange(unsigned x1, unsigned x2);
+    void invertColumns(unsigned x1, unsigned x2);
     void noRange();
 
     // Editing.  The mouse inserts and erases at a screen x; the keyboard at
@@ -156,7 +156,7 @@ private:
     void eraseAfter(musicItem* p); // unlink and destroy p's successor, count it
     musicItem* measureBefore();    // start of the measure before the window start
     void backOneBar();             // window start to the bar line before it
-    void retakeKT();               // key and time again after moving back
+    void retakeSignatures();               // key and time again after moving back
     int linkSignature(musicItem* ins, int t); // the placing of insertSignature
     int keyBeforeTime();           // clef, key, time at the melody's head
 };

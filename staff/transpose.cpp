@@ -205,6 +205,6 @@ void staffObj::transpose(signed char xpn)
     curNote = 0;
     numNotes = first->numItems();
     placed = nullptr;
-    findKTto(cur);
+    findSignatures(cur);
     showMelody(0);
 }
