@@ -23,8 +23,9 @@ struct importCountsObj {
     unsigned tuplets = 0;     // values in tuplets (their lengths rounded)
     unsigned graces = 0;      // grace notes
     unsigned lengths = 0;     // other lengths rounded to one the model holds
+    unsigned repeats = 0;     // repeat signs and endings (the melody plays once)
     unsigned other = 0;       // everything else that was skipped (parts, tracks)
-    bool any() const { return voices || chordNotes || tuplets || graces || lengths || other; }
+    bool any() const { return voices || chordNotes || tuplets || graces || lengths || repeats || other; }
     // One line per kind that is not zero, "3 chord notes dropped" and so on.
     std::string text() const;
 };
