@@ -26,8 +26,12 @@ struct importCountsObj {
     unsigned repeats = 0;     // repeat signs and endings (the melody plays once)
     unsigned other = 0;       // everything else that was skipped (parts, tracks)
     bool any() const { return voices || chordNotes || tuplets || graces || lengths || repeats || other; }
-    // One line per kind that is not zero, "3 chord notes dropped" and so on.
+    // What was left out and what was rounded, in words, for the message box
+    // and the error output: "Left out: 12 chord notes, 2 repeat signs." and
+    // "Rounded: 3 tuplet values." on lines of at most textWidth characters
+    // (no new line at the end); empty when nothing was.
     std::string text() const;
+    static const unsigned textWidth = 60;
 };
 
 struct importResultObj {
