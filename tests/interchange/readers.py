@@ -48,7 +48,8 @@ def dump(path):
 
 
 def timed_notes(path):
-    """(start, key, length) of every note, in quarters to the nearest 64th."""
+    """(start, key, length) of every note, in quarters to the nearest 128th
+    note (other programs start notes a tick late and let them go early)."""
     m = mido.MidiFile(path)
     out = []
     for track in m.tracks:
@@ -60,7 +61,7 @@ def timed_notes(path):
             elif msg.type in ("note_off", "note_on") and msg.note in on:
                 start = on.pop(msg.note)
                 q = m.ticks_per_beat
-                out.append((round(start / q * 16) / 16, msg.note, round((now - start) / q * 16) / 16))
+                out.append((round(start / q * 32) / 32, msg.note, round((now - start) / q * 32) / 32))
     return sorted(out)
 
 
@@ -194,6 +195,38 @@ with tempfile.TemporaryDirectory() as d:
     r = run([mzk, "import", os.path.join(data, "other-program.musicxml"), back])
     check(r.returncode == 0 and r.stderr == "", "import of the other program's file: " + r.stderr)
     check(dump(back) == base.replace("bar 3\n", "bar 0\n"), "the other program's file")
+
+    # Melodies whose bar lines stand elsewhere than the file's, and lengths
+    # that cross a bar line in 128ths: they sound as abc2midi plays them.
+    for i, tune in enumerate(("X:1\nM:6/8\nL:1/8\nK:Am\nE|a^ga A2g|\n",
+                              "X:1\nM:3/4\nL:1/8\nK:F\nB2|=B2 A2 B2|B2 A4|\n",
+                              "X:1\nM:4/4\nL:1/128\nK:C\nC19 D173 E32|\n")):
+        abc, theirs, back, ours = (os.path.join(d, "bars%d" % i + x) for x in (".abc", ".abc.mid", ".mzk", ".mid"))
+        with open(abc, "w") as f:
+            f.write(tune)
+        r = run(["abc2midi", abc, "-o", theirs])
+        check(r.returncode == 0, "abc2midi " + tune)
+        r = run([mzk, "import", abc, back])
+        check(r.returncode == 0 and r.stderr == "", "import " + tune + ": " + r.stderr)
+        run([mzk, "export", back, ours])
+        check(timed_notes(ours) == timed_notes(theirs),
+              "%r sounds as abc2midi plays it: %s\n%s" % (tune, timed_notes(ours), timed_notes(theirs)))
+
+    # MIDI has no bar lines: B natural in F, in two bars, written by mido.
+    m = mido.MidiFile(ticks_per_beat=480)
+    t = mido.MidiTrack()
+    m.tracks.append(t)
+    t.append(mido.MetaMessage("key_signature", key="F", time=0))
+    for bar in range(2):
+        for note, length in ((71, 480), (70, 480), (69, 960)):
+            t.append(mido.Message("note_on", note=note, velocity=80, time=0))
+            t.append(mido.Message("note_off", note=note, velocity=0, time=length))
+    src, back, ours = (os.path.join(d, "naturals" + x) for x in (".mid", ".mzk", ".back.mid"))
+    m.save(src)
+    r = run([mzk, "import", src, back])
+    check(r.returncode == 0 and r.stderr == "", "import of the naturals: " + r.stderr)
+    run([mzk, "export", back, ours])
+    check(timed_notes(ours) == timed_notes(src), "the naturals: %s" % timed_notes(ours))
 
     if not MUSESCORE:
         print("no MuseScore - its checks are left out", file=sys.stderr)

@@ -142,8 +142,11 @@ TEST(RoundTrip, SpellingSurvivesMusicXmlAndAbc)
 TEST(RoundTrip, MusicXmlKeepsHowTheMelodyEnds)
 {
     // Without a closing bar line, with a plain one, without key and time.
+    // Bar lines at the head and in a row, a time signature only after the
+    // first bar.
     for (const char* m : {"K0 T2/4 qC5 qD5 | qE5", "K0 T2/4 qC5 qD5 | qE5 qF5 |", "qC5 qD5 qE5 qF5 | qG5",
-                          "K0 T2/4 qC5 qD5 | |2 qE5 qF5 |7 |1"}) {
+                          "K0 T2/4 qC5 qD5 | |2 qE5 qF5 |7 |1", "| |3 K2 qC5 qD5 qE5 qF5 | | qG5",
+                          "qC5 qD5 qE5 qF5 | T3/4 qG5 qA5 qB5 |"}) {
         SCOPED_TRACE(m);
         EXPECT_EQ(imported(".musicxml", exported(".musicxml", m)), m);
     }
@@ -398,6 +401,36 @@ TEST(Import, MusicXmlTimeComesFromDurationsBackupAndForward)
         EXPECT_EQ(imported(".musicxml", xmlScore("<measure number=\"1\">" + head + c.measures + "</measure>"), &r),
                   c.melody);
         EXPECT_EQ(r.counts.voices, c.voices);
+    }
+}
+
+TEST(Import, RepeatSignsAreCountedWhenLeftOut)
+{
+    // The melody plays once: every repeat sign and ending is left out, and
+    // said so; the bar lines keep their style.
+    const std::string repeatBar = "<barline location=\"left\"><bar-style>heavy-light</bar-style>"
+                                  "<repeat direction=\"forward\"/></barline>";
+    const std::string endBar = "<barline location=\"right\"><bar-style>light-heavy</bar-style>"
+                               "<ending number=\"1\" type=\"stop\"/><repeat direction=\"backward\"/></barline>";
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+        unsigned repeats;
+    } cases[] = {
+        {"ABC: start, end and both, and two endings", ".abc", "X:1\nL:1/4\nK:C\n|:CDEF:|[1 G4::A4|2 B4|]\n", 6},
+        {"MusicXML: a start, an ending and an end", ".musicxml",
+         xmlScore("<measure number=\"1\">" + repeatBar + xmlNote("C", 5, "whole", "", "1", 24) +
+                  "</measure><measure number=\"2\"><barline location=\"left\"><ending number=\"1\" type=\"start\"/>"
+                  "</barline>" + xmlNote("D", 5, "whole", "", "1", 24) + endBar + "</measure>"),
+         3},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        imported(c.ext, c.bytes, &r);
+        EXPECT_EQ(r.counts.repeats, c.repeats);
+        EXPECT_EQ(r.counts.text(), "Left out: " + std::to_string(c.repeats) + " repeat signs.");
     }
 }
 
