@@ -271,23 +271,21 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         }
         closeAttrs();
     };
-    // Whether the next bar line or value after event i is a bar line; and
-    // whether a value comes after it at all.
-    auto barNext = [&](size_t i) {
-        for (size_t j = i + 1; j < ev.size(); j++) {
-            if (ev[j].kind == RKbar)
-                return true;
-            if (ev[j].kind == RKnote || ev[j].kind == RKrest)
-                return false;
+    // For every event, whether the next bar line or value after it is a bar
+    // line; and where the last value stands.
+    std::vector<bool> barNext(ev.size(), false);
+    size_t lastValue = 0;
+    bool anyValue = false;
+    for (size_t j = ev.size(); j-- > 0;) {
+        if (j + 1 < ev.size()) {
+            readKindEnum k = ev[j + 1].kind;
+            barNext[j] = k == RKbar ? true : (k == RKnote || k == RKrest) ? false : barNext[j + 1];
         }
-        return false;
-    };
-    auto valueLater = [&](size_t i) {
-        for (size_t j = i + 1; j < ev.size(); j++)
-            if (ev[j].kind == RKnote || ev[j].kind == RKrest)
-                return true;
-        return false;
-    };
+        if (!anyValue && (ev[j].kind == RKnote || ev[j].kind == RKrest)) {
+            lastValue = j;
+            anyValue = true;
+        }
+    }
     bool holdsValues = false;  // the open measure holds a note or rest
     auto tempoHere = [&]() {
         x.open("direction", " placement=\"above\"");
@@ -334,7 +332,7 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
             // the melody's end); the bar lines before that one, and those at
             // the head, stand in the middle of a measure: no measure is
             // empty.
-            bool closes = holdsValues ? !barNext(i) : !valueLater(i);
+            bool closes = holdsValues ? !barNext[i] : !(anyValue && i < lastValue);
             if (!closes) {
                 x.open("barline", " location=\"middle\"");
                 x.text("bar-style", barStyle(e.thick));
