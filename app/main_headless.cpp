@@ -2,8 +2,8 @@
 //   melodeck-headless [--printer FILE] [--tones FILE] [--shots DIR] SCRIPT
 // One command a line (blank lines and lines starting with '#' are ignored):
 //   move X Y | down | up | click X Y | key NAME | type TEXT | wait MS | shot NAME
-// Each step is due 10 ms of virtual time after the one before it; wait adds
-// its own time.  A shot is taken, and the run ends with status 0, once the
+// Each step is due 10 ms of virtual time after the one before it (after a
+// shot, after the moment the shot was taken); wait adds its own time.  A shot is taken, and the run ends with status 0, once the
 // commands before it have taken effect and the editor waits for input: no
 // key left in the key buffer and no print or playback under way.  A run
 // that the editor quits ends with the editor's status.
