@@ -102,7 +102,8 @@ public:
     // Editing.  The mouse inserts and erases at a screen x; the keyboard at
     // a chain position n (the number of items before the place), which must
     // lie in or next to the drawn window (0 only with the window at the
-    // head; n - 1 drawn, or n at the end).  Both return 0 when they cannot.
+    // head; n - 1 drawn, or n at the end).  insertAt, removeItem and eraseAt
+    // return 0 when there is nothing they can do there.
     void insert(musicItem* ins, int x);
     int insertAt(musicItem* ins, unsigned n);
     int removeItem(int x);
