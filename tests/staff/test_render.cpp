@@ -476,7 +476,8 @@ TEST_F(StaffTest, WindowIndexFromOffset)
         unsigned char index;
     } cases[] = {
         {0, 0},   {1, 1},   {17, 1},  {18, 2},  {21, 2}, {22, 4},
-        {43, 4},  {44, 255}, {500, 255}, {65001, 254}, {65535, 254}, {65000, 255},
+        {43, 4},  {44, WI_AFTER_LAST}, {500, WI_AFTER_LAST}, {65001, WI_BEFORE_FIRST},
+        {65535, WI_BEFORE_FIRST}, {65000, WI_AFTER_LAST},
     };
     for (const auto& c : cases)
         EXPECT_EQ(staff.itemAtX(c.x), c.index) << c.x;
@@ -491,7 +492,7 @@ TEST_F(StaffTest, WidthListHoldsSeventyEntries)
     EXPECT_EQ(staff.getIW(69), 10);
     EXPECT_EQ(staff.getIW(70), 0);
     EXPECT_EQ(staff.itemAtX(700), 69);
-    EXPECT_EQ(staff.itemAtX(701), 255);
+    EXPECT_EQ(staff.itemAtX(701), WI_AFTER_LAST);
 }
 
 TEST_F(StaffTest, RangeHighlightCoversItsItemsAndComesOffAgain)
