@@ -213,6 +213,15 @@ $(menu 0 3)
 shot repainted
 EOF
 
+# The information box states the machine's free memory: that line is painted
+# over with the box's own colour, so that the rest of the box is compared.
+about=$out/editor/start/shots/about.png
+if [ -f "$about" ]; then
+    convert "$about" -fill "$(convert "$about" -format '%[pixel:p{225,210}]' info:)" \
+        -draw "rectangle 222,203 418,216" -strip -define png:exclude-chunks=date,time "$about.masked.png"
+    mv "$about.masked.png" "$about"
+fi
+
 session instructions <<EOF
 $(intro)
 $(menu 0 1)
