@@ -197,7 +197,16 @@ void melodyBuildObj::rest(double len)
     values(len, false, C, 0);
 }
 
-musicItem* melodyBuildObj::finish()
+void melodyBuildObj::accidental(accEnum a, pitchEnum letter, unsigned octave)
+{
+    if (letter < C || letter > B || a > doubleSharp)
+        return;
+    dropTie();
+    add(new accidentalObj(a, letter, (unsigned char)(octave > 15 ? 15 : octave)));
+    acc[letter - 1] = a;
+}
+
+musicItem* melodyBuildObj::finish(bool rebar)
 {
     dropTie();
     musicItem* m = head;
@@ -205,9 +214,11 @@ musicItem* melodyBuildObj::finish()
     if (!m)
         return nullptr;
     checkTies(m);
+    m->remapBars();
+    if (!rebar)
+        return m;
     current_time.set(4, 4);
     unsigned n = m->numItems();
-    m->remapBars();
     m->autoBar(m, n);
     checkTies(m);
     return m;

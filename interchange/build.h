@@ -41,6 +41,8 @@ public:
     // the nearest 128th; the melody's own values pass unchanged.
     void note(double len, pitchEnum letter, unsigned octave, accEnum alter, bool shown, bool tieNext);
     void rest(double len);
+    // An accidental item of its own, where no note follows it directly.
+    void accidental(accEnum a, pitchEnum letter, unsigned octave);
     // While set, rounding is not counted (the caller counts it as a tuplet).
     bool quiet = false;
 
@@ -50,8 +52,9 @@ public:
     bool empty() const { return !head; }
 
     // The finished melody: ties checked, barred from its head (4/4 until its
-    // first time signature); the builder gives it up.
-    musicItem* finish();
+    // first time signature) unless the bar lines built are to stay as they
+    // stand; the builder gives it up.
+    musicItem* finish(bool rebar = true);
 
     importCountsObj counts;
 

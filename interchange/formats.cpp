@@ -43,6 +43,10 @@ std::string importCountsObj::text() const
     line(s, graces, "grace note dropped", "grace notes dropped");
     line(s, lengths, "length rounded", "lengths rounded");
     line(s, other, "other element skipped", "other elements skipped");
+    line(s, overlays, "value of a voice overlay dropped", "values of voice overlays dropped");
+    line(s, textLines, "line of text skipped", "lines of text skipped");
+    line(s, keySigns, "key signature written as accidentals on the notes",
+         "key signatures written as accidentals on the notes");
     return s;
 }
 

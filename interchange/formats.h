@@ -24,7 +24,14 @@ struct importCountsObj {
     unsigned graces = 0;      // grace notes
     unsigned lengths = 0;     // other lengths rounded to one the model holds
     unsigned other = 0;       // everything else that was skipped (parts, tracks)
-    bool any() const { return voices || chordNotes || tuplets || graces || lengths || other; }
+    unsigned overlays = 0;    // notes and rests of voice overlays within a bar
+    unsigned textLines = 0;   // lines of free text between the notes
+    unsigned keySigns = 0;    // key signatures no key of the melody holds,
+                              // written as accidentals on the notes
+    bool any() const
+    {
+        return voices || chordNotes || tuplets || graces || lengths || other || overlays || textLines || keySigns;
+    }
     // One line per kind that is not zero, "3 chord notes dropped" and so on.
     std::string text() const;
 };
@@ -32,6 +39,8 @@ struct importCountsObj {
 struct importResultObj {
     musicItem* first = nullptr; // the melody; the caller owns it
     unsigned tempo = 0;         // the tempo the file states, 0 for none
+    enum { clefUnstated, clefTreble, clefBass };
+    int clef = clefUnstated;    // the clef the file states for the melody
     importCountsObj counts;
 };
 
