@@ -153,6 +153,14 @@ int openTune(const char* name)
     m->remapBars();
     staff.noRange();
     staff.activate();
+    // A bass or treble clef that the file states is the staff's from now on,
+    // as if chosen in the Options menu.
+    if (imp.clef != importResultObj::clefUnstated && (imp.clef == importResultObj::clefBass) != (staff.getClef() != 0)) {
+        toggleCheck(PANE_OPTIONS, 1);
+        mouse.hide();
+        staff.toggleClef();
+        mouse.show();
+    }
     redrawStaff();
     entryReset();
     keepOpened(name);
