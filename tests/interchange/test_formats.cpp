@@ -243,6 +243,29 @@ TEST(Import, AbcSkipsWhatALineCannotHold)
     EXPECT_EQ(r.tempo, 120u);
 }
 
+TEST(Import, AbcClefsChangeTheClefNeverTheKey)
+{
+    struct {
+        const char* fields;
+        const char* melody;
+        int clef;
+    } cases[] = {
+        {"K:G clef=bass\n", "K1 qG3", importResultObj::clefBass},
+        {"K:bass\n", "qG3", importResultObj::clefBass},
+        {"K:D\n[K:bass3]", "K2 qG3", importResultObj::clefBass},
+        {"K:Bb treble\n", "K-2 qG3", importResultObj::clefTreble},
+        {"K:alto\n", "qG3", importResultObj::clefUnstated},
+        {"K:F\n[K:tenor]", "K-1 qG3", importResultObj::clefUnstated},
+        {"K:bass\n[K:Dm]", "K-1 qG3", importResultObj::clefBass},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        importResultObj r;
+        EXPECT_EQ(imported(".abc", std::string("X:1\nL:1/4\n") + c.fields + "G,\n", &r), c.melody);
+        EXPECT_EQ(r.clef, c.clef);
+    }
+}
+
 // A format 0 MIDI file of one track of raw events.
 std::string smf(const std::string& track, unsigned division = 96)
 {
