@@ -303,7 +303,7 @@ bool clefName(const std::string& w, int& clef)
         if (l.compare(0, k, n) != 0)
             continue;
         // bass3, treble+8, alto1: a line or an octave after the name
-        if (l.size() > k && !std::strchr("0123456789+-", l[k]))
+        if (l.size() > k && (!l[k] || !std::strchr("0123456789+-", l[k])))
             continue;
         clef = l.compare(0, 4, "bass") == 0 ? importResultObj::clefBass
                                               : (n[0] == 't' && n[1] == 'r' ? importResultObj::clefTreble
@@ -354,7 +354,7 @@ bool keyField(const std::string& f, abcKey& k)
     } else if (w < words.size()) {
         static const int base[7] = {0, 2, 4, -1, 1, 3, 5}; // C D E F G A B
         const std::string& t = words[w];
-        const char* l = std::strchr("CDEFGAB", std::toupper((unsigned char)t[0]));
+        const char* l = t[0] ? std::strchr("CDEFGAB", std::toupper((unsigned char)t[0])) : nullptr;
         if (!l)
             return false;
         s = base[l - "CDEFGAB"];
@@ -418,7 +418,7 @@ bool keyField(const std::string& f, abcKey& k)
         int alt = 0;
         while (i < t.size() && (t[i] == '^' || t[i] == '_' || t[i] == '='))
             alt += t[i] == '^' ? 1 : (t[i] == '_' ? -1 : 0), i++;
-        const char* l = i && i < t.size() ? std::strchr("CDEFGAB", std::toupper((unsigned char)t[i])) : nullptr;
+        const char* l = i && i < t.size() && t[i] ? std::strchr("CDEFGAB", std::toupper((unsigned char)t[i])) : nullptr;
         if (!l || !k.hasKey)
             continue;
         alt = alt < -2 ? -2 : (alt > 2 ? 2 : alt);
@@ -660,7 +660,7 @@ void abcReader::directiveLine(const std::string& l)
         int alt = 0;
         while (i < t.size() && (t[i] == '^' || t[i] == '_' || t[i] == '='))
             alt += t[i] == '^' ? 1 : (t[i] == '_' ? -1 : 0), i++;
-        const char* l = i && i < t.size() ? std::strchr("CDEFGABcdefgab", t[i]) : nullptr;
+        const char* l = i && i < t.size() && t[i] ? std::strchr("CDEFGABcdefgab", t[i]) : nullptr;
         if (!l)
             return;
         int idx = (int)(l - "CDEFGABcdefgab");
@@ -880,7 +880,7 @@ void abcReader::overlayLine(const std::string& s, size_t& i)
             if (!(i + 2 < s.size() && std::isalpha((unsigned char)s[i + 1]) && s[i + 2] == ':'))
                 b.counts.overlays++;
             i = e == std::string::npos ? s.size() : e + 1;
-        } else if (std::strchr("CDEFGABcdefgabzx", c)) {
+        } else if (c && std::strchr("CDEFGABcdefgabzx", c)) {
             b.counts.overlays++;
             i++;
         } else {

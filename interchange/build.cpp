@@ -180,8 +180,10 @@ void melodyBuildObj::note(double len, pitchEnum letter, unsigned octave, accEnum
         add(new accidentalObj(alter, letter, (unsigned char)octave));
         acc[letter - 1] = alter;
     }
+    musicItem* before = last;
     values(len, true, letter, octave);
-    if (tieNext) {
+    // A note too short to place leaves no value for a tie to start from.
+    if (tieNext && last != before) {
         tieAfter = last;
         tieRest = false;
         tieLetter = letter;

@@ -243,6 +243,24 @@ TEST(Import, AbcSkipsWhatALineCannotHold)
     EXPECT_EQ(r.tempo, 120u);
 }
 
+TEST(Import, AbcNoteTooShortToPlaceStartsNoTie)
+{
+    // Without a key or time item before it, the tie would head the melody;
+    // after another note, it would join that note to the next.
+    struct {
+        const char* notes;
+        const char* melody;
+    } cases[] = {
+        {"c0- d2|", "qD5 |"},
+        {"c/100000- d2|", "qD5 |"},
+        {"c c0- c2|", "eC5 qC5 |"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.notes);
+        EXPECT_EQ(imported(".abc", std::string("X:1\nL:1/8\nK:none\n") + c.notes), c.melody);
+    }
+}
+
 TEST(Import, AbcClefsChangeTheClefNeverTheKey)
 {
     struct {
