@@ -23,6 +23,7 @@ struct importCountsObj {
     unsigned tuplets = 0;     // values in tuplets (their lengths rounded)
     unsigned graces = 0;      // grace notes
     unsigned lengths = 0;     // other lengths rounded to one the model holds
+    unsigned repeats = 0;     // repeat signs and endings (the melody plays once)
     unsigned other = 0;       // everything else that was skipped (parts, tracks)
     unsigned overlays = 0;    // notes and rests of voice overlays within a bar
     unsigned textLines = 0;   // lines of free text between the notes
@@ -30,10 +31,16 @@ struct importCountsObj {
                               // written as accidentals on the notes
     bool any() const
     {
-        return voices || chordNotes || tuplets || graces || lengths || other || overlays || textLines || keySigns;
+        return voices || chordNotes || tuplets || graces || lengths || repeats || other || overlays || textLines ||
+               keySigns;
     }
-    // One line per kind that is not zero, "3 chord notes dropped" and so on.
+    // What was left out, what was rounded and what was written otherwise,
+    // in words, for the message box and the error output: "Left out: 12
+    // chord notes, 2 repeat signs.", "Rounded: 3 tuplet values." and
+    // "Written as accidentals: 1 key signature." on lines of at most
+    // textWidth characters (no new line at the end); empty when nothing was.
     std::string text() const;
+    static const unsigned textWidth = 60;
 };
 
 struct importResultObj {

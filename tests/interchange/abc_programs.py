@@ -60,18 +60,18 @@ HEAD = "X:1\nT:Case\nM:4/4\nL:1/8\n"
 # import says)
 CASES = [
     ("a mode and an accidental of its own", "K:Dphr ^F\nD E F G A B c d | f e d c B A G F |\n",
-     "1 key signature written as accidentals on the notes\n"),
+     "Written as accidentals: 1 key signature.\n"),
     ("an explicit key, an octave apart", "K:D exp _B _e ^f\nB e f c B e f c | b e' F, c' B E F C |\n",
-     "1 key signature written as accidentals on the notes\n"),
+     "Written as accidentals: 1 key signature.\n"),
     ("accidentals that make a key of the melody", "K:C ^f\nF G f g F2 G2 | =F4 F4 |\n", ""),
     ("chords as long as their first note", "K:C\n[C2G] A [E2c] B3 | [G,4C] [CE]2 z2 |\n",
-     "4 chord notes dropped\n"),
+     "Left out: 4 chord notes.\n"),
     ("a voice overlay in two bars", "K:C\nc2 d2 e4 & E2 F2 G4 | g8 & G8 |\n",
-     "4 values of voice overlays dropped\n"),
+     "Left out: 4 values of voice overlays.\n"),
     ("keys that state a clef alone", "K:G\nF2 [K:bass] F2 [K:alto] F2 G2 |\nK:tenor\nF4 f4 |\n", ""),
     ("free text and decorations inside chords",
      "K:C\nC2 E2 G2 c2 |\n%%begintext\nA tune to dance to.\nPlay each bar twice.\n%%endtext\n"
-     "[!head-x!B]2 [!accent!Ec]2 d4 |\n", "1 chord note dropped\n2 lines of text skipped\n"),
+     "[!head-x!B]2 [!accent!Ec]2 d4 |\n", "Left out: 1 chord note, 2 lines of text.\n"),
     ("inline fields between tied notes", "K:C\nc4 e4- | [M:4/4] e4 e4- | [K:C] e8 |\n", ""),
 ]
 
