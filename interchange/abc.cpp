@@ -603,6 +603,15 @@ void abcReader::field(char name, const std::string& v, bool inHeader)
             inFirstVoice = id == firstVoice;
             overlay = false;
         }
+        // The first voice's clef, as "clef=bass" among its words.
+        if (id == firstVoice) {
+            for (size_t c = v.find("clef="); c != std::string::npos; c = v.find("clef=", c + 1)) {
+                size_t e = v.find_first_of(" \t]", c);
+                int clef;
+                if (clefName(v.substr(c, e == std::string::npos ? std::string::npos : e - c), clef))
+                    r.clef = clef;
+            }
+        }
         break;
     }
     default:

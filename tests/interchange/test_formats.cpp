@@ -280,6 +280,8 @@ TEST(Import, AbcClefsChangeTheClefNeverTheKey)
         {"K:alto\n", "qG3", importResultObj::clefUnstated},
         {"K:F\n[K:tenor]", "K-1 qG3", importResultObj::clefUnstated},
         {"K:bass\n[K:Dm]", "K-1 qG3", importResultObj::clefBass},
+        {"V:1 name=\"Bass\" clef=bass\nK:C\n", "K0 qG3", importResultObj::clefBass},
+        {"V:T clef=treble\nV:B clef=bass\nK:C\n[V:T]", "K0 qG3", importResultObj::clefTreble},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.fields);
