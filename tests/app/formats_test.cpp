@@ -90,10 +90,10 @@ TEST(OtherFormats, OpenTakesTheClefTheFileStates)
     // A bass clef in the file is the staff's; a file that states none
     // leaves the staff's clef as it is.
     EditorRun r = runEditor(menu(1, 0) + entry("BASS.ABC") + "wait 100\n", true, writeAbcTunes);
-    EXPECT_EQ(r["melody"], "K0 T2/4 G3/4 B3/4 |6");
+    EXPECT_EQ(r["melody"], "k0 2/4 G3q B3q |6");
     EXPECT_EQ(r["clef"], "1");
     EditorRun p = runEditor(menu(1, 0) + entry("BASS.ABC") + menu(1, 0) + entry("PLAIN.ABC") + "wait 100\n", true,
                             writeAbcTunes);
-    EXPECT_EQ(p["melody"], "K0 T2/4 G4/4 B4/4 |6");
+    EXPECT_EQ(p["melody"], "k0 2/4 G4q B4q |6");
     EXPECT_EQ(p["clef"], "1");
 }

@@ -256,9 +256,9 @@ TEST(Import, AbcNoteTooShortToPlaceStartsNoTie)
         const char* notes;
         const char* melody;
     } cases[] = {
-        {"c0- d2|", "qD5 |"},
-        {"c/100000- d2|", "qD5 |"},
-        {"c c0- c2|", "eC5 qC5 |"},
+        {"c0- d2|", "D5q |"},
+        {"c/100000- d2|", "D5q |"},
+        {"c c0- c2|", "C5e C5q |"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.notes);
@@ -273,15 +273,15 @@ TEST(Import, AbcClefsChangeTheClefNeverTheKey)
         const char* melody;
         int clef;
     } cases[] = {
-        {"K:G clef=bass\n", "K1 qG3", importResultObj::clefBass},
-        {"K:bass\n", "qG3", importResultObj::clefBass},
-        {"K:D\n[K:bass3]", "K2 qG3", importResultObj::clefBass},
-        {"K:Bb treble\n", "K-2 qG3", importResultObj::clefTreble},
-        {"K:alto\n", "qG3", importResultObj::clefUnstated},
-        {"K:F\n[K:tenor]", "K-1 qG3", importResultObj::clefUnstated},
-        {"K:bass\n[K:Dm]", "K-1 qG3", importResultObj::clefBass},
-        {"V:1 name=\"Bass\" clef=bass\nK:C\n", "K0 qG3", importResultObj::clefBass},
-        {"V:T clef=treble\nV:B clef=bass\nK:C\n[V:T]", "K0 qG3", importResultObj::clefTreble},
+        {"K:G clef=bass\n", "k1 G3q", importResultObj::clefBass},
+        {"K:bass\n", "G3q", importResultObj::clefBass},
+        {"K:D\n[K:bass3]", "k2 G3q", importResultObj::clefBass},
+        {"K:Bb treble\n", "k-2 G3q", importResultObj::clefTreble},
+        {"K:alto\n", "G3q", importResultObj::clefUnstated},
+        {"K:F\n[K:tenor]", "k-1 G3q", importResultObj::clefUnstated},
+        {"K:bass\n[K:Dm]", "k-1 G3q", importResultObj::clefBass},
+        {"V:1 name=\"Bass\" clef=bass\nK:C\n", "k0 G3q", importResultObj::clefBass},
+        {"V:T clef=treble\nV:B clef=bass\nK:C\n[V:T]", "k0 G3q", importResultObj::clefTreble},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.fields);
