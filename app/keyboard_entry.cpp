@@ -12,6 +12,7 @@
 
 #include "app/mouse_tools.h"
 #include "app/undo.h"
+#include "platform/key_codes.h"
 #include "score/items.h"
 #include "staff/item_drawing.h"
 #include "staff/staff_view.h"
@@ -595,15 +596,15 @@ void keyEntry(unsigned short code)
         kind = PLAY;
     else if (ch == 0 || ch == 0xE0) {
         switch (scan) {
-        case 0x48: steps = 1; break;    // Up
-        case 0x50: steps = -1; break;   // Down
-        case 0x8D: steps = 7; break;    // Ctrl+Up
-        case 0x91: steps = -7; break;   // Ctrl+Down
-        case 0x53: erase = 1; break;    // Del
-        case 0x4B: move = 1; break;     // Left
-        case 0x4D: move = 2; break;     // Right
-        case 0x47: move = 3; break;     // Home
-        case 0x4F: move = 4; break;     // End
+        case keyScan(KEY_UP): steps = 1; break;
+        case keyScan(KEY_DOWN): steps = -1; break;
+        case keyScan(KEY_CTRL_UP): steps = 7; break;
+        case keyScan(KEY_CTRL_DOWN): steps = -7; break;
+        case keyScan(KEY_DEL): erase = 1; break;
+        case keyScan(KEY_LEFT): move = 1; break;
+        case keyScan(KEY_RIGHT): move = 2; break;
+        case keyScan(KEY_HOME): move = 3; break;
+        case keyScan(KEY_END): move = 4; break;
         default: return;
         }
     } else {

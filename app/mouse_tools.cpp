@@ -15,6 +15,7 @@
 #include "app/keyboard_entry.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
 #include "platform/verify.h"
 #include "playback/playback.h"
 #include "score/items.h"
@@ -87,7 +88,7 @@ int undoKeyWaiting()
     if (!bioskey(1))
         return 0;
     int k = bioskey(0);
-    if (k != 0x2C1A && k != 0x1519)
+    if (k != KEY_CTRL_Z && k != KEY_CTRL_Y)
         return 0;
     undoCode = k;
     return 1;

@@ -7,6 +7,7 @@
 #include "toolkit/window_frame.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
 #include "toolkit/mouse.h"
 
 namespace {
@@ -214,7 +215,7 @@ int G_edit(char* buf, unsigned char len, const char* prompt)
             return hb == 1 ? 13 : 27;
         }
         int key = G_cursor(tx, (unsigned char)pos, y, ins, buttons);
-        if (key == 13 || key == 27 || (key >= 0x3B00 && key <= 0x4400)) {
+        if (key == 13 || key == 27 || (key >= KEY_F1 && key <= KEY_F10)) {
             closeBox(bg);
             return key;
         }
@@ -226,7 +227,7 @@ int G_edit(char* buf, unsigned char len, const char* prompt)
             curlen = pos = 0;
             break;
         case 8:
-        case 0x5300:
+        case KEY_DEL:
             if (key == 8) {
                 if (pos == 0)
                     break;
@@ -239,21 +240,21 @@ int G_edit(char* buf, unsigned char len, const char* prompt)
             outtextxy(tx + 8 * pos, y, buf + pos);
             curlen--;
             break;
-        case 0x4B00:
+        case KEY_LEFT:
             if (pos > 0)
                 pos--;
             break;
-        case 0x4D00:
+        case KEY_RIGHT:
             if (pos < curlen)
                 pos++;
             break;
-        case 0x4700:
+        case KEY_HOME:
             pos = 0;
             break;
-        case 0x4F00:
+        case KEY_END:
             pos = curlen;
             break;
-        case 0x5200:
+        case KEY_INS:
             ins = !ins;
             break;
         default:
