@@ -23,6 +23,7 @@
 #include "staff/staff_view.h"
 #include "toolkit/mouse.h"
 #include "toolkit/region.h"
+#include "toolkit/saved_area.h"
 
 #define VERIFY_MODULE "M_TOOLS"
 
@@ -58,22 +59,6 @@ unsigned char itemAt(int x)
 {
     return staff.calcIbyXfromW(static_cast<unsigned short>(x - staff.getX() - staff.leftSpace()));
 }
-
-// A saved screen rectangle (a palette button while its tool runs).
-struct savedBox {
-    int x1, y1;
-    void* map;
-    savedBox(int ax1, int ay1, int ax2, int ay2) : x1(ax1), y1(ay1)
-    {
-        void* icon = std::malloc(imagesize(ax1, ay1, ax2, ay2));
-        VERIFY(icon);
-        map = icon;
-        getimage(ax1, ay1, ax2, ay2, map);
-    }
-    ~savedBox() { std::free(map); }
-    void invert() { putimage(x1, y1, map, NOT_PUT); }
-    void restore() { putimage(x1, y1, map, COPY_PUT); }
-};
 
 // The undo or redo key that ended a wait (UNDO_KEY).
 int undoCode = 0;
@@ -218,7 +203,7 @@ namespace {
 // The preview of a placing tool at pointer (x, y), drawn over the saved
 // background in bCap.  Ledger lines are drawn in XOR so that drawing them
 // again removes them.
-void showPreview(unsigned iconN, int x, int y, sCapture* bCap)
+void showPreview(unsigned iconN, int x, int y, savedArea* bCap)
 {
     unsigned ix = static_cast<unsigned>(x - staff.getX() - 4);
     if (iconN <= 6) {
@@ -242,7 +227,7 @@ void showPreview(unsigned iconN, int x, int y, sCapture* bCap)
 }
 
 // Removes the preview drawn at (x, y).
-void removePreview(unsigned iconN, int x, int y, sCapture* bCap)
+void removePreview(unsigned iconN, int x, int y, savedArea* bCap)
 {
     bCap->replace();
     signed char L = static_cast<signed char>(staff.yLevel(y));
@@ -271,8 +256,10 @@ void cursorTool(unsigned iconN)
     iconSize(iconN + 2, w, h);
 
     mouse.hide();
-    savedBox icon(17 + 32 * c, 231 + 32 * r, 45 + 32 * c, 259 + 32 * r);
-    sCapture* bCap = new sCapture(w, h);
+    savedArea icon(17 + 32 * c, 231 + 32 * r, 45 + 32 * c, 259 + 32 * r);
+    VERIFY(icon.data);
+    icon.capture();
+    savedArea* bCap = new savedArea(w, h);
     VERIFY(bCap && (void *)(*bCap));
     icon.invert();
     if (eraser)
@@ -343,7 +330,7 @@ void cursorTool(unsigned iconN)
         undoCheckpoint();
     } while (inside);
 
-    icon.restore();
+    icon.replace();
     if (eraser)
         mouse.resetCursor();
     mouse.show();
@@ -392,7 +379,9 @@ void dot_tie_tool(char del, char tie)
 {
     const int b = tie ? (del ? 49 : 17) : (del ? 113 : 81);
     mouse.hide();
-    savedBox icon(b, 263, b + 28, 291);
+    savedArea icon(b, 263, b + 28, 291);
+    VERIFY(icon.data);
+    icon.capture();
     icon.invert();
     mouse.show();
 
@@ -439,7 +428,7 @@ void dot_tie_tool(char del, char tie)
     }
 
     mouse.hide();
-    icon.restore();
+    icon.replace();
     mouse.show();
 }
 
@@ -489,7 +478,9 @@ int between(unsigned i, unsigned a, unsigned b)
 int rangeTool(unsigned)
 {
     mouse.hide();
-    savedBox icon(209, 263, 237, 291);
+    savedArea icon(209, 263, 237, 291);
+    VERIFY(icon.data);
+    icon.capture();
     icon.invert();
     mouse.show();
 
@@ -559,7 +550,7 @@ int rangeTool(unsigned)
 
     mouse.hide();
     mouse.resetCursor();
-    icon.restore();
+    icon.replace();
     mouse.show();
 
     if (!made)

@@ -26,25 +26,6 @@ const char* infoMemFmt = nullptr;
 
 namespace {
 
-// A saved screen rectangle.  The buffer is obtained first (a dialog that
-// cannot have one does not open); save() and restore() copy the screen.
-class savedArea {
-public:
-    int x1, y1, x2, y2;
-    void* map;
-
-    savedArea(int l, int t, int r, int b) : x1(l), y1(t), x2(r), y2(b)
-    {
-        map = std::malloc(imagesize(l, t, r, b));
-    }
-    ~savedArea() { std::free(map); }
-    savedArea(const savedArea&) = delete;
-    savedArea& operator=(const savedArea&) = delete;
-
-    void save() { getimage(x1, y1, x2, y2, map); }
-    void restore() { putimage(x1, y1, map, COPY_PUT); }
-};
-
 // Reads one key from the console; an extended key (0 and its scan code)
 // is taken whole and answered as 0, so that its scan code is never mistaken
 // for a typed character.
@@ -169,11 +150,11 @@ timeChangeObj* selectTime()
 
     regionList buttons(8);
     savedArea area(235, 54, 405, 165);
-    if (!area.map)
+    if (!area.data)
         return nullptr;
 
     mouse.hide();
-    area.save();
+    area.capture();
     paintWindow(235, 54, 405, 165, 10, BLACK, SOLID_FILL, BLUE);
 
     settextstyle(SMALL_FONT, HORIZ_DIR, 4);
@@ -241,7 +222,7 @@ timeChangeObj* selectTime()
     }
 
     mouse.hide();
-    area.restore();
+    area.replace();
     mouse.show();
 
     if (answer <= 5) {
@@ -265,14 +246,14 @@ void newTempo(unsigned& t)
     regionList buttons(2);
     mStat_t* ms = &mouse.mStat;
     savedArea area(260, 60, 380, 150);
-    if (!area.map)
+    if (!area.data)
         return;
 
     char text[5];
     std::snprintf(text, sizeof text, "%u", t);
 
     mouse.hide();
-    area.save();
+    area.capture();
     paintWindow(260, 60, 380, 150, 10, BLACK, SOLID_FILL, BLUE);
 
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
@@ -333,7 +314,7 @@ void newTempo(unsigned& t)
         t = unsigned(std::strtoul(text, nullptr, 10));
 
     mouse.hide();
-    area.restore();
+    area.replace();
     mouse.show();
 }
 
@@ -402,13 +383,13 @@ char newKey(char sharps, const char* title)
     regionList buttons(4);
     mStat_t* ms = &mouse.mStat;
     savedArea area(227, 47, 413, 201);
-    if (!area.map)
+    if (!area.data)
         return sharps;
     if (!title)
         title = "";
 
     mouse.hide();
-    area.save();
+    area.capture();
     paintWindow(227, 47, 413, 201, 10, BLACK, SOLID_FILL, LIGHTCYAN);
     setcolor(BLACK);
     line(245, 90, 245, 122);
@@ -467,7 +448,7 @@ char newKey(char sharps, const char* title)
     }
 
     mouse.hide();
-    area.restore();
+    area.replace();
     mouse.show();
     return h == 2 ? char(100) : sharps;
 }
@@ -584,14 +565,14 @@ void getInfo()
     int x = (getmaxx() - 205) / 2;
     int y = (getmaxy() - 95) / 2;
     savedArea area(x, y, x + 205, y + 95);
-    if (!area.map)
+    if (!area.data)
         return;
 
     char mem[17];
     formatMemLine(mem, infoMemFmt, coreleft());
 
     mouse.hide();
-    area.save();
+    area.capture();
     paintWindow(x, y, x + 205, y + 95, 10, BLACK, SOLID_FILL, BROWN);
 
     struct lineStyle {
@@ -621,7 +602,7 @@ void getInfo()
             break;
     }
 
-    area.restore();
+    area.replace();
     mouse.show();
 }
 
@@ -640,11 +621,11 @@ char cf_select(char cf)
     const char* title = cf ? "Select New Background Pattern" : "Select New Background Color";
 
     savedArea area(x1, y1, x2, y2);
-    if (!area.map)
+    if (!area.data)
         return 0;
 
     mouse.hide();
-    area.save();
+    area.capture();
     paintWindow(x1, y1, x2, y2, 10, BLACK, SOLID_FILL, WHITE);
 
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
@@ -671,7 +652,7 @@ char cf_select(char cf)
     }
 
     mouse.hide();
-    area.restore();
+    area.replace();
     mouse.show();
 
     unsigned i = unsigned(px - x1 - int(m)) / w;

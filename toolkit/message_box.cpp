@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "toolkit/window_frame.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
 #include "toolkit/mouse.h"
+#include "toolkit/saved_area.h"
 
 namespace {
 
@@ -51,10 +51,11 @@ int pressedButton(regionList& buttons)
     return buttons(ms->x, ms->y);
 }
 
-void closeBox(std::optional<capBG>& bg)
+// Puts back the screen under a box.
+void closeBox(savedArea& bg)
 {
     mouse.hide();
-    bg.reset();
+    bg.replace();
     mouse.show();
 }
 
@@ -67,23 +68,6 @@ int centredLeft(int w)
 }
 
 } // namespace
-
-capBG::capBG(unsigned x1, unsigned y1, unsigned x2, unsigned y2)
-    : x((unsigned short)x1), y((unsigned short)y1), map(nullptr)
-{
-    unsigned size = imagesize(x1, y1, x2, y2);
-    map = size ? std::malloc(size) : nullptr;
-    if (map)
-        getimage(x1, y1, x2, y2, map);
-}
-
-capBG::~capBG()
-{
-    if (map) {
-        putimage(x, y, map, COPY_PUT);
-        std::free(map);
-    }
-}
 
 void G_setcolors(char text_color, char border_color, char fill_color, char prompt_color, char fill_type)
 {
@@ -106,8 +90,8 @@ int G_message(const char* message)
 
     regionList buttons(2);
     mouse.hide();
-    std::optional<capBG> bg;
-    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + 38);
+    savedArea bg(x, BOX_TOP, x + w, BOX_TOP + 38);
+    bg.capture();
     paintWindow(x, BOX_TOP, x + w, BOX_TOP + 38, 10, b_color, f_style, f_color);
     setcolor(t_color);
     outtextxy(x + 9, 108, message);
@@ -184,8 +168,8 @@ int G_edit(char* buf, unsigned char len, const char* prompt)
 
     regionList buttons(2);
     mouse.hide();
-    std::optional<capBG> bg;
-    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + h);
+    savedArea bg(x, BOX_TOP, x + w, BOX_TOP + h);
+    bg.capture();
     paintWindow(x, BOX_TOP, x + w, BOX_TOP + h, 10, b_color, f_style, f_color);
     // Without a prompt the box is shorter: the buttons move up with it,
     // centred between the field's cursor and the panel's edge.
@@ -302,8 +286,8 @@ int G_question(const char* question)
 
     regionList buttons(3);
     mouse.hide();
-    std::optional<capBG> bg;
-    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + 38);
+    savedArea bg(x, BOX_TOP, x + w, BOX_TOP + 38);
+    bg.capture();
     paintWindow(x, BOX_TOP, x + w, BOX_TOP + 38, 10, b_color, f_style, f_color);
     setcolor(t_color);
     outtextxy(x + 9, 108, question);
@@ -339,8 +323,6 @@ int G_question(const char* question)
                 answer = 27;
         }
     }
-    mouse.hide();
-    bg.reset();
-    mouse.show();
+    closeBox(bg);
     return answer;
 }
