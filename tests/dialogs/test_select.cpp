@@ -6,7 +6,11 @@
 #include <set>
 #include <string>
 
-#include "dialogs/m_select.h"
+#include "dialogs/background_dialog.h"
+#include "dialogs/info_box.h"
+#include "dialogs/key_dialog.h"
+#include "dialogs/tempo_dialog.h"
+#include "dialogs/time_dialog.h"
 #include "toolkit/window_frame.h"
 #include "platform/devices.h"
 #include "tests/dialogs/dlg_fixture.h"
