@@ -9,6 +9,7 @@
 #include "toolkit/icons.h"
 #include "app/instructions.h"
 #include "app/unsaved_work.h"
+#include "app/entry_point.h"
 #include "app/keyboard_entry.h"
 #include "app/mouse_tools.h"
 #include "app/undo.h"

@@ -4,20 +4,18 @@
 // that same press.
 #include "app/mouse_tools.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "app/desktop_title.h"
+#include "app/entry_point.h"
 #include "toolkit/icons.h"
 #include "app/unsaved_work.h"
 #include "app/undo.h"
-#include "app/keyboard_entry.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
 #include "platform/verify.h"
-#include "playback/playback.h"
 #include "score/items.h"
 #include "staff/item_drawing.h"
 #include "staff/staff_view.h"
@@ -28,9 +26,6 @@
 #define VERIFY_MODULE "M_TOOLS"
 
 namespace {
-
-// Index of the item the indicator underlines; 253 while none is shown.
-unsigned char z = 253;
 
 // Width and height of icon i (its first two words plus one).
 void iconSize(int i, int& w, int& h)
@@ -52,12 +47,6 @@ char levelAt(int y)
 {
     unsigned char L = staff.yLevel(y);
     return static_cast<char>(clefOffset() + 48 - L);
-}
-
-// Window index of the item under screen x.
-unsigned char itemAt(int x)
-{
-    return staff.calcIbyXfromW(static_cast<unsigned short>(x - staff.getX() - staff.leftSpace()));
 }
 
 // The undo or redo key that ended a wait (UNDO_KEY).
@@ -109,96 +98,6 @@ int waitPress(int& x, int& y, F follow)
         mouse.show();
     }
 }
-
-} // namespace
-
-unsigned char indCurrent()
-{
-    return z;
-}
-
-void indShow(unsigned char iz, char on)
-{
-    int s = staff.getX() + staff.leftSpace();
-    int x1, x2;
-    if (iz == 254) {
-        x1 = s;
-        x2 = s - static_cast<int>(staff.leftSpace() / 2);
-    } else if (iz == 255) {
-        x1 = s;
-        for (unsigned i = 0; i < staff.nIW(); ++i)
-            x1 += staff.getIW(i);
-        x2 = staff.getX() + staff.getW() - 30;
-    } else {
-        x1 = s;
-        for (unsigned i = 0; i < iz; ++i)
-            x1 += staff.getIW(i);
-        unsigned w = iz < staff.notesShown ? staff.getIW(iz) : 0;
-        x2 = w ? x1 + static_cast<int>(w) : staff.getX() + staff.getW() - 30;
-    }
-    // The last items shown may run past the window's right edge; the line
-    // stays inside the window, where the staff's redraw clears it.
-    int right = staff.getX() + staff.getW();
-    x1 = x1 < right ? x1 : right;
-    x2 = x2 < right ? x2 : right;
-    int y = staff.getY() + staff.getH() - 2;
-    int old = getcolor();
-    setcolor(on ? BLUE : WHITE);
-    line(x1, y, x2, y);
-    line(x2, y, x2, y - 4);
-    setcolor(old);
-}
-
-namespace {
-
-// While playing, the indicator stands under the value that sounds.
-void indPlaying(unsigned char iz)
-{
-    // A selected range shows no indicator (its highlight would turn the
-    // indicator's erasing into a line of its own).
-    if (staff.hasRange())
-        return;
-    mouse.hide();
-    if (z != 253)
-        indShow(z, 0);
-    z = iz;
-    if (z != 253)
-        indShow(z, 1);
-    mouse.show();
-}
-
-const bool indHooked = (playingItem = indPlaying, true);
-
-} // namespace
-
-void indSet(unsigned char nz)
-{
-    if (z != 253 && z != nz)
-        indShow(z, 0);
-    if (nz != 253)
-        indShow(nz, 1);
-    z = nz;
-}
-
-void indWhich(unsigned x)
-{
-    if (x == static_cast<unsigned>(-1)) {
-        if (z != 253) {
-            indShow(z, 0);
-            z = 253;
-        }
-        return;
-    }
-    unsigned char nz = itemAt(static_cast<int>(x));
-    if (nz == z)
-        return;
-    if (z != 253)
-        indShow(z, 0);
-    indShow(nz, 1);
-    z = nz;
-}
-
-namespace {
 
 // The preview of a placing tool at pointer (x, y), drawn over the saved
 // background in bCap.  Ledger lines are drawn in XOR so that drawing them
@@ -394,7 +293,7 @@ void dot_tie_tool(char del, char tie)
         }
         if (quit || !inArea(x, y))
             break;
-        unsigned char i = itemAt(x);
+        unsigned char i = windowIndexAt(x);
         if (i == 254 || i == 255)
             break;
         musicItem* it = windowItem(i);
@@ -460,7 +359,7 @@ namespace {
 // item counts as the last shown item, left of the first as the first.
 unsigned char rangeEnd(int x)
 {
-    unsigned char i = itemAt(x);
+    unsigned char i = windowIndexAt(x);
     if (i == 255)
         return staff.notesShown ? staff.notesShown - 1 : 0;
     if (i == 254)
