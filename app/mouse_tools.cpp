@@ -4,7 +4,6 @@
 // that same press.
 #include "app/mouse_tools.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "app/desktop_title.h"
@@ -26,15 +25,6 @@
 #define VERIFY_MODULE "M_TOOLS"
 
 namespace {
-
-// Width and height of icon i (its first two words plus one).
-void iconSize(int i, int& w, int& h)
-{
-    unsigned short v[2];
-    std::memcpy(v, pxl[i], sizeof v);
-    w = v[0] + 1;
-    h = v[1] + 1;
-}
 
 int inArea(int x, int y)
 {

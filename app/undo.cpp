@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/menu_commands.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
 #include "score/items.h"
