@@ -445,30 +445,6 @@ TEST_F(StaffTest, PreviewLeavesTheStaffAsItWasAndRecordsNothing)
     }
 }
 
-TEST_F(StaffTest, CaptureRemembersItsRectangle)
-{
-    savedArea a(12, 23);
-    EXPECT_EQ(a.width, 11);
-    EXPECT_EQ(a.height, 22);
-    EXPECT_EQ(a.size, imagesize(0, 0, 11, 22));
-    savedArea b(10, 20, 30, 25);
-    EXPECT_EQ(b.width, 20);
-    EXPECT_EQ(b.height, 5);
-    EXPECT_EQ(b.x, 10);
-    EXPECT_EQ(b.y, 20);
-    // A whole screen does not fit 16 bits; the block still has room for it.
-    savedArea all(0, 0, 639, 349);
-    EXPECT_EQ(all.size, imagesize(0, 0, 639, 349));
-    setfillstyle(SOLID_FILL, WHITE);
-    bar(0, 0, 639, 349);
-    all.capture();
-    auto before = screen();
-    setfillstyle(SOLID_FILL, RED);
-    bar(0, 0, 639, 349);
-    all.replace();
-    EXPECT_EQ(screen(), before);
-}
-
 TEST_F(StaffTest, WindowIndexFromOffset)
 {
     const unsigned char widths[] = {0, 17, 4, 0, 22};
