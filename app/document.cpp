@@ -112,7 +112,7 @@ int openTune(const char* name)
     entryReset();
     documentOpened(name);
     if (imp.counts.any())
-        G_message("Some of the file was left out or rounded.");
+        G_message(imp.counts.text().c_str());
     return 1;
 }
 
