@@ -12,7 +12,7 @@
 #include "app/menu_commands.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
-#include "tests/score/chain_text.h"
+#include "tests/support/melody_text.h"
 #include "tunefile/tune_file.h"
 
 namespace {

@@ -49,79 +49,79 @@ TEST(Keys, TypedKeysEditTheMelody)
         const char* melody;
     } cases[] = {
         // letters in the octave nearest the previous note, C4 to begin with
-        {"c d e f g", "C4/4 D4/4 E4/4 F4/4 |0 G4/4"},
-        {"C b a", "C4/4 B3/4 A3/4"},
-        {"g", "G3/4"},
-        {"c g c", "C4/4 G3/4 C4/4"},
-        {"c f", "C4/4 F4/4"},
+        {"c d e f g", "C4q D4q E4q F4q | G4q"},
+        {"C b a", "C4q B3q A3q"},
+        {"g", "G3q"},
+        {"c g c", "C4q G3q C4q"},
+        {"c f", "C4q F4q"},
         // values, kept until chosen again; rests
-        {"1 c 3 d 4 e", "C4/64 D4/16 E4/8"},
-        {"6 c d 5 e", "C4/2 D4/2 |0 E4/4"},
-        {"0 r R", "r/4 r/4 r/4"},
+        {"1 c 3 d 4 e", "C4x D4s E4e"},
+        {"6 c d 5 e", "C4h D4h | E4q"},
+        {"0 r R", "Rq Rq Rq"},
         // dots wrap after seven
-        {"c . .", "C4/4.."},
-        {"c . . . . . . . .", "C4/4"},
-        {"0 .", "r/4."},
+        {"c . .", "C4q.."},
+        {"c . . . . . . . .", "C4q"},
+        {"0 .", "Rq."},
         // accidentals before the note, replacing one that stands there
-        {"f +", "#F4 F4/4"},
-        {"f + -", "bF4 F4/4"},
-        {"c f =", "C4/4 nF4 F4/4"},
-        {"0 +", "r/4"},
+        {"f +", "#F4 F4q"},
+        {"f + -", "bF4 F4q"},
+        {"c f =", "C4q nF4 F4q"},
+        {"0 +", "Rq"},
         // steps and octaves; an accidental written for the note goes along
-        {"c Up", "D4/4"},
-        {"c Down Down", "A3/4"},
-        {"c Ctrl+Up", "C5/4"},
-        {"c Ctrl+Down", "C3/4"},
-        {"f + Up", "#G4 G4/4"},
-        {"c Ctrl+Up Ctrl+Up Ctrl+Up Ctrl+Up", "C7/4"},   // no higher than the staff reaches
+        {"c Up", "D4q"},
+        {"c Down Down", "A3q"},
+        {"c Ctrl+Up", "C5q"},
+        {"c Ctrl+Down", "C3q"},
+        {"f + Up", "#G4 G4q"},
+        {"c Ctrl+Up Ctrl+Up Ctrl+Up Ctrl+Up", "C7q"},   // no higher than the staff reaches
         // after End, behind the bar line that closes the melody, they work
         // on the last note
-        {"c c c c Home End +", "C4/4 C4/4 C4/4 #C4 C4/4 |0"},
-        {"c c c c Home End Up", "C4/4 C4/4 C4/4 D4/4 |0"},
-        {"c c c c Home End t c", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/4"},
-        {"c c c c Home End .", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/8"},
+        {"c c c c Home End +", "C4q C4q C4q #C4 C4q |"},
+        {"c c c c Home End Up", "C4q C4q C4q D4q |"},
+        {"c c c c Home End t c", "C4q C4q C4q C4q ~ | C4q"},
+        {"c c c c Home End .", "C4q C4q C4q C4q ~ | C4e"},
         // a value split over a bar line is one note: its sign stands before
         // the first piece and a step moves every piece
-        {"c d e 6 f +", "C4/4 D4/4 E4/4 #F4 F4/4 ~ |0 F4/4"},
-        {"c d e 6 f Up", "C4/4 D4/4 E4/4 G4/4 ~ |0 G4/4"},
-        {"c d e 6 f + Ctrl+Down", "C4/4 D4/4 E4/4 #F3 F3/4 ~ |0 F3/4"},
-        {"c d e 6 f Left Left Down", "C4/4 D4/4 E4/4 E4/4 ~ |0 E4/4"},
+        {"c d e 6 f +", "C4q D4q E4q #F4 F4q ~ | F4q"},
+        {"c d e 6 f Up", "C4q D4q E4q G4q ~ | G4q"},
+        {"c d e 6 f + Ctrl+Down", "C4q D4q E4q #F3 F3q ~ | F3q"},
+        {"c d e 6 f Left Left Down", "C4q D4q E4q E4q ~ | E4q"},
         // ties by the tie tool's rules, also over a bar line
-        {"c t c", "C4/4 ~ C4/4"},
-        {"c t d", "C4/4 D4/4"},
-        {"c c c c t c", "C4/4 C4/4 C4/4 C4/4 ~ |0 C4/4"},
-        {"0 t 0", "r/4 ~ r/4"},
-        {"c t Left c", "C4/4 C4/4"},
+        {"c t c", "C4q ~ C4q"},
+        {"c t d", "C4q D4q"},
+        {"c c c c t c", "C4q C4q C4q C4q ~ | C4q"},
+        {"0 t 0", "Rq ~ Rq"},
+        {"c t Left c", "C4q C4q"},
         // bar lines, as the bar-line button places them
-        {"c |", "C4/4 |0"},
-        {"c | d", "C4/4 D4/4"},
+        {"c |", "C4q |"},
+        {"c | d", "C4q D4q"},
         // erasing before and after the entry point
-        {"c d e Backspace", "C4/4 D4/4"},
-        {"c d e Left Backspace", "C4/4 E4/4"},
-        {"c d e Home Del", "D4/4 E4/4"},
-        {"c d e Left Left Del", "C4/4 E4/4"},
-        {"c t c Backspace", "C4/4"},
-        {"c t c Left Del", "C4/4"},
+        {"c d e Backspace", "C4q D4q"},
+        {"c d e Left Backspace", "C4q E4q"},
+        {"c d e Home Del", "D4q E4q"},
+        {"c d e Left Left Del", "C4q E4q"},
+        {"c t c Backspace", "C4q"},
+        {"c t c Left Del", "C4q"},
         {"Backspace Del", ""},
         // moving the entry point
-        {"c d e Left f", "C4/4 D4/4 F4/4 E4/4 |0"},
-        {"c d e Home a", "A3/4 C4/4 D4/4 E4/4 |0"},
-        {"c d e Home End f", "C4/4 D4/4 E4/4 F4/4 |0"},
-        {"c d Right Right f", "C4/4 D4/4 F4/4"},
-        {"c d Home Left Left b", "B3/4 C4/4 D4/4"},
-        {"c t c Left d", "C4/4 D4/4 C4/4"},   // the tie no longer joins equal notes
+        {"c d e Left f", "C4q D4q F4q E4q |"},
+        {"c d e Home a", "A3q C4q D4q E4q |"},
+        {"c d e Home End f", "C4q D4q E4q F4q |"},
+        {"c d Right Right f", "C4q D4q F4q"},
+        {"c d Home Left Left b", "B3q C4q D4q"},
+        {"c t c Left d", "C4q D4q C4q"},   // the tie no longer joins equal notes
         // the entry point goes after the pieces of a value split at a bar line
-        {"5 c 6 c c 5 d", "C4/4 C4/2 C4/4 ~ |0 C4/4 D4/4"},
+        {"5 c 6 c c 5 d", "C4q C4h C4q ~ | C4q D4q"},
         // each keyboard edit is one step of the history, splits and ties
         // included; after an undo the entry point is at the end
-        {"c d Ctrl+Z", "C4/4"},
-        {"c d e Ctrl+Z Ctrl+Z Ctrl+Y", "C4/4 D4/4"},
-        {"5 c 6 c c Ctrl+Z", "C4/4 C4/2"},
-        {"c t c Ctrl+Z", "C4/4"},
-        {"c d Home Ctrl+Z e", "C4/4 E4/4"},
+        {"c d Ctrl+Z", "C4q"},
+        {"c d e Ctrl+Z Ctrl+Z Ctrl+Y", "C4q D4q"},
+        {"5 c 6 c c Ctrl+Z", "C4q C4h"},
+        {"c t c Ctrl+Z", "C4q"},
+        {"c d Home Ctrl+Z e", "C4q E4q"},
         {"c Left Right Ctrl+Z", ""},
         // keys the table does not name
-        {"c x 8 9 Tab Enter Esc F1 Ins", "C4/4"},
+        {"c x 8 9 Tab Enter Esc F1 Ins", "C4q"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(keys(c.keys));
@@ -146,7 +146,7 @@ TEST(Keys, ABoxThatTakesNoKeysDropsThem)
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(keys("c d") + c.open + typed + c.close + "wait 100\n");
-        EXPECT_EQ(r["melody"], "C4/4 D4/4") << c.box;
+        EXPECT_EQ(r["melody"], "C4q D4q") << c.box;
     }
 }
 
@@ -156,7 +156,7 @@ TEST(Keys, BassClefKeepsTheLettersAndItsOwnRange)
     // staff's reach (B0 at the foot of its area), so that step is not taken.
     EditorRun r = runEditor(menu(4, 1) + keys("c Ctrl+Down Ctrl+Down Ctrl+Down Ctrl+Down e"));
     EXPECT_EQ(r["clef"], "1");
-    EXPECT_EQ(r["melody"], "C1/4 E1/4");
+    EXPECT_EQ(r["melody"], "C1q E1q");
 }
 
 TEST(Keys, EntryPointFollowsTheMouse)
@@ -164,7 +164,7 @@ TEST(Keys, EntryPointFollowsTheMouse)
     // A note placed with the mouse in front of the melody takes the entry
     // point along: the next typed note goes after it.
     EditorRun r = runEditor(keys("c d") + tool(2) + click(30, levelY(16)) + leave() + keys("e"));
-    EXPECT_EQ(r["melody"], "B4/4 E5/4 C4/4 D4/4 |0");
+    EXPECT_EQ(r["melody"], "B4q E5q C4q D4q |");
 }
 
 TEST(Keys, WindowFollowsTheEntryPoint)
@@ -178,7 +178,7 @@ TEST(Keys, WindowFollowsTheEntryPoint)
     EXPECT_GT(std::stoi(typed["curNote"]), 0);
     EditorRun home = runEditor(many + keys("Home d"));
     EXPECT_EQ(home["curNote"], "0");
-    EXPECT_EQ(home["melody"].substr(0, 10), "D4/4 C4/4 ");
+    EXPECT_EQ(home["melody"].substr(0, 8), "D4q C4q ");
     // End shows the last bar, not the closing bar line alone.
     EditorRun back = runEditor(many + keys("Home End"));
     EXPECT_EQ(back["numNotes"], "60");
@@ -187,7 +187,7 @@ TEST(Keys, WindowFollowsTheEntryPoint)
     // the entry point at the end again.
     EditorRun jumped = runEditor(many + click(29, 205) + "shot start\n" + keys("d"));
     EXPECT_EQ(jumped["numNotes"], "61");
-    EXPECT_EQ(jumped["melody"].substr(jumped["melody"].size() - 7), "|0 D4/4");
+    EXPECT_EQ(jumped["melody"].substr(jumped["melody"].size() - 5), "| D4q");
     EXPECT_GE(std::stoi(jumped["curNote"]), 48);
     // Stepping left past the start of the window shows the bar before.
     std::string left;
@@ -251,7 +251,7 @@ TEST(Keys, TypedMelodySavesAndDumps)
     // The same road as a user's: typed notes, Save..., and the file as the
     // mzk tool reads it.
     EditorRun r = runEditor(keys("c d + e . 4 f t f 0 |") + menu(1, 2) + "key Ctrl+Y\ntype TYPED\nkey Enter\n");
-    ASSERT_EQ(r["melody"], "C4/4 #D4 D4/4 E4/4. F4/8 ~ |0 F4/8 r/8 |0");
+    ASSERT_EQ(r["melody"], "C4q #D4 D4q E4q. F4e ~ | F4e Re |");
     std::string cmd = std::string(MZK_BIN) + " dump " + r.dir + "/TYPED.MZK";
     std::FILE* p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
@@ -270,7 +270,7 @@ TEST(StartFile, OpensAfterTheInstructionScreens)
         writeTune();
         deskStartFile("START.MZK");
     });
-    EXPECT_EQ(r["melody"], "C5/4 D5/4 E5/4");   // typed after the opened melody
+    EXPECT_EQ(r["melody"], "C5q D5q E5q");   // typed after the opened melody
     EXPECT_EQ(r["filename"], "START.MZK");
     EXPECT_EQ(r["title"], "*START.MZK - Melodeck"); // the typed note is not saved yet
 }
@@ -281,7 +281,7 @@ TEST(StartFile, OtherFormatsOpenAsOpenReadsThem)
         std::ofstream("START.abc") << "X:1\nT:Start\nM:4/4\nL:1/4\nK:C\nCDEF|\n";
         deskStartFile("START.abc");
     });
-    EXPECT_EQ(r["melody"].substr(0, 27), "K0 T4/4 C4/4 D4/4 E4/4 F4/4");
+    EXPECT_EQ(r["melody"].substr(0, 22), "k0 4/4 C4q D4q E4q F4q");
     EXPECT_EQ(r["title"], "START.abc - Melodeck");
 }
 
@@ -297,7 +297,7 @@ TEST(StartFile, LongPathOpensInItsFolder)
         static std::string p = std::filesystem::absolute("a-folder-with-a-long-name/and-another/START.MZK");
         deskStartFile(p.c_str());
     });
-    EXPECT_EQ(r["melody"], "C5/4 D5/4");
+    EXPECT_EQ(r["melody"], "C5q D5q");
     EXPECT_EQ(r["filename"], "START.MZK");
     EXPECT_EQ(r["cwd"], r["home"] + "/a-folder-with-a-long-name/and-another");
     EXPECT_EQ(r["title"], "START.MZK - Melodeck");
@@ -307,10 +307,10 @@ TEST(StartFile, MissingFileSaysSoAndLeavesTheStaffEmpty)
 {
     // The message box takes the first key after the instruction screens.
     EditorRun missing = runEditor(keys("c d"), true, [] { deskStartFile("NOSUCH.MZK"); });
-    EXPECT_EQ(missing["melody"], "D4/4");
+    EXPECT_EQ(missing["melody"], "D4q");
     EXPECT_EQ(missing["title"], "*Untitled - Melodeck");
     EditorRun none = runEditor(keys("c d"));
-    EXPECT_EQ(none["melody"], "C4/4 D4/4");
+    EXPECT_EQ(none["melody"], "C4q D4q");
 }
 
 TEST(Title, NamesTheMelodysFile)
@@ -325,6 +325,6 @@ TEST(Title, NamesTheMelodysFile)
                                   "key y\n");
     EXPECT_EQ(renewed["title"], "Untitled - Melodeck");
     EditorRun opened = runEditor(menu(1, 0) + "key Ctrl+Y\ntype START\nkey Enter\n", true, writeTune);
-    EXPECT_EQ(opened["melody"], "C5/4 D5/4");
+    EXPECT_EQ(opened["melody"], "C5q D5q");
     EXPECT_EQ(opened["title"], "START.MZK - Melodeck");
 }

@@ -142,15 +142,15 @@ TEST(Undo, StepsGoBackOneAtATimeAndANewActionDropsTheRedo)
 {
     const std::string notes = threeNotes();
     EditorRun two = runEditor(notes + undo + "shot a\n");
-    EXPECT_EQ(two["melody"], "F5/4 D5/4");
+    EXPECT_EQ(two["melody"], "F5q D5q");
     EditorRun none = runEditor(notes + undo + undo + undo + undo + undo);
     EXPECT_EQ(none["melody"], "") << "more undos than steps stop at the start";
     EditorRun all = runEditor(notes + undo + undo + undo + redo + redo + redo + redo);
-    EXPECT_EQ(all["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(all["melody"], "F5q D5q B4q");
     EditorRun branch = runEditor(notes + undo + tool(9) + click(300, 100) + leave() + redo);
-    EXPECT_EQ(branch["melody"], "F5/4 D5/4 r/4") << "the undone note cannot come back over the rest";
+    EXPECT_EQ(branch["melody"], "F5q D5q Rq") << "the undone note cannot come back over the rest";
     EditorRun shifted = runEditor(notes + undo + "key Ctrl+Shift+Z\n");
-    EXPECT_EQ(shifted["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(shifted["melody"], "F5q D5q B4q");
     // Back to an empty melody: the staff of start-up, the clef alone.
     EditorRun empty = runEditor("shot start\n" + notes + undo + undo + undo + "shot empty\n");
     auto staffOf = [](EditorRun& r, const char* s) { return shotPart(r.shot[s], "notes"); };
@@ -192,7 +192,7 @@ TEST(Undo, ASaveIsNoStepAndKeepsTheMelodysFile)
     EXPECT_TRUE(quit(r));
     EXPECT_EQ(dump(fs::path(r.dir) / "MINE.MZK"), "note quarter 0 F5\nnote quarter 0 D5\n");
     EditorRun back = runEditor(threeNotes() + saveAs("MINE") + "wait 100\n" + undo + redo);
-    EXPECT_EQ(back["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(back["melody"], "F5q D5q B4q");
     EXPECT_EQ(back["title"], "MINE.MZK - Melodeck") << "redone to the saved state";
 }
 
@@ -201,7 +201,7 @@ TEST(Undo, TheTitleNamesTheFileTheStepsGoBackTo)
     // Undo of an Open names the melody before it again, redo the opened file.
     EditorRun undone = runEditor(threeNotes() + saveAs("MINE") + menu(1, 0) + entry("OLD") + "wait 100\n" + undo,
                                  true, writeOldTune);
-    EXPECT_EQ(undone["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(undone["melody"], "F5q D5q B4q");
     EXPECT_EQ(undone["title"], "*MINE.MZK - Melodeck");
     EditorRun redone = runEditor(threeNotes() + saveAs("MINE") + menu(1, 0) + entry("OLD") + "wait 100\n" + undo + redo,
                                  true, writeOldTune);
@@ -237,7 +237,7 @@ TEST(Questions, QuitWithUnsavedChanges)
             EXPECT_EQ(dump(fs::path(r.dir) / "KEPT.MZK"), "note quarter 0 F5\nnote quarter 0 D5\nnote quarter 0 B4\n");
         }
         if (!c.ends) {
-            EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4") << c.what;
+            EXPECT_EQ(r["melody"], "F5q D5q B4q") << c.what;
         }
     }
 }
@@ -255,7 +255,7 @@ TEST(Questions, YesAfterASavedSoundSavesTheMelody)
         EditorRun typed = runEditor(sound + menu(1, 5) + yes + entry("AGAIN.WAV") + "wait 100\n");
         EXPECT_FALSE(quit(typed)) << ext;
         EXPECT_TRUE(fs::exists(fs::path(typed.dir) / "AGAIN.WAV")) << ext;
-        EXPECT_EQ(typed["melody"], "F5/4 D5/4 B4/4") << ext;
+        EXPECT_EQ(typed["melody"], "F5q D5q B4q") << ext;
         EXPECT_EQ(typed["title"].substr(0, 1), "*") << ext;
     }
 }
@@ -268,7 +268,7 @@ TEST(Questions, WithoutUnsavedChangesEverythingAsksAsBefore)
     for (const std::string& s : {saved, saved + tool(2) + click(300, 100) + leave() + undo}) {
         EditorRun r = runEditor(s + menu(1, 5) + no + "wait 100\n");
         EXPECT_FALSE(quit(r));
-        EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+        EXPECT_EQ(r["melody"], "F5q D5q B4q");
     }
     EditorRun changed = runEditor(saved + tool(2) + click(300, 100) + leave() + menu(1, 5) + no + "wait 100\n");
     EXPECT_TRUE(quit(changed)) << "a change after the save: the save question, answered no";
@@ -286,15 +286,15 @@ TEST(Questions, OpenNewSwapClearAndClosingAskFirst)
         const char* melody;
         int ownNotes;          // notes in OWN.MZK afterwards (4 when Y saved the change)
     } cases[] = {
-        {"Open, Y: the changes go to the melody's own file first", own + menu(1, 0) + yes + entry("OLD"), "G4/2 r/4",
+        {"Open, Y: the changes go to the melody's own file first", own + menu(1, 0) + yes + entry("OLD"), "G4h Rq",
           4},
-        {"Open, N", own + menu(1, 0) + no + entry("OLD"), "G4/2 r/4", 3},
-        {"Open, Esc", own + menu(1, 0) + esc, "F5/4 D5/4 B4/4 B4/4 |0", 3},
+        {"Open, N", own + menu(1, 0) + no + entry("OLD"), "G4h Rq", 3},
+        {"Open, Esc", own + menu(1, 0) + esc, "F5q D5q B4q B4q |", 3},
         {"New, Y", own + menu(1, 1) + yes, "", 4},
-        {"New, Esc", own + menu(1, 1) + esc, "F5/4 D5/4 B4/4 B4/4 |0", 3},
-        {"Swap, Esc", own + menu(2, 4) + esc, "F5/4 D5/4 B4/4 B4/4 |0", 3},
+        {"New, Esc", own + menu(1, 1) + esc, "F5q D5q B4q B4q |", 3},
+        {"Swap, Esc", own + menu(2, 4) + esc, "F5q D5q B4q B4q |", 3},
         {"Swap, N", own + menu(2, 4) + no, "", 3},
-        {"Clear desktop, Esc", own + menu(0, 2) + esc, "F5/4 D5/4 B4/4 B4/4 |0", 3},
+        {"Clear desktop, Esc", own + menu(0, 2) + esc, "F5q D5q B4q B4q |", 3},
         {"Clear desktop, Y", own + menu(0, 2) + yes, "", 4},
     };
     for (const Case& c : cases) {
@@ -313,7 +313,7 @@ TEST(Questions, OpenNewSwapClearAndClosingAskFirst)
     EXPECT_TRUE(quit(closing));
     EditorRun kept = runEditor(threeNotes() + "wait 3000\n" + esc + "wait 100\n", true, closeLate);
     EXPECT_FALSE(quit(kept));
-    EXPECT_EQ(kept["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(kept["melody"], "F5q D5q B4q");
 }
 
 TEST(Questions, TheTitleNamesWhatAQuestionSaved)
@@ -520,7 +520,7 @@ TEST_F(StateDir, AKilledEditorLeavesItsCopyForTheNextStart)
     // The next start offers it; Y loads it as an unsaved melody.
     EditorRun r = runEditor("wait 100\n" + yes + "wait 100\n" + menu(1, 5) + no + "wait 100\n", true,
                             [] { useState(); });
-    EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(r["melody"], "F5q D5q B4q");
     EXPECT_TRUE(quit(r)) << "the recovered melody is unsaved: Quit asked whether to save it";
     std::string left;
     for (auto& e : fs::directory_iterator(state / "melodeck"))
@@ -541,7 +541,7 @@ TEST_F(StateDir, ATerminationSignalWritesTheCopyAtOnce)
     }
     // The next start offers the copy.
     EditorRun r = runEditor("wait 100\n" + yes + "wait 100\n", true, [] { useState(); });
-    EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(r["melody"], "F5q D5q B4q");
 
     // Without unsaved changes there is nothing to keep.
     fs::remove_all(state);
@@ -572,7 +572,7 @@ TEST_F(StateDir, SeveralCopiesAreOfferedNewestFirst)
 
     // Newest: N, then keep it (N); the next: N, discard it (Y); the oldest: Y.
     EditorRun r = runEditor("wait 100\n" + no + no + no + yes + yes + "wait 100\n", true, [] { useState(); });
-    EXPECT_EQ(r["melody"], "r/1");
+    EXPECT_EQ(r["melody"], "Rw");
     std::vector<std::string> left;
     for (auto& p : copies())
         left.push_back(p.filename().string());

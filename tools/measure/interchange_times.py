@@ -2,7 +2,7 @@
 """Whole-process times of mzk export and mzk import in every format, and of
 the editor's Save as MusicXML through the headless runner.
 
-Usage: bench/interchange_times.py BUILD_DIR [ITEMS ...]
+Usage: tools/measure/interchange_times.py BUILD_DIR [ITEMS ...]
 
 For each size (60,000 items unless given) a barred tune of that many items
 is made (notes, rests, accidentals, ties over bar lines, bar lines), then

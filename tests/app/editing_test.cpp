@@ -32,14 +32,14 @@ TEST(Placing, ToolAndHeightGiveTheItem)
         int tool, level;
         const char* melody;
     } cases[] = {
-        {2, 12, "F5/4"},   // quarter note on the top line
-        {1, 20, "E4/2"},   // half note on the bottom line
-        {6, 22, "C4/64"},  // first ledger line below
-        {2, 0, "D7/4"},    // the very top of the active area
-        {3, 32, "G2/8"},   // the very bottom
-        {8, 16, "r/2"},    // rests ignore the height
-        {9, 3, "r/4"},
-        {13, 30, "r/64"},
+        {2, 12, "F5q"},   // quarter note on the top line
+        {1, 20, "E4h"},   // half note on the bottom line
+        {6, 22, "C4x"},  // first ledger line below
+        {2, 0, "D7q"},    // the very top of the active area
+        {3, 32, "G2e"},   // the very bottom
+        {8, 16, "Rh"},    // rests ignore the height
+        {9, 3, "Rq"},
+        {13, 30, "Rx"},
         {14, 16, "#B4"},   // accidentals take the height
         {15, 12, "bF5"},
         {16, 13, "nE5"},
@@ -60,7 +60,7 @@ TEST(Placing, BassClefReadsAsABassClef)
     EditorRun r = runEditor(menu(4, 1) + place(2, 12) + place(2, 20) + place(2, 10) + place(2, 14) +
                             place(2, 22) + place(14, 18) + place(2, 18) + leave() + click(85, 205) + "wait 3000\n");
     EXPECT_EQ(r["clef"], "1");
-    EXPECT_EQ(r["melody"], "A3/4 G2/4 C4/4 F3/4 |0 E2/4 #B2 B2/4");
+    EXPECT_EQ(r["melody"], "A3q G2q C4q F3q | E2q #B2 B2q");
     std::vector<unsigned> hz;
     for (auto& t : r.tones)
         if (t.second)
@@ -72,7 +72,7 @@ TEST(Placing, BassClefReadsAsABassClef)
 TEST(Placing, BassClefReachesFromF5DownToB0)
 {
     EditorRun r = runEditor(menu(4, 1) + place(2, 0) + place(2, 32) + leave());
-    EXPECT_EQ(r["melody"], "F5/4 B0/4");
+    EXPECT_EQ(r["melody"], "F5q B0q");
 }
 
 TEST(Placing, PositionChoosesWhereTheItemGoes)
@@ -80,7 +80,7 @@ TEST(Placing, PositionChoosesWhereTheItemGoes)
     // Right of the last item appends; left of the first puts it in front.
     EditorRun r = runEditor(tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(14)) +
                             click(30, levelY(16)) + leave());
-    EXPECT_EQ(r["melody"], "B4/4 F5/4 D5/4");
+    EXPECT_EQ(r["melody"], "B4q F5q D5q");
     EXPECT_EQ(r["numNotes"], "3");
 }
 
@@ -88,7 +88,7 @@ TEST(Placing, AutomaticBarLinesFollowTheTimeSignature)
 {
     // Three half notes in 4/4: the bar line comes after the second.
     EditorRun r = runEditor(place(1, 16, 3) + leave());
-    EXPECT_EQ(r["melody"], "B4/2 B4/2 |0 B4/2");
+    EXPECT_EQ(r["melody"], "B4h B4h | B4h");
 }
 
 TEST(Placing, EntryAtTheRightEdgeKeepsTheOrderPressed)
@@ -102,9 +102,9 @@ TEST(Placing, EntryAtTheRightEdgeKeepsTheOrderPressed)
         script += click(600, levelY(12 + i % 9));
         if (!expected.empty())
             expected += ' ';
-        expected += std::string(names[i % 9]) + "/4";
+        expected += std::string(names[i % 9]) + "q";
         if (i % 4 == 3)
-            expected += " |0";
+            expected += " |";
     }
     EditorRun r = runEditor(script + leave());
     EXPECT_EQ(r["melody"], expected);
@@ -136,7 +136,7 @@ TEST(Placing, PreviewLeavesTheStaffAsItWas)
     std::string before = shotPart(r.shot["before"], "notes");
     for (int t : {2, 6, 9, 15, 18})
         EXPECT_EQ(shotPart(r.shot[shotName(t)], "notes"), before) << "tool " << t;
-    EXPECT_EQ(r["melody"], "B4/1 |0 B4/1 |0 #A5");
+    EXPECT_EQ(r["melody"], "B4w | B4w | #A5");
 }
 
 TEST(Placing, PressOnAnotherToolStartsItAtOnce)
@@ -144,20 +144,20 @@ TEST(Placing, PressOnAnotherToolStartsItAtOnce)
     // Note tool, then the rest tool and the eraser are each started by the
     // press that ends the tool before.
     EditorRun r = runEditor(place(2, 12) + tool(9) + click(STAFF_X, 100) + tool(24) + click(itemX(0), 100) + leave());
-    EXPECT_EQ(r["melody"], "r/4");
+    EXPECT_EQ(r["melody"], "Rq");
 }
 
 TEST(Eraser, RemovesTheItemUnderThePointer)
 {
     EditorRun r = runEditor(place(2, 12, 3) + tool(24) + click(itemX(1), 100) + leave());
-    EXPECT_EQ(r["melody"], "F5/4 F5/4");
+    EXPECT_EQ(r["melody"], "F5q F5q");
     EXPECT_EQ(r["numNotes"], "2");
 }
 
 TEST(Eraser, NothingOutsideTheItemsOrOnAnEmptyStaff)
 {
     EditorRun r = runEditor(place(2, 12, 2) + tool(24) + click(30, 100) + click(560, 100) + leave());
-    EXPECT_EQ(r["melody"], "F5/4 F5/4");
+    EXPECT_EQ(r["melody"], "F5q F5q");
 
     // On an empty staff the eraser does not start: the next press on the
     // staff is no edit, and the palette is drawn as before.
@@ -175,9 +175,9 @@ TEST(Dots, AddWrapsAtEightAndRemoveClears)
         std::string presses;
         const char* melody;
     } cases[] = {
-        {tool(21) + click(itemX(0), 100) + click(itemX(0), 100), "F5/4.."},
-        {tool(21) + eight, "F5/4"},
-        {tool(21) + click(itemX(0), 100) + click(itemX(0), 100) + tool(22) + click(itemX(0), 100), "F5/4"},
+        {tool(21) + click(itemX(0), 100) + click(itemX(0), 100), "F5q.."},
+        {tool(21) + eight, "F5q"},
+        {tool(21) + click(itemX(0), 100) + click(itemX(0), 100) + tool(22) + click(itemX(0), 100), "F5q"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(place(2, 12) + c.presses + leave());
@@ -193,7 +193,7 @@ TEST(Dots, BarLineIgnoredAndRightOfTheItemsEnds)
     int bar = itemX(0) + 17 - 8 + 2;
     EditorRun d = runEditor(place(0, 16, 2) + tool(21) + click(bar, 100) + click(bar + 8, 100) +
                             click(560, 100) + click(bar + 8, 100) + leave());
-    EXPECT_EQ(d["melody"], "B4/1 |0 B4/1 ~ |0 B4/2"); // the dotted whole runs over the bar
+    EXPECT_EQ(d["melody"], "B4w | B4w ~ | B4h"); // the dotted whole runs over the bar
 }
 
 TEST(Ties, JoinEqualNeighboursOnly)
@@ -202,12 +202,12 @@ TEST(Ties, JoinEqualNeighboursOnly)
         std::string items;
         const char* melody;
     } cases[] = {
-        {place(2, 12, 2), "F5/4 ~ F5/4"},
-        {tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(14)), "F5/4 D5/4"},
-        {place(0, 12, 2), "F5/1 ~ |0 F5/1 |0"},          // across the bar line, tie first
-        {place(7, 12, 2), "r/1 ~ |0 r/1 |0"},            // rests tie regardless of height
-        {tool(9) + click(STAFF_X, 60) + click(STAFF_X, 150), "r/4 ~ r/4"},
-        {place(2, 12) + place(9, 12), "F5/4 r/4"},    // a note and a rest do not
+        {place(2, 12, 2), "F5q ~ F5q"},
+        {tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(14)), "F5q D5q"},
+        {place(0, 12, 2), "F5w ~ | F5w |"},          // across the bar line, tie first
+        {place(7, 12, 2), "Rw ~ | Rw |"},            // rests tie regardless of height
+        {tool(9) + click(STAFF_X, 60) + click(STAFF_X, 150), "Rq ~ Rq"},
+        {place(2, 12) + place(9, 12), "F5q Rq"},    // a note and a rest do not
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(c.items + tool(19) + click(itemX(0), 100) + click(itemX(0), 100) + leave());
@@ -218,17 +218,17 @@ TEST(Ties, JoinEqualNeighboursOnly)
 TEST(Ties, RemoveTakesTheTieAway)
 {
     EditorRun r = runEditor(place(2, 12, 2) + tool(19) + click(itemX(0), 100) + tool(20) + click(itemX(0), 100) + leave());
-    EXPECT_EQ(r["melody"], "F5/4 F5/4");
+    EXPECT_EQ(r["melody"], "F5q F5q");
     EXPECT_EQ(r["numNotes"], "2");
 }
 
 TEST(BarLines, EveryKindFromThePopOut)
 {
-    const int kinds[] = {0, 1, 2, 3, 6, 7};
+    const char* const kinds[] = {"|", "|1", "|2", "|3", "|6", "|7"};
     for (int c = 0; c < 6; ++c) {
         std::string pick = "move 160 278\ndown\nmove " + std::to_string(110 + 20 * c) + " 277\nup\n";
         EditorRun r = runEditor(menu(3, 2) + place(2, 12) + leave() + pick + click(STAFF_X, 100) + leave());
-        EXPECT_EQ(r["melody"], "F5/4 |" + std::to_string(kinds[c])) << "column " << c;
+        EXPECT_EQ(r["melody"], std::string("F5q ") + kinds[c]) << "column " << c;
     }
 }
 
@@ -236,12 +236,12 @@ TEST(BarLines, ReleasedOutsideOrPlacedOutsideDoNothing)
 {
     // Released off the picture: nothing, and the range stays selected.
     EditorRun a = runEditor(place(2, 12) + leave() + tool(25) + "move 160 278\ndown\nmove 300 330\nup\n");
-    EXPECT_EQ(a["melody"], "F5/4");
+    EXPECT_EQ(a["melody"], "F5q");
     EXPECT_EQ(a["range"], "0-0");
     // A kind chosen, then a press on the note tool: no bar line, and the
     // press starts the note tool.
     EditorRun b = runEditor("move 160 278\ndown\nmove 110 277\nup\n" + tool(2) + click(STAFF_X, levelY(12)) + leave());
-    EXPECT_EQ(b["melody"], "F5/4");
+    EXPECT_EQ(b["melody"], "F5q");
 }
 
 TEST(Ranges, DragSelectsAndEnablesCutAndCopy)
@@ -274,8 +274,8 @@ TEST(Ranges, ARangeFromANoteTakesItsSign)
                               tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(16)) + leave();
     const std::string drag = tool(25) + "move " + std::to_string(itemX(2) - 4) + " 100\ndown\nup\n";
     EditorRun r = runEditor(notes + drag + "shot sel\n" + menu(2, 0));
-    EXPECT_EQ(r["clipboard"], "#F5 F5/4");
-    EXPECT_EQ(r["melody"], "B4/4 B4/4");
+    EXPECT_EQ(r["clipboard"], "#F5 F5q");
+    EXPECT_EQ(r["melody"], "B4q B4q");
 }
 
 TEST(Ranges, OneItemAtOnceAndNothingOnEmptyOrOutside)
@@ -319,7 +319,7 @@ TEST(Transport, StepThroughTheBars)
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(notes + c.presses);
-        ASSERT_EQ(r["melody"], "B4/1 |0 B4/1 |0 B4/1 |0");
+        ASSERT_EQ(r["melody"], "B4w | B4w | B4w |");
         EXPECT_EQ(r["curNote"], c.curNote);
     }
 }
@@ -328,7 +328,7 @@ TEST(Transport, PlaySoundsEveryNote)
 {
     EditorRun r = runEditor(tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(20)) + leave() +
                             tool(9) + click(STAFF_X, 100) + leave() + click(85, 205) + "wait 2000\n");
-    ASSERT_EQ(r["melody"], "F5/4 E4/4 r/4");
+    ASSERT_EQ(r["melody"], "F5q E4q Rq");
     std::vector<unsigned> hz;
     for (auto& t : r.tones)
         if (t.second)
@@ -355,7 +355,7 @@ TEST(Transport, PlaybackCutShortLeavesTheNextOneWhole)
     EditorRun r = runEditor(tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(20)) + leave() + play +
                             "wait 100\nkey x\nwait 1000\n" + menu(3, 0) + click(400, 153) + click(280, 153) +
                             click(30, 100) + leave() + play + "wait 2000\nkey x\nwait 100\n");
-    ASSERT_EQ(r["melody"], "K1 F5/4 E4/4");
+    ASSERT_EQ(r["melody"], "k1 F5q E4q");
     std::vector<unsigned> hz;
     for (auto& t : r.tones)
         if (t.second)
@@ -397,7 +397,7 @@ TEST(Transport, TiedValuesSoundAsOneTone)
     const std::string notes = tool(14) + click(STAFF_X, levelY(12)) + tool(1) + click(STAFF_X, levelY(12)) +
                               tool(2) + click(STAFF_X, levelY(12)) + tool(1) + click(STAFF_X, levelY(12)) + leave();
     EditorRun r = runEditor(notes + click(85, 205) + "wait 3000\n");
-    ASSERT_EQ(r["melody"], "#F5 F5/2 F5/4 F5/4 ~ |0 F5/4");
+    ASSERT_EQ(r["melody"], "#F5 F5h F5q F5q ~ | F5q");
     std::vector<std::pair<unsigned long, unsigned>> on;
     unsigned long lastOff = 0;
     for (auto& t : r.tones) {
@@ -423,11 +423,11 @@ TEST(Dispatch, EdgesOfTheButtons)
         int x, y, then;
         const char* melody;
     } cases[] = {
-        {47, 245, end, "F5/4 F5/4 F5/2 ~ |0 F5/2"}, // the gap after the first box: a whole note
-        {622, 245, end, "F5/4 F5/4 bbF5"},    // the right end of the first row: double flat
-        {48, 278, first, "F5/4 ~ F5/4"},      // tie buttons: add up to x = 48
-        {112, 278, first, "F5/4. F5/4"},      // dot buttons: add up to x = 112
-        {600, 5, first, "F5/4 F5/4"},         // the menu bar right of every title: nothing
+        {47, 245, end, "F5q F5q F5h ~ | F5h"}, // the gap after the first box: a whole note
+        {622, 245, end, "F5q F5q bbF5"},    // the right end of the first row: double flat
+        {48, 278, first, "F5q ~ F5q"},      // tie buttons: add up to x = 48
+        {112, 278, first, "F5q. F5q"},      // dot buttons: add up to x = 112
+        {600, 5, first, "F5q F5q"},         // the menu bar right of every title: nothing
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(notes + click(c.x, c.y) + click(c.then, levelY(12)) + leave());
@@ -435,7 +435,7 @@ TEST(Dispatch, EdgesOfTheButtons)
     }
     // x = 49 and x = 113 take away what 48 and 112 added.
     EditorRun tie = runEditor(notes + click(48, 278) + click(first, 100) + click(49, 278) + click(first, 100) + leave());
-    EXPECT_EQ(tie["melody"], "F5/4 F5/4");
+    EXPECT_EQ(tie["melody"], "F5q F5q");
     EditorRun dot = runEditor(notes + click(112, 278) + click(first, 100) + click(113, 278) + click(first, 100) + leave());
-    EXPECT_EQ(dot["melody"], "F5/4 F5/4");
+    EXPECT_EQ(dot["melody"], "F5q F5q");
 }

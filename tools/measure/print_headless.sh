@@ -1,7 +1,7 @@
 #!/bin/sh
 # Whole-process time to print a 500-bar tune to a file with the headless
 # editor: the same script is run with and without the Print... command, and
-# the difference is the printing.  Usage: bench/print_headless.sh [BUILD_DIR]
+# the difference is the printing.  Usage: tools/measure/print_headless.sh [BUILD_DIR]
 set -e
 bin=$(realpath "${1:-build}")/bin/melodeck-headless
 [ -x "$bin" ] || { echo "no $bin: build melodeck-headless first" >&2; exit 1; }

@@ -2,17 +2,13 @@
 # Measures the editor in a real window under Xvfb: idle CPU at the main loop
 # and inside a tool with the pointer still, the time from start to the first
 # instruction screen, and the time from a pointer move to the preview.
-# Usage: scripts/measure-app.sh [build/bin/melodeck]
+# Usage: tools/measure/measure-app.sh [build/bin/melodeck]
 set -u
 BIN=${1:-build/bin/melodeck}
 BIN=$(readlink -f "$BIN")
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB=$!
-    trap 'kill $XVFB 2>/dev/null' EXIT
-    export DISPLAY=:77
-    sleep 0.5
-fi
+. "$(dirname "$0")/xvfb.sh"
+trap xvfb_stop EXIT
+xvfb_start 70 89 || { echo "Xvfb would not start" >&2; exit 1; }
 WORK=$(mktemp -d)
 cd "$WORK"
 ms() { echo $(( $(date +%s%N) / 1000000 )); }

@@ -9,7 +9,7 @@ namespace {
 
 // Indexes: K0 0, T 1, notes 2-5, bar 6, notes 7-9, bar 10, K2 11, T3/4 12,
 // h.C5 13, bar 14, h.D5 15.
-const char* const fourBars = "K0 T4/4 qC5 qD5 qE5 qF5 | qG5 qA5 hB5 | K2 T3/4 h.C5 | h.D5";
+const char* const fourBars = "k0 4/4 C5q D5q E5q F5q | G5q A5q B5h | k2 3/4 C5h. | D5h.";
 
 } // namespace
 
@@ -27,7 +27,7 @@ TEST_F(StaffTest, EmptyMelodyMovesNowhere)
 
 TEST_F(StaffTest, OneBarMelody)
 {
-    load("qC5 qD5 qE5 qF5 |");
+    load("C5q D5q E5q F5q |");
     musicItem* bar = (*staff.first)[4];
     ++staff;
     EXPECT_EQ(staff.cur, bar);
@@ -58,7 +58,7 @@ TEST_F(StaffTest, OneBarMelody)
 
 TEST_F(StaffTest, MelodyWithoutBarLinesStaysAtItsStart)
 {
-    load("qC5 qD5 qE5");
+    load("C5q D5q E5q");
     staff.goToEnd();
     EXPECT_EQ(staff.cur, staff.first);
     ++staff;
@@ -112,7 +112,7 @@ TEST_F(StaffTest, StepBackFromAWindowStartThatIsNoBarLine)
     load(fourBars);
     ++staff;
     ++staff; // window at the bar line at 10
-    staff.insert(melody::item("qE5"), staff.wpl + 1); // left of the first item
+    staff.insert(itemOf("E5q"), staff.wpl + 1); // left of the first item
     ASSERT_EQ(staff.curNote, 10u);
     ASSERT_EQ(staff.cur->type(), Tnote);
     --staff;
@@ -122,10 +122,10 @@ TEST_F(StaffTest, StepBackFromAWindowStartThatIsNoBarLine)
 
 TEST_F(StaffTest, LongBarsAreSteppedOverWhole)
 {
-    std::string s = "K0 T4/4";
+    std::string s = "k0 4/4";
     for (int i = 0; i < 300; i++)
         s += " ~";
-    s += " | qC5 |";
+    s += " | C5q |";
     load(s);
     ++staff;
     EXPECT_EQ(staff.curNote, 302u);
@@ -159,7 +159,7 @@ TEST_F(StaffTest, NoRangeFadesCutAndCopy)
     paneObj p0(1, "File", file), p1(1, "Other", file), p2(3, "Edit", edit);
     menuBarObj bar(3, &p0, &p1, &p2);
     staff.setMenu(&bar);
-    load("qC5");
+    load("C5q");
     staff.setRange(0, 0);
     staff.noRange();
     EXPECT_EQ(bar.getSpecial(2, 0), OP_fade);
@@ -170,7 +170,7 @@ TEST_F(StaffTest, NoRangeFadesCutAndCopy)
 
 TEST_F(StaffTest, MoveToPlacesTheWindowAnew)
 {
-    load("qC5");
+    load("C5q");
     staff.moveTo(20, 40);
     EXPECT_FALSE(staff.active);
     EXPECT_FALSE(staff.visible);
@@ -184,7 +184,7 @@ TEST_F(StaffTest, CountsGoPastSixteenBits)
 {
     std::string s;
     for (int i = 0; i < 35000; i++)
-        s += "qC5 | ";
+        s += "C5q | ";
     load(s);
     EXPECT_EQ(staff.numNotes, 70000u);
     staff.goToEnd();
@@ -194,9 +194,9 @@ TEST_F(StaffTest, CountsGoPastSixteenBits)
     EXPECT_EQ(staff.cur, (*staff.first)[69997]);
     EXPECT_EQ(staff.removeItem(xOf(1)), 1);
     EXPECT_EQ(staff.numNotes, 69999u);
-    staff.insert(melody::item("qD5"), xOf(0));
+    staff.insert(itemOf("D5q"), xOf(0));
     EXPECT_EQ(staff.numNotes, 70000u);
-    EXPECT_EQ(melody::token((*staff.first)[69998]), "qD5");
+    EXPECT_EQ(tokenOf((*staff.first)[69998]), "D5q");
 }
 
 TEST_F(StaffTest, WindowStartsInTheKeyAndTimeOfTheMelodyBeforeIt)
@@ -204,7 +204,7 @@ TEST_F(StaffTest, WindowStartsInTheKeyAndTimeOfTheMelodyBeforeIt)
     // C5, a bar, D major in 3/4, D5, a bar, C5: after any round of moves the
     // window at the start draws exactly what a fresh load draws, the first
     // C5 without sharps.
-    const char* tune = "qC5 | K2 T3/4 qD5 | qC5";
+    const char* tune = "C5q | k2 3/4 D5q | C5q";
     load(tune);
     auto fresh = screen();
     struct Move {
@@ -240,12 +240,12 @@ TEST_F(StaffTest, ErasingTheKeyAtTheHeadShowsCMajor)
 {
     // The window starts at the key change; erased, the melody is in C major
     // and is drawn as one that never had it.
-    load("T3/4 h.C5 | qD5");
+    load("3/4 C5h. | D5q");
     auto without = screen();
-    load("K2 T3/4 h.C5 | qD5");
+    load("k2 3/4 C5h. | D5q");
     ASSERT_EQ(staff.removeItem(xOf(0)), 1);
     staff.autoBar(1);
-    EXPECT_EQ(text(), "T3/4 h.C5 | qD5");
+    EXPECT_EQ(text(), "3/4 C5h. | D5q");
     EXPECT_EQ(staff.stKey.sharps, 0);
     EXPECT_EQ(screen(), without);
 }

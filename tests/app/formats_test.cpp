@@ -68,18 +68,18 @@ TEST(OtherFormats, OpenReadsThemAndSaysWhatWasLeftOut)
     // that drops nothing shows none; LilyPond input cannot be opened.
     EditorRun r = runEditor(threeNotes() + menu(1, 0) + "key n\n" + entry("CHORDS.ABC") + "shot box\nkey y\nshot after\n",
                             true, writeAbcTunes);
-    EXPECT_EQ(r["melody"], "K0 T2/4 G4/4 B4/4 |6");
+    EXPECT_EQ(r["melody"], "k0 2/4 G4q B4q |6");
     EXPECT_EQ(r["tempo"], "96");
     EXPECT_NE(screenOf(r, "box"), screenOf(r, "after"));
 
     // The same melody without a chord: the screen is at once as the one
     // above after its box.
     EditorRun p = runEditor(threeNotes() + menu(1, 0) + "key n\n" + entry("PLAIN.ABC") + "wait 100\nshot opened\n", true, writeAbcTunes);
-    EXPECT_EQ(p["melody"], "K0 T2/4 G4/4 B4/4 |6");
+    EXPECT_EQ(p["melody"], "k0 2/4 G4q B4q |6");
     EXPECT_EQ(screenOf(p, "opened"), screenOf(r, "after"));
 
     EditorRun l = runEditor(threeNotes() + menu(1, 0) + "key n\n" + entry("T.LY") + "shot box\nkey y\nshot after\n", true,
                             writeAbcTunes);
-    EXPECT_EQ(l["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(l["melody"], "F5q D5q B4q");
     EXPECT_NE(screenOf(l, "box"), screenOf(l, "after"));
 }

@@ -119,7 +119,7 @@ TEST(Files, SaveAsSoundWritesTheMelodyHeard)
 TEST(Files, OpenReplacesTheMelody)
 {
     EditorRun r = runEditor(threeNotes() + menu(1, 0) + no + entry("OLD"), true, writeOldTune);
-    EXPECT_EQ(r["melody"], "G4/2 r/4");
+    EXPECT_EQ(r["melody"], "G4h Rq");
     EXPECT_EQ(r["filename"], "OLD.MZK");
     EXPECT_EQ(r["curNote"], "0");
 }
@@ -139,7 +139,7 @@ TEST(Files, FailuresShowAMessageAndChangeNothing)
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(threeNotes() + "shot before\n" + c.command + "shot box\n" + yes + "shot after\n");
-        EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+        EXPECT_EQ(r["melody"], "F5q D5q B4q");
         EXPECT_EQ(r["filename"], c.filename);
         EXPECT_NE(screenOf(r, "box"), screenOf(r, "before")) << "a message is shown";
         EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before")) << "and taken away";
@@ -181,7 +181,7 @@ TEST(Files, NewAndSaveNeedAMelody)
     // Unsaved notes: New asks whether to save them; Esc keeps them, No
     // clears them unsaved.
     EditorRun keep = runEditor(threeNotes() + menu(1, 1) + esc);
-    EXPECT_EQ(keep["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(keep["melody"], "F5q D5q B4q");
     EditorRun gone = runEditor(threeNotes() + menu(1, 1) + no);
     EXPECT_EQ(gone["melody"], "");
 }
@@ -203,24 +203,24 @@ TEST(Clipboard, CutCopyPasteClearSwap)
         const char* clipboard;
         const char* editMarks; // Cut Copy Paste Clear Swap
     } cases[] = {
-        {"cut with an empty clipboard asks nothing", selectRange(0, 1) + menu(2, 0), "B4/4", "F5/4 D5/4", "ff---"},
+        {"cut with an empty clipboard asks nothing", selectRange(0, 1) + menu(2, 0), "B4q", "F5q D5q", "ff---"},
         {"copy asks even with an empty clipboard: no", selectRange(0, 1) + menu(2, 1) + no,
-         "F5/4 D5/4 B4/4", "", "--ff-"},
-        {"copy answered yes", selectRange(1, 2) + menu(2, 1) + yes, "F5/4 D5/4 B4/4", "D5/4 B4/4", "-----"},
+         "F5q D5q B4q", "", "--ff-"},
+        {"copy answered yes", selectRange(1, 2) + menu(2, 1) + yes, "F5q D5q B4q", "D5q B4q", "-----"},
         {"cut over a filled clipboard, no, then delete anyway",
          selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + yes,
-         "D5/4 B4/4", "B4/4", "ff---"},
+         "D5q B4q", "B4q", "ff---"},
         {"cut over a filled clipboard, no and no",
          selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + no,
-         "F5/4 D5/4 B4/4", "B4/4", "-----"},
+         "F5q D5q B4q", "B4q", "-----"},
         {"paste where the user presses", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + click(300, 100),
-         "F5/4 D5/4 B4/4 F5/4 |0", "F5/4", "ff---"},
+         "F5q D5q B4q F5q |", "F5q", "ff---"},
         {"paste ended outside places nothing", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + leave(),
-         "F5/4 D5/4 B4/4", "F5/4", "ff---"},
-        {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 3) + yes, "F5/4 D5/4 B4/4", "",
+         "F5q D5q B4q", "F5q", "ff---"},
+        {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 3) + yes, "F5q D5q B4q", "",
          "--ff-"},
-        {"swap with an empty clipboard", menu(2, 4) + no, "", "F5/4 D5/4 B4/4", "ff--c"},
-        {"swap twice", menu(2, 4) + no + menu(2, 4), "F5/4 D5/4 B4/4", "", "ffff-"},
+        {"swap with an empty clipboard", menu(2, 4) + no, "", "F5q D5q B4q", "ff--c"},
+        {"swap twice", menu(2, 4) + no + menu(2, 4), "F5q D5q B4q", "", "ffff-"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(threeNotes() + c.commands);
@@ -235,15 +235,15 @@ TEST(Clipboard, PasteOutsideServesThePress)
     // The press that ends the placing starts the rest tool.
     EditorRun r = runEditor(threeNotes() + selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + tool(9) +
                             click(300, 100) + leave());
-    EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4 r/4 |0");
+    EXPECT_EQ(r["melody"], "F5q D5q B4q Rq |");
 }
 
 TEST(Desktop, ClearDesktopAsksFirst)
 {
     const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1) + yes;
     EditorRun no_ = runEditor(filled + menu(0, 2) + esc);
-    EXPECT_EQ(no_["melody"], "F5/4 D5/4 B4/4");
-    EXPECT_EQ(no_["clipboard"], "F5/4");
+    EXPECT_EQ(no_["melody"], "F5q D5q B4q");
+    EXPECT_EQ(no_["clipboard"], "F5q");
     EditorRun yes_ = runEditor(filled + menu(0, 2) + no);
     EXPECT_EQ(yes_["melody"], "");
     EXPECT_EQ(yes_["clipboard"], "");
@@ -262,7 +262,7 @@ TEST(Quit, OnlyYesEnds)
 {
     for (const char* answer : {"n", "Esc", "x", "Enter"}) {
         EditorRun r = runEditor(menu(1, 5) + "key " + answer + "\n" + threeNotes());
-        EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4") << answer << ": the editor goes on";
+        EXPECT_EQ(r["melody"], "F5q D5q B4q") << answer << ": the editor goes on";
         EXPECT_EQ(r.console.find("Thank you"), std::string::npos);
     }
     for (const char* answer : {"y", "Y"}) {
@@ -302,9 +302,9 @@ TEST(Options, AutobarOffThenOnBarsAtOnce)
 {
     const std::string halves = tool(1) + click(300, 100) + click(300, 100) + click(300, 100) + leave();
     EditorRun off = runEditor(menu(3, 2) + halves);
-    EXPECT_EQ(off["melody"], "B4/2 B4/2 B4/2");
+    EXPECT_EQ(off["melody"], "B4h B4h B4h");
     EditorRun on = runEditor(menu(3, 2) + halves + menu(3, 2));
-    EXPECT_EQ(on["melody"], "B4/2 B4/2 |0 B4/2");
+    EXPECT_EQ(on["melody"], "B4h B4h | B4h");
 }
 
 namespace {
@@ -322,15 +322,15 @@ TEST(Notation, KeyIsPlacedByTheStaffOrByTheUser)
         std::string before, answer, after;
         const char* melody;
     } cases[] = {
-        {"an empty staff takes the key itself", "", sharper + sharper + okKey, "", "K2"},
+        {"an empty staff takes the key itself", "", sharper + sharper + okKey, "", "k2"},
         {"cancelled", "", sharper + cancelKey, "", ""},
         {"a staff holding only a time signature", menu(3, 1) + click(280, 80), sharper + sharper + okKey, "",
-         "K2 T3/4"},
-        {"a longer melody: the user places it", threeNotes(), flatter + okKey, click(30, 100), "K-1 F5/4 D5/4 B4/4"},
+         "k2 3/4"},
+        {"a longer melody: the user places it", threeNotes(), flatter + okKey, click(30, 100), "k-1 F5q D5q B4q"},
         // the leading time is the window's first item, right after the clef
         {"placed on a leading time", threeNotes() + menu(3, 1) + click(280, 80) + click(30, 100), flatter + okKey,
-         click(12 + 40 + 2, 100), "K-1 T3/4 F5/4 D5/4 B4/4 |0"},
-        {"placed outside: discarded", threeNotes(), flatter + okKey, leave(), "F5/4 D5/4 B4/4"},
+         click(12 + 40 + 2, 100), "k-1 3/4 F5q D5q B4q |"},
+        {"placed outside: discarded", threeNotes(), flatter + okKey, leave(), "F5q D5q B4q"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(c.before + menu(3, 0) + c.answer + c.after);
@@ -341,11 +341,11 @@ TEST(Notation, KeyIsPlacedByTheStaffOrByTheUser)
 TEST(Notation, TransposeToTheChosenKey)
 {
     EditorRun up = runEditor(threeNotes() + menu(5, 1) + sharper + sharper + okKey);
-    EXPECT_EQ(up["melody"], "K2 G5/4 E5/4 C5/4"); // C to D: B becomes C sharp by the key
+    EXPECT_EQ(up["melody"], "k2 G5q E5q C5q"); // C to D: B becomes C sharp by the key
     EditorRun same = runEditor(threeNotes() + menu(5, 1) + okKey);
-    EXPECT_EQ(same["melody"], "K0 F5/4 D5/4 B4/4"); // by 0: the pitches stay
+    EXPECT_EQ(same["melody"], "k0 F5q D5q B4q"); // by 0: the pitches stay
     EditorRun cancelled = runEditor(threeNotes() + menu(5, 1) + sharper + cancelKey);
-    EXPECT_EQ(cancelled["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(cancelled["melody"], "F5q D5q B4q");
 }
 
 TEST(Options, DesktopPatternAndColour)
@@ -365,7 +365,7 @@ TEST(Options, AboutWaitsForAKeyThatGoesNoFurther)
     EditorRun r = runEditor(threeNotes() + "shot before\n" + menu(0, 0) + "shot box\nkey y\nshot after\n");
     EXPECT_NE(screenOf(r, "box"), screenOf(r, "before"));
     EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before"));
-    EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+    EXPECT_EQ(r["melody"], "F5q D5q B4q");
 }
 
 namespace {
@@ -385,19 +385,19 @@ TEST(Notation, TimeIsPlacedByTheStaffOrByTheUser)
         std::string before, answer, after;
         const char* melody;
     } cases[] = {
-        {"an empty staff takes the preset itself", "", preset(1), "", "T3/4"},
-        {"a typed signature", "", "key 6\nkey Space\nkey 8\nkey Enter\n", "", "T6/8"},
+        {"an empty staff takes the preset itself", "", preset(1), "", "3/4"},
+        {"a typed signature", "", "key 6\nkey Space\nkey 8\nkey Enter\n", "", "6/8"},
         {"cancelled", "", "key Esc\n", "", ""},
         // Placed at the front; the next note is barred by the new signature.
         {"a longer melody: the user places it", threeNotes(), preset(1),
-         click(30, 100) + tool(2) + click(300, 100) + leave(), "T3/4 F5/4 D5/4 B4/4 |0 B4/4"},
+         click(30, 100) + tool(2) + click(300, 100) + leave(), "3/4 F5q D5q B4q | B4q"},
         // The melody is barred by the new signature at once.
-        {"placed, it re-bars the melody", threeNotes(), preset(1), click(30, 100), "T3/4 F5/4 D5/4 B4/4 |0"},
+        {"placed, it re-bars the melody", threeNotes(), preset(1), click(30, 100), "3/4 F5q D5q B4q |"},
         // At the head the key stands before the time, whichever came first.
         {"placed on a leading key", threeNotes() + menu(3, 0) + sharper + okKey + click(30, 100), preset(1),
-         click(itemX(0, 4), 100), "K1 T3/4 F5/4 D5/4 B4/4 |0"},
+         click(itemX(0, 4), 100), "k1 3/4 F5q D5q B4q |"},
         {"placed outside: discarded, and the press starts the rest tool", threeNotes(), preset(1),
-         tool(9) + click(300, 100) + leave(), "F5/4 D5/4 B4/4 r/4 |0"},
+         tool(9) + click(300, 100) + leave(), "F5q D5q B4q Rq |"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(c.before + menu(3, 1) + c.answer + c.after);
@@ -452,7 +452,7 @@ TEST(Files, PrintSendsTheTuneOrSaysItCannot)
         EXPECT_EQ(fs::exists(fs::path(r.dir) / "p.bin"), !c.fails);
         EXPECT_EQ(screenOf(r, "done") != screenOf(r, "before"), c.fails) << "the message box";
         EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before"));
-        EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
+        EXPECT_EQ(r["melody"], "F5q D5q B4q");
     }
     // Esc in the title box prints nothing.
     EditorRun esc = runEditor(threeNotes() + menu(1, 4) + "key Esc\n");
@@ -527,7 +527,7 @@ TEST(Quit, ClosingTheWindowAsksTheQuitQuestion)
 
     EditorRun n = runEditor(during + "key n\n" + click(300, levelY(12)) + threeNotes(), true, closeAt120);
     EXPECT_EQ(n.console.find("Thank you"), std::string::npos);
-    EXPECT_EQ(n["melody"], "F5/4 D5/4 B4/4") << "the tool ended: the first press on the staff placed nothing";
+    EXPECT_EQ(n["melody"], "F5q D5q B4q") << "the tool ended: the first press on the staff placed nothing";
 }
 
 TEST(ClipboardDeathTest, ClearWithAnEmptyClipboardStops)
@@ -552,8 +552,8 @@ TEST(Notation, CrunchTiesMergesAndDropsTheRangeOnlyOnAChange)
         const char* after;
         const char* range;
     } cases[] = {
-        {twoF + tie, "F5/2", "none"},
-        {twoF, "F5/4 F5/4", "0-1"}, // nothing to merge: the selection stays
+        {twoF + tie, "F5h", "none"},
+        {twoF, "F5q F5q", "0-1"}, // nothing to merge: the selection stays
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(c.melody + selectRange(0, 1) + menu(5, 0));

@@ -11,7 +11,7 @@
 #include "playback/playback.h"
 #include "staff/staff_view.h"
 #include "toolkit/region.h"
-#include "tests/staff/melody.h"
+#include "tests/support/melody_text.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
@@ -33,7 +33,7 @@ protected:
     // Plays the melody; the tones as (hz, start, length), rests as hz 0.
     std::vector<Played> play(const std::string& m)
     {
-        staff.setMelody(melody::make(m));
+        staff.setMelody(chainOf(m));
         unsigned long t0 = headless::now();
         size_t n0 = headless::tones().size();
         staff.play();
@@ -66,7 +66,7 @@ TEST_F(PlaybackTest, NotesSoundAtTheirFrequencies)
         const char* note;
         unsigned hz;
     } cases[] = {
-        {"qA4", 440}, {"qC4", 262}, {"qE6", 1319}, {"qC8", 4186}, {"qG0", 25}, {"qF2", 87},
+        {"A4q", 440}, {"C4q", 262}, {"E6q", 1319}, {"C8q", 4186}, {"G0q", 25}, {"F2q", 87},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
@@ -79,14 +79,14 @@ TEST_F(PlaybackTest, NotesSoundAtTheirFrequencies)
 TEST_F(PlaybackTest, KeysAndAccidentalsInForce)
 {
     // In C major a sharp on F raises both octaves until the bar line.
-    auto t = play("K0 #F4 qF4 qF5 | qF4");
+    auto t = play("k0 #F4 F4q F5q | F4q");
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[0].hz, 370u);
     EXPECT_EQ(t[1].hz, 740u);
     EXPECT_EQ(t[2].hz, 349u);
 
     // The key signature stays over the bar line, its naturals do not.
-    t = play("K2 qF4 =F4 qF4 | qF4 qC5");
+    t = play("k2 F4q nF4 F4q | F4q C5q");
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0].hz, 370u);
     EXPECT_EQ(t[1].hz, 349u);
@@ -97,7 +97,7 @@ TEST_F(PlaybackTest, KeysAndAccidentalsInForce)
     // time the window shows.
     staff.stKey.set(-1);
     staff.stTime.set(6, 8);
-    t = play("qB4");
+    t = play("B4q");
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].hz, 494u);
     EXPECT_EQ(t[0].ms, 333u + polls(333));
@@ -105,7 +105,7 @@ TEST_F(PlaybackTest, KeysAndAccidentalsInForce)
 
 TEST_F(PlaybackTest, WindowAtALaterBarStillPlaysFromTheHead)
 {
-    staff.setMelody(melody::make("qC5 | K2 T3/4 qD5 qF5 | qC5"));
+    staff.setMelody(chainOf("C5q | k2 3/4 D5q F5q | C5q"));
     staff.cur = (*staff.first)[2];
     staff.curNote = 2;
     staff.stKey.set(2);
@@ -130,12 +130,12 @@ TEST_F(PlaybackTest, DurationsFollowTempoAndBeat)
         const char* melody;
         unsigned long ms;
     } cases[] = {
-        {180, "wC5", 1333}, {180, "qC5", 333},   {180, "q.C5", 499}, {180, "eC5", 166},
-        {180, "xC5", 20},   {120, "qC5", 500},   {60, "qC5", 1000},  {100, "T6/8 eC5", 600},
-        {60, "wC5", 4000},  {180, "T4/4 T6/8 eC5", 333},
-        {180, "rq", 333},   {60, "rw..", 7000},
+        {180, "C5w", 1333}, {180, "C5q", 333},   {180, "C5q.", 499}, {180, "C5e", 166},
+        {180, "C5x", 20},   {120, "C5q", 500},   {60, "C5q", 1000},  {100, "6/8 C5e", 600},
+        {60, "C5w", 4000},  {180, "4/4 6/8 C5e", 333},
+        {180, "Rq", 333},   {60, "Rw..", 7000},
         // Long values are played whole, also past 65535 ms.
-        {58, "T2/64 wC5", 66206},
+        {58, "2/64 C5w", 66206},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody + std::string(" at ") + std::to_string(c.tempo));
@@ -153,7 +153,7 @@ TEST_F(PlaybackTest, TiedRunIsOneToneWithoutANewAttack)
 {
     // Each tone starts as soon as the one before it stopped (and the loop
     // had looked at the keyboard once after each value).
-    auto t = play("qC5 qD5 ~ qD5 qE5");
+    auto t = play("C5q D5q ~ D5q E5q");
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[0].start, 0u);
     EXPECT_EQ(t[1].start, 335u);
@@ -164,7 +164,7 @@ TEST_F(PlaybackTest, TiedRunIsOneToneWithoutANewAttack)
 
     // F sharp 4 tied over the bar line sounds as one F sharp; the F after it
     // in the new bar is natural.
-    t = play("h.C5 #F4 qF4 ~ | qF4 qF4");
+    t = play("C5h. #F4 F4q ~ | F4q F4q");
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[1].hz, 370u);
     EXPECT_EQ(t[1].ms, 2 * 334u + 2); // the bar line between is looked at too
@@ -177,7 +177,7 @@ TEST_F(PlaybackTest, IndicatorFollowsTheSoundingValue)
     shown.clear();
     auto* saved = playingItem;
     playingItem = [](unsigned char w) { shown.push_back(w); };
-    staff.setMelody(melody::make("K0 qC5 qD5 ~ qD5 | rq"));
+    staff.setMelody(chainOf("k0 C5q D5q ~ D5q | Rq"));
     staff.activate();
     staff.play();
     playingItem = saved;
@@ -188,7 +188,7 @@ TEST_F(PlaybackTest, IndicatorFollowsTheSoundingValue)
 
 TEST_F(PlaybackTest, KeyPressStopsWithinAQuarterSecond)
 {
-    staff.setMelody(melody::make("K0 qC5 | wD5 | wE5"));
+    staff.setMelody(chainOf("k0 C5q | D5w | E5w"));
     musicItem* start = (*staff.first)[2];
     staff.cur = start;
     staff.curNote = 2;
@@ -211,7 +211,7 @@ TEST_F(PlaybackTest, KeyPressStopsWithinAQuarterSecond)
 
 TEST_F(PlaybackTest, KeyPressAfterAShortItemEndsTheLoop)
 {
-    staff.setMelody(melody::make("eC5 eD5 eE5"));
+    staff.setMelody(chainOf("C5e D5e E5e"));
     unsigned long t0 = headless::now();
     headless::queueKey(t0 + 100, 'x');
     headless::queueWait(t0 + 1000000);
@@ -231,7 +231,7 @@ TEST_F(PlaybackTest, EmptyMelodyPlaysNothing)
 
 TEST_F(PlaybackTest, ScrollingRedrawsEachBarAndRestoresTheWindow)
 {
-    staff.setMelody(melody::make("K0 qC5 | K3 qF5 | qG5"));
+    staff.setMelody(chainOf("k0 C5q | k3 F5q | G5q"));
     staff.activate();
     staff.setScroll(1);
     staff.play();
@@ -245,7 +245,7 @@ TEST_F(PlaybackTest, ScrollBarFollowsTheRedrawnWindow)
 {
     // With both options on, the thumb is sized by what the staff shows once
     // the bar or the whole window has been drawn, not by the previous bar.
-    staff.setMelody(melody::make("K0 qC5 | qD5 qE5 qF5 | qG5"));
+    staff.setMelody(chainOf("k0 C5q | D5q E5q F5q | G5q"));
     staff.activate();
     staff.setScBar(&staffScBar);
     staff.setScroll(1);

@@ -24,7 +24,7 @@ std::string broken()
         return staff.cur ? "window start without a melody" : "";
     if ((*staff.first)[staff.curNote] != staff.cur)
         return "curNote is not the index of the window start";
-    if (!melody::barsLinked(staff.first))
+    if (!barsLinked(staff.first))
         return "bar line back links";
     if (staff.nIW() && !(*staff.cur)[staff.nIW() - 1])
         return "width list reaches past the chain";
@@ -46,8 +46,8 @@ std::string broken()
 
 // Items and chains the palette, the bar-line chooser and Paste bring in.
 const char* const pieces[] = {
-    "qC5", "eD5", "h.E4", "rq", "re", "rw", "wG4", "xA5", "s.B4", "|", "|2", "|7", "~",
-    "#F5", "&B4", "=C5", "K2", "K-3", "T3/4", "T6/8", "qC5 ~ qC5", "qF5 | qG5", "~ qC5",
+    "C5q", "D5e", "E4h.", "Rq", "Re", "Rw", "G4w", "A5x", "B4s.", "|", "|2", "|7", "~",
+    "#F5", "bB4", "nC5", "k2", "k-3", "3/4", "6/8", "C5q ~ C5q", "F5q | G5q", "~ C5q",
 };
 
 // The clipboard of a run; freed whatever way the run ends.
@@ -68,7 +68,7 @@ TEST_F(StaffTest, MixedEditsKeepTheStaffInStepWithItsMelody)
     for (unsigned seed = 1; seed <= 60; seed++) {
         std::mt19937 rng(seed);
         auto pick = [&](unsigned n) { return unsigned(rng() % n); };
-        load("K0 T4/4 qC5 qD5 qE5 qF5 | qG5 ~ qG5 h.A5 | rw");
+        load("k0 4/4 C5q D5q E5q F5q | G5q ~ G5q A5h. | Rw");
         clipboardChain clip;
         for (int step = 0; step < 300; step++) {
             unsigned op = pick(15);
@@ -78,7 +78,7 @@ TEST_F(StaffTest, MixedEditsKeepTheStaffInStepWithItsMelody)
             case 1:
             case 2: // a palette item placed, as the placing tool does it
                 staff.noRange();
-                staff.insert(melody::make(pieces[pick(sizeof pieces / sizeof *pieces)]), x);
+                staff.insert(chainOf(pieces[pick(sizeof pieces / sizeof *pieces)]), x);
                 checkTies(staff.cur);
                 staff.numNotes = staff.first->numItems();
                 staff.autoBar(0);

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Figures of the window backend under a virtual X server.
 #
-#   tools/measure-sdl.sh [build-dir] [changes] [idle-seconds]
+#   tools/measure/measure-sdl.sh [build-dir] [changes] [idle-seconds]
 #       frame latency, pointer latency and idle CPU of the backend itself;
 #       the build directory must hold the built libmdk_platform.a and
 #       libmdk_platform_sdl.a (found anywhere below it).
-#   tools/measure-sdl.sh --editor [build-dir] [starts] [idle-seconds]
+#   tools/measure/measure-sdl.sh --editor [build-dir] [starts] [idle-seconds]
 #       the editor (bin/melodeck of the build directory): time from starting
 #       the process to its first instruction screen on the window, and the
 #       processor time it uses while it waits at the main screen and inside
 #       an editing tool with the pointer still.
-#   tools/measure-sdl.sh --press [build-dir] [presses] [idle-seconds]
+#   tools/measure/measure-sdl.sh --press [build-dir] [presses] [idle-seconds]
 #       the editor's response to a press on the staff, on a melody of 36
 #       items and on one of 60,000: the quarter-note tool is taken and the
 #       staff pressed again and again (each press places a note, the melody
@@ -18,7 +18,9 @@
 #       press to the first changed pixel of the window, then the processor
 #       time while the tool waits with the pointer still.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+. "$here/xvfb.sh"
 mode=backend
 if [ "${1:-}" = "--editor" ] || [ "${1:-}" = "--press" ]; then
   mode=${1#--}
@@ -34,20 +36,12 @@ if [ -z "$lib" ] || [ -z "$libsdl" ]; then
   exit 1
 fi
 out=$(mktemp -d)
-trap 'rm -rf "$out"; [ -n "${app:-}" ] && kill "$app" 2>/dev/null; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null || true' EXIT
-c++ -std=c++20 -O2 -I"$root" "$root/tools/measure-sdl.cpp" "$libsdl" "$lib" \
+trap 'rm -rf "$out"; [ -n "${app:-}" ] && kill "$app" 2>/dev/null; xvfb_stop' EXIT
+c++ -std=c++20 -O2 -I"$root" "$here/measure-sdl.cpp" "$libsdl" "$lib" \
   $(pkg-config --cflags --libs sdl2 x11 xext xtst libpng zlib) -lpthread -o "$out/measure-sdl"
-disp=
-for n in $(seq 90 130); do
-  [ -e /tmp/.X$n-lock ] && continue
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
-  sleep 1
-  if kill -0 "$xpid" 2>/dev/null; then disp=:$n; break; fi
-  xpid=
-done
-[ -n "$disp" ] || { echo "Xvfb would not start" >&2; exit 1; }
-export DISPLAY=$disp
+# a server of its own, even under a desktop
+unset DISPLAY
+xvfb_start 90 130 1280x1024x24 || { echo "Xvfb would not start" >&2; exit 1; }
 
 if [ "$mode" = backend ]; then
   MELODECK_MUTE=${MELODECK_MUTE:-1} "$out/measure-sdl" "$trials" "$idle"

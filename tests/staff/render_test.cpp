@@ -52,19 +52,19 @@ struct WidthCase {
 TEST_F(StaffTest, EveryItemKindRecordsItsWidth)
 {
     const WidthCase cases[] = {
-        {"wC5", 17},  {"hC5", 17},   {"qC5", 17},   {"eC5", 22},   {"xC5", 22},
-        {"q.C5", 21}, {"e..C5", 30}, {"h...G4", 29},
-        {"rw", 17},   {"rw.", 21},   {"rq..", 25},  {"rx", 17},
+        {"C5w", 17},  {"C5h", 17},   {"C5q", 17},   {"C5e", 22},   {"C5x", 22},
+        {"C5q.", 21}, {"C5e..", 30}, {"G4h...", 29},
+        {"Rw", 17},   {"Rw.", 21},   {"Rq..", 25},  {"Rx", 17},
         {"~", 0},
         {"|", 4},     {"|1", 6},     {"|2", 8},     {"|3", 10},    {"|6", 10},    {"|7", 12},
-        {"#F5", 9},   {"&B4", 7},    {"=F5", 6},    {"##F5", 8},   {"&&B4", 11},
-        {"K0", 0},    {"K2", 16},    {"K-3", 24},   {"K7", 56},
+        {"#F5", 9},   {"bB4", 7},    {"nF5", 6},    {"xF5", 8},   {"bbB4", 11},
+        {"k0", 0},    {"k2", 16},    {"k-3", 24},   {"k7", 56},
     };
     clearScreen();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         current_key.set(0);
-        std::unique_ptr<musicItem> m(melody::item(c.item));
+        std::unique_ptr<musicItem> m(itemOf(c.item));
         EXPECT_EQ(drawOne(m.get()), c.width);
         ASSERT_EQ(staff.nIW(), 1);
         EXPECT_EQ(staff.getIW(0), c.width);
@@ -74,8 +74,8 @@ TEST_F(StaffTest, EveryItemKindRecordsItsWidth)
 TEST_F(StaffTest, NoteBeforeTieDrawsTheArcButKeepsItsWidth)
 {
     clearScreen();
-    std::unique_ptr<musicItem> tied(melody::make("qC5 ~ qC5"));
-    std::unique_ptr<musicItem> plain(melody::make("qC5"));
+    std::unique_ptr<musicItem> tied(chainOf("C5q ~ C5q"));
+    std::unique_ptr<musicItem> plain(chainOf("C5q"));
     auto before = screen();
     EXPECT_EQ(drawOne(plain.get(), 100), 17u);
     auto noArc = screen();
@@ -117,7 +117,7 @@ TEST_F(StaffTest, LedgerLinesAboveAndBelowTheStaff)
 
 TEST_F(StaffTest, LedgerLinesInXorComeOffWhenDrawnAgain)
 {
-    load("qC5");
+    load("C5q");
     auto before = screen();
     staff.ledger(200, 26, 1);
     EXPECT_NE(screen(), before);
@@ -128,7 +128,7 @@ TEST_F(StaffTest, LedgerLinesInXorComeOffWhenDrawnAgain)
 TEST_F(StaffTest, NoteOnLevel26DrawsThreeLedgerLines)
 {
     clearScreen();
-    std::unique_ptr<musicItem> m(melody::item("qF3")); // level 26 under the treble clef
+    std::unique_ptr<musicItem> m(itemOf("F3q")); // level 26 under the treble clef
     drawOne(m.get(), 100);
     for (int l : {22, 24, 26})
         EXPECT_TRUE(black(staff.wpl + 100 + 15, staff.wpt + 16 + 4 * l)) << l;
@@ -141,11 +141,11 @@ TEST_F(StaffTest, ItemsFarOffTheStaffStayInsideTheWindow)
     // at the right end of the window, leave everything round the window's
     // white inside (its frame, the menu bar, the buttons, the desktop) as
     // the empty staff left it: nothing there is cleared by a redraw.
-    std::string longKey = "K7";
+    std::string longKey = "k7";
     for (int i = 0; i < 27; i++)
-        longKey += " qC5";
-    longKey += " K-7";
-    for (const std::string& m : {std::string("K0 qC12 w..B0 x..D15 eC0 qG9 ##C13 qC13 ~ qC13"), longKey}) {
+        longKey += " C5q";
+    longKey += " k-7";
+    for (const std::string& m : {std::string("k0 C12q B0w.. D15x.. C0e G9q xC13 C13q ~ C13q"), longKey}) {
         SCOPED_TRACE(m);
         auto empty = emptyStaffAround();
         load(m);
@@ -171,13 +171,13 @@ TEST_F(StaffTest, ItemsLeaveTheFrameAndTheIndicatorStripAlone)
                     return false;
         return true;
     };
-    std::vector<std::string> melodies = {"K0 hD7 qD7 eD7 hC7 wD7 hG2 qG2 xG2 hA2", "K0 qC1 w..B0 x..D0 eC0 qG9 qC13"};
-    for (const char* last : {"T255/255", "T8/128", "rq.......", "rx.......", "e.......C5", "w.......C1"})
+    std::vector<std::string> melodies = {"k0 D7h D7q D7e C7h D7w G2h G2q G2x A2h", "k0 C1q B0w.. D0x.. C0e G9q C13q"};
+    for (const char* last : {"255/255", "8/128", "Rq.......", "Rx.......", "C5e.......", "C1w......."})
         for (int fill = 28; fill <= 31; fill++)
             for (int bars = 0; bars <= 4; bars++) {     // 17 pixels a note, 4 a bar line
-                std::string m = "K0";
+                std::string m = "k0";
                 for (int i = 0; i < fill; i++)
-                    m += " qC5";
+                    m += " C5q";
                 for (int i = 0; i < bars; i++)
                     m += " |";
                 melodies.push_back(m + " " + last);
@@ -201,15 +201,15 @@ TEST_F(StaffTest, BassClefReadsAsABassClef)
         const char *bass, *treble;
         int level;
     } cases[] = {
-        {"qG2", "qE4", 20},  // bottom line
-        {"qA3", "qF5", 12},  // top line
-        {"qF3", "qD5", 14},  // fourth line, where the clef's dots sit
-        {"qC4", "qA5", 10},  // middle C, first ledger line above
-        {"qE2", "qC4", 22},  // first ledger line below
-        {"eC2", "eA3", 24},
-        {"hF5", "hD7", 0},   // top of the active area
+        {"G2q", "E4q", 20},  // bottom line
+        {"A3q", "F5q", 12},  // top line
+        {"F3q", "D5q", 14},  // fourth line, where the clef's dots sit
+        {"C4q", "A5q", 10},  // middle C, first ledger line above
+        {"E2q", "C4q", 22},  // first ledger line below
+        {"C2e", "A3e", 24},
+        {"F5h", "D7h", 0},   // top of the active area
         {"#C4", "#A5", 10},
-        {"&B2", "&G4", 18},
+        {"bB2", "bG4", 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bass);
@@ -249,7 +249,7 @@ TEST_F(StaffTest, BassClefReadsAsABassClef)
 // into the bass staff, twelve down again.
 TEST_F(StaffTest, TogglingTheClefKeepsThePitchesAndMovesTheItems)
 {
-    load("qC4 #F4 qF4");
+    load("C4q #F4 F4q");
     const std::string before = text();
     EXPECT_EQ(noteLevel(C, 4), 22);
     staff.toggleClef();
@@ -422,12 +422,12 @@ TEST_F(StaffTest, BarLineStrokesStandWhereTheirKindSays)
 
 TEST_F(StaffTest, PreviewLeavesTheStaffAsItWasAndRecordsNothing)
 {
-    load("K0 T4/4 qC5 qD5");
+    load("k0 4/4 C5q D5q");
     auto before = screen();
     unsigned char n = staff.nIW();
-    for (const char* t : {"qA3", "h.C6", "rw.", "eG4"}) {
+    for (const char* t : {"A3q", "C6h.", "Rw.", "G4e"}) {
         SCOPED_TRACE(t);
-        std::unique_ptr<musicItem> m(melody::item(t));
+        std::unique_ptr<musicItem> m(itemOf(t));
         auto* r = static_cast<restObj*>(m.get());
         savedArea cap(iconWidth(4) + 8, 23 + 2);
         ASSERT_TRUE((void*)cap);
@@ -476,7 +476,7 @@ TEST_F(StaffTest, WidthListHoldsSeventyEntries)
 
 TEST_F(StaffTest, RangeHighlightCoversItsItemsAndComesOffAgain)
 {
-    load("K0 T4/4 qC5 ~ qC5 | hE5");
+    load("k0 4/4 C5q ~ C5q | E5h");
     auto before = screen();
     // Window items: K0 0, T4/4 1, qC5 2, ~ 3, qC5 4, | 5, hE5 6.
     staff.invertRange(2, 2);
@@ -500,7 +500,7 @@ TEST_F(StaffTest, RangeHighlightCoversItsItemsAndComesOffAgain)
 
 TEST_F(StaffTest, NoRangeRemovesTheHighlightOnlyWhenActive)
 {
-    load("qC5 qD5 qE5");
+    load("C5q D5q E5q");
     auto before = screen();
     staff.setRange(2, 0);
     EXPECT_EQ(staff.rng1, 0);
@@ -531,7 +531,7 @@ TEST_F(StaffTest, LeadingSignaturesAndEmptyMelody)
     EXPECT_EQ(staff.leftSP, 40u + 16 + 4 + textwidth("3"));
 
     // A melody that begins with its key and time draws them as items.
-    load("K-2 T6/8 qC5");
+    load("k-2 6/8 C5q");
     EXPECT_EQ(staff.leftSP, 40u);
     EXPECT_EQ(staff.notesShown, 3);
     EXPECT_EQ(staff.getIW(0), 16);
@@ -542,7 +542,7 @@ TEST_F(StaffTest, LeadingSignaturesAndEmptyMelody)
 
     // A melody that begins with its key alone: clef, key, then the leading
     // time, which belongs to the key's width.
-    load("K-1 qC5");
+    load("k-1 C5q");
     EXPECT_EQ(staff.leftSP, 40u);
     EXPECT_EQ(staff.notesShown, 2);
     EXPECT_EQ(staff.nIW(), 2);
@@ -560,7 +560,7 @@ TEST_F(StaffTest, LeadingSignaturesAndEmptyMelody)
 
     // The leading key is drawn on its own, whatever key the last drawing
     // left current.
-    load("qC5 K3 qC5");
+    load("C5q k3 C5q");
     unsigned lead = staff.leftSP;
     staff.show(0);
     staff.showMelody(0);
@@ -570,7 +570,7 @@ TEST_F(StaffTest, LeadingSignaturesAndEmptyMelody)
 
 TEST_F(StaffTest, OneBarDrawingStopsAtTheNextBarLine)
 {
-    load("| qC5 qD5 | qE5");
+    load("| C5q D5q | E5q");
     staff.show(0);
     staff.showMelody(1);
     EXPECT_EQ(staff.notesShown, 3);
@@ -588,7 +588,7 @@ TEST_F(StaffTest, RenderedStaffPicture)
     if (std::getenv("MELODECK_STAFF_BASS"))
         staff.toggleClef();
     load(m ? m
-           : "K-3 T3/4 wC5 h.D4 qA5 | eE4 ~ eE4 sC6 tF4 xB3 q.G5 | rw rh rq. re rs rt rx | "
-             "#F5 qF5 &B4 qB4 =F5 hF5 ##C5 qC5 &&E4 qE4 |3 K2 T12/8 qC4 |6 hA3 |7");
+           : "k-3 3/4 C5w D4h. A5q | E4e ~ E4e C6s F4t B3x G5q. | Rw Rh Rq. Re Rs Rt Rx | "
+             "#F5 F5q bB4 B4q nF5 F5h xC5 C5q bbE4 E4q |3 k2 12/8 C4q |6 A3h |7");
     EXPECT_EQ(headless::writePNG(path), 0);
 }

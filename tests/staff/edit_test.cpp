@@ -13,7 +13,7 @@ int rightOfItems() { return staff.wpl + staff.wpw - 5; }
 void expectCounted()
 {
     EXPECT_EQ(staff.numNotes, staff.first ? staff.first->numItems() : 0u);
-    EXPECT_TRUE(melody::barsLinked(staff.first));
+    EXPECT_TRUE(barsLinked(staff.first));
     if (staff.first)
         EXPECT_EQ((*staff.first)[staff.curNote], staff.cur);
     else
@@ -25,8 +25,8 @@ void expectCounted()
 TEST_F(StaffTest, InsertIntoTheEmptyMelody)
 {
     staff.activate();
-    staff.insert(melody::item("qC5"), 300);
-    EXPECT_EQ(text(), "qC5");
+    staff.insert(itemOf("C5q"), 300);
+    EXPECT_EQ(text(), "C5q");
     EXPECT_EQ(staff.notesShown, 1);
     expectCounted();
 }
@@ -43,15 +43,15 @@ struct InsertCase {
 TEST_F(StaffTest, InsertAtPointerPositions)
 {
     const InsertCase cases[] = {
-        {"qC5 qD5 qE5", 0, 1, "qA4", "qC5 qD5 qA4 qE5", 0},
-        {"qC5 qD5 qE5", 0, -1, "qA4", "qA4 qC5 qD5 qE5", 0},
-        {"qC5 | qD5 | qE5", 0, -1, "|2", "|2 qC5 | qD5 | qE5", 0},
-        {"qC5 | qD5 | qE5", 2, -1, "qA4", "qC5 | qD5 qA4 | qE5", 3},
-        {"qC5 | qD5 | qE5", 1, 1, "|", "qC5 | qD5 | | qE5", 1},
-        {"qC5 qD5", 0, -2, "qA4", "qC5 qD5 qA4", 0},
-        {"qC5 | qD5 qE5", 0, 0, "qF5 qG5 | qA5", "qC5 qF5 qG5 | qA5 | qD5 qE5", 0},
+        {"C5q D5q E5q", 0, 1, "A4q", "C5q D5q A4q E5q", 0},
+        {"C5q D5q E5q", 0, -1, "A4q", "A4q C5q D5q E5q", 0},
+        {"C5q | D5q | E5q", 0, -1, "|2", "|2 C5q | D5q | E5q", 0},
+        {"C5q | D5q | E5q", 2, -1, "A4q", "C5q | D5q A4q | E5q", 3},
+        {"C5q | D5q | E5q", 1, 1, "|", "C5q | D5q | | E5q", 1},
+        {"C5q D5q", 0, -2, "A4q", "C5q D5q A4q", 0},
+        {"C5q | D5q E5q", 0, 0, "F5q G5q | A5q", "C5q F5q G5q | A5q | D5q E5q", 0},
         // A tie that no longer joins equal notes goes.
-        {"qC5 ~ qC5", 0, 0, "qD5", "qC5 qD5 qC5", 0},
+        {"C5q ~ C5q", 0, 0, "D5q", "C5q D5q C5q", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
@@ -59,7 +59,7 @@ TEST_F(StaffTest, InsertAtPointerPositions)
         for (int i = 0; i < c.steps; i++)
             ++staff;
         int x = c.where == -1 ? leftOfItems() : c.where == -2 ? rightOfItems() : xOf(c.where);
-        musicItem* ins = melody::make(c.ins);
+        musicItem* ins = chainOf(c.ins);
         staff.insert(ins, x);
         EXPECT_EQ(text(), c.result);
         EXPECT_EQ(staff.curNote, c.curNote);
@@ -72,22 +72,22 @@ TEST_F(StaffTest, InsertAtPointerPositions)
 
 TEST_F(StaffTest, InsertRightOfTheItemsAppendsAtTheVeryEnd)
 {
-    std::string s = "K0 T4/4";
+    std::string s = "k0 4/4";
     for (int i = 0; i < 40; i++)
-        s += " qC5";
+        s += " C5q";
     load(s);
     unsigned shown = staff.notesShown;
     unsigned widths = staff.nIW();
-    staff.insert(melody::item("qA4"), rightOfItems());
-    EXPECT_EQ(melody::token(staff.first->getLast()), "qA4");
+    staff.insert(itemOf("A4q"), rightOfItems());
+    EXPECT_EQ(tokenOf(staff.first->getLast()), "A4q");
     EXPECT_EQ(staff.numNotes, 43u);
     // No room left in the window: not drawn, but counted as shown.
     EXPECT_EQ(staff.notesShown, shown + 1);
     EXPECT_EQ(staff.nIW(), widths);
 
-    load("qC5 qD5");
+    load("C5q D5q");
     unsigned dx = staff.drawX;
-    staff.insert(melody::item("eA4"), rightOfItems());
+    staff.insert(itemOf("A4e"), rightOfItems());
     EXPECT_EQ(staff.drawX, dx + 22);
     EXPECT_EQ(staff.nIW(), 3);
     EXPECT_EQ(staff.notesShown, 3);
@@ -104,19 +104,19 @@ TEST_F(StaffTest, AppendingThatRemovesATieRedrawsTheWindow)
         const char* ins;
         const char* result;
     } cases[] = {
-        {"qC5 qD5", "~", "qC5 qD5"},
-        {"qC5 ~ qD5", "qE5", "qC5 qD5 qE5"},
+        {"C5q D5q", "~", "C5q D5q"},
+        {"C5q ~ D5q", "E5q", "C5q D5q E5q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
         load(c.melody);
-        staff.insert(melody::item(c.ins), rightOfItems());
+        staff.insert(itemOf(c.ins), rightOfItems());
         EXPECT_EQ(text(), c.result);
         unsigned n = staff.numNotes;
         EXPECT_EQ(staff.notesShown, n);
         EXPECT_EQ(staff.nIW(), n);
-        staff.insert(melody::item("qA4"), xOf(n - 1));
-        EXPECT_EQ(melody::token(staff.first->getLast()), "qA4");
+        staff.insert(itemOf("A4q"), xOf(n - 1));
+        EXPECT_EQ(tokenOf(staff.first->getLast()), "A4q");
         expectCounted();
     }
 }
@@ -131,18 +131,18 @@ struct EraseCase {
 TEST_F(StaffTest, EraseWithItsTiesAndBarLines)
 {
     const EraseCase cases[] = {
-        {"qC5 ~ qC5", 0, 2, "qC5"},
-        {"qC5 ~ qC5", 0, 0, "qC5"},
-        {"qD5 qC5 ~ qC5", 0, 1, "qD5 qC5"},
-        {"qC5 ~ | qC5", 0, 3, "qC5 |"},
-        {"qC5 | qD5", 0, 2, "qC5 |"},
-        {"qC5 | qD5 | qE5 |", 0, 1, "qC5 qD5 | qE5 |"},
-        {"qC5 | qD5 | qE5 |", 1, 2, "qC5 | qD5 qE5 |"},
-        {"qC5 | qD5 | qE5 |", 1, 0, "qC5 qD5 | qE5 |"},
-        {"| qC5 | qD5", 0, 0, "qC5 | qD5"},
-        {"qC5", 0, 0, ""},
+        {"C5q ~ C5q", 0, 2, "C5q"},
+        {"C5q ~ C5q", 0, 0, "C5q"},
+        {"D5q C5q ~ C5q", 0, 1, "D5q C5q"},
+        {"C5q ~ | C5q", 0, 3, "C5q |"},
+        {"C5q | D5q", 0, 2, "C5q |"},
+        {"C5q | D5q | E5q |", 0, 1, "C5q D5q | E5q |"},
+        {"C5q | D5q | E5q |", 1, 2, "C5q | D5q E5q |"},
+        {"C5q | D5q | E5q |", 1, 0, "C5q D5q | E5q |"},
+        {"| C5q | D5q", 0, 0, "C5q | D5q"},
+        {"C5q", 0, 0, ""},
         // A window that starts with a tie: the note after it goes alone.
-        {"~ qC5 qD5", 0, 1, "~ qD5"},
+        {"~ C5q D5q", 0, 1, "~ D5q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.melody) + " z " + std::to_string(c.z));
@@ -157,22 +157,22 @@ TEST_F(StaffTest, EraseWithItsTiesAndBarLines)
 
 TEST_F(StaffTest, EraseOutsideTheItemsDoesNothing)
 {
-    load("qC5 qD5");
+    load("C5q D5q");
     EXPECT_EQ(staff.removeItem(leftOfItems()), 0);
     EXPECT_EQ(staff.removeItem(rightOfItems()), 0);
-    EXPECT_EQ(text(), "qC5 qD5");
+    EXPECT_EQ(text(), "C5q D5q");
     staff.setMelody(nullptr);
     EXPECT_EQ(staff.removeItem(300), 0);
 }
 
 TEST_F(StaffTest, ErasingTheLastWindowStartMovesTheWindowToTheLastBar)
 {
-    load("qC5 | qD5 |");
+    load("C5q | D5q |");
     ++staff;
     ++staff;
     ASSERT_EQ(staff.curNote, 3u);
     EXPECT_EQ(staff.removeItem(xOf(0)), 1);
-    EXPECT_EQ(text(), "qC5 | qD5");
+    EXPECT_EQ(text(), "C5q | D5q");
     EXPECT_EQ(staff.curNote, 1u);
     expectCounted();
 }
@@ -181,7 +181,7 @@ TEST_F(StaffTest, WindowMovedBackByAnEraseTakesTheKeyInForceThere)
 {
     // The measure the window falls back to begins in C major and changes
     // to two sharps; its leading signature must be C major again.
-    load("K0 qC5 | K2 qD5 |");
+    load("k0 C5q | k2 D5q |");
     ++staff;
     ++staff;
     ASSERT_EQ(staff.stKey.sharps, 2);
@@ -202,21 +202,21 @@ struct HeadCase {
 TEST_F(StaffTest, KeyAndTimeAtTheHeadOfAShortMelody)
 {
     const HeadCase cases[] = {
-        {"", "K2", 0, 1, "K2"},
-        {"T3/4", "K2", 0, 1, "K2 T3/4"},
-        {"K0 T4/4", "K2", 0, 1, "K2 T4/4"},
-        {"K0", "K-1", 0, 1, "K-1"},
-        {"K0 qC5", "K2", 0, 0, "K0 qC5"},
-        {"K0 T4/4", "T3/4", 1, 1, "K0 T3/4"},
-        {"K0 qC5", "T3/4", 1, 1, "K0 T3/4 qC5"},
-        {"T4/4", "T6/8", 1, 1, "T6/8"},
-        {"qC5 qD5", "T6/8", 1, 0, "qC5 qD5"},
-        {"K0 qC5 qD5", "K2", 0, 0, "K0 qC5 qD5"},
+        {"", "k2", 0, 1, "k2"},
+        {"3/4", "k2", 0, 1, "k2 3/4"},
+        {"k0 4/4", "k2", 0, 1, "k2 4/4"},
+        {"k0", "k-1", 0, 1, "k-1"},
+        {"k0 C5q", "k2", 0, 0, "k0 C5q"},
+        {"k0 4/4", "3/4", 1, 1, "k0 3/4"},
+        {"k0 C5q", "3/4", 1, 1, "k0 3/4 C5q"},
+        {"4/4", "6/8", 1, 1, "6/8"},
+        {"C5q D5q", "6/8", 1, 0, "C5q D5q"},
+        {"k0 C5q D5q", "k2", 0, 0, "k0 C5q D5q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
-        staff.setMelody(melody::make(c.melody));
-        musicItem* ins = melody::item(c.ins);
+        staff.setMelody(chainOf(c.melody));
+        musicItem* ins = itemOf(c.ins);
         int r = staff.stKTins(ins, c.t);
         EXPECT_EQ(r, c.placed);
         if (!r)
@@ -228,30 +228,30 @@ TEST_F(StaffTest, KeyAndTimeAtTheHeadOfAShortMelody)
 
 TEST_F(StaffTest, NewTimeReplacesTheTimeTheWindowStartsAt)
 {
-    staff.setMelody(melody::make("K0 T4/4"));
+    staff.setMelody(chainOf("k0 4/4"));
     staff.cur = staff.first->next();
     staff.curNote = 1;
-    musicItem* t = melody::item("T3/4");
+    musicItem* t = itemOf("3/4");
     EXPECT_EQ(staff.stKTins(t, 1), 1);
     EXPECT_EQ(staff.cur, t);
-    EXPECT_EQ(text(), "K0 T3/4");
+    EXPECT_EQ(text(), "k0 3/4");
     expectCounted();
 }
 
 TEST_F(StaffTest, SetAndSwapMelody)
 {
-    load("qC5 | qD5");
+    load("C5q | D5q");
     ++staff;
-    staff.setMelody(melody::make("qE5 qF5 qG5"));
+    staff.setMelody(chainOf("E5q F5q G5q"));
     EXPECT_EQ(staff.curNote, 0u);
     expectCounted();
 
     // A chain from the clipboard still links into another melody.
-    std::unique_ptr<musicItem> other(melody::make("qA4 | qB4 |"));
+    std::unique_ptr<musicItem> other(chainOf("A4q | B4q |"));
     musicItem* clip = copyList(other.get());
     staff.swapMelody(clip);
-    EXPECT_EQ(text(), "qA4 | qB4 |");
-    EXPECT_EQ(melody::text(clip), "qE5 qF5 qG5");
+    EXPECT_EQ(text(), "A4q | B4q |");
+    EXPECT_EQ(textOf(clip), "E5q F5q G5q");
     expectCounted();
     delete clip;
 
@@ -269,9 +269,9 @@ TEST_F(StaffTest, AutomaticBarLinesFromTheWindowStart)
         int on;
         const char* result;
     } cases[] = {
-        {"qC5 qD5 qE5 qF5 qG5", 1, "qC5 qD5 qE5 qF5 | qG5"},
-        {"qC5 qD5 qE5 qF5 qG5", 0, "qC5 qD5 qE5 qF5 qG5"},
-        {"h.C5 hD5", 1, "h.C5 qD5 ~ | qD5"},
+        {"C5q D5q E5q F5q G5q", 1, "C5q D5q E5q F5q | G5q"},
+        {"C5q D5q E5q F5q G5q", 0, "C5q D5q E5q F5q G5q"},
+        {"C5h. D5h", 1, "C5h. D5q ~ | D5q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody);
@@ -285,18 +285,18 @@ TEST_F(StaffTest, AutomaticBarLinesFromTheWindowStart)
 
 TEST_F(StaffTest, CrunchTiesKeepsTheWindowInTheMelody)
 {
-    load("qC5 ~ qC5 | qD5");
+    load("C5q ~ C5q | D5q");
     EXPECT_EQ(staff.crunchTies(), 1);
-    EXPECT_EQ(text(), "hC5 | qD5");
+    EXPECT_EQ(text(), "C5h | D5q");
     expectCounted();
 
     // The window starts at the second note of a tied run, which the merge
     // removes.
-    load("qE5 | qC5 ~ qC5");
+    load("E5q | C5q ~ C5q");
     staff.cur = (*staff.first)[4];
     staff.curNote = 4;
     EXPECT_EQ(staff.crunchTies(), 1);
-    EXPECT_EQ(text(), "qE5 | hC5");
+    EXPECT_EQ(text(), "E5q | C5h");
     expectCounted();
 
     staff.setMelody(nullptr);
@@ -315,13 +315,13 @@ struct CutCase {
 TEST_F(StaffTest, CutTheSelectedRange)
 {
     const CutCase cases[] = {
-        {"qC5 qD5 qE5 qF5 |", 0, 0, 2, "qC5 qD5 qE5", "qF5 |", 0},
-        {"qC5 qD5 | qE5 qF5 | qG5 qA5 qB5 qC6", 2, 0, 2, "| qG5 qA5",
-         "qC5 qD5 | qE5 qF5 qB5 qC6", 2},
-        {"qC5 qD5 qE5 qF5", 0, 1, 2, "qD5 qE5", "qC5 qF5", 0},
-        {"qC5 ~ qC5 qD5", 0, 2, 2, "qC5", "qC5 qD5", 0},
-        {"qC5 qD5", 0, 0, 1, "qC5 qD5", "", 0},
-        {"K2 qC5 | qD5 K3 qE5 | qF5", 2, 0, 0, "|", "K2 qC5 | qD5 K3 qE5 qF5", 2},
+        {"C5q D5q E5q F5q |", 0, 0, 2, "C5q D5q E5q", "F5q |", 0},
+        {"C5q D5q | E5q F5q | G5q A5q B5q C6q", 2, 0, 2, "| G5q A5q",
+         "C5q D5q | E5q F5q B5q C6q", 2},
+        {"C5q D5q E5q F5q", 0, 1, 2, "D5q E5q", "C5q F5q", 0},
+        {"C5q ~ C5q D5q", 0, 2, 2, "C5q", "C5q D5q", 0},
+        {"C5q D5q", 0, 0, 1, "C5q D5q", "", 0},
+        {"k2 C5q | D5q k3 E5q | F5q", 2, 0, 0, "|", "k2 C5q | D5q k3 E5q F5q", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody);
@@ -330,7 +330,7 @@ TEST_F(StaffTest, CutTheSelectedRange)
             ++staff;
         staff.setRange(c.a, c.b);
         musicItem* cut = staff.extractRange();
-        EXPECT_EQ(melody::text(cut), c.cut);
+        EXPECT_EQ(textOf(cut), c.cut);
         EXPECT_EQ(text(), c.left);
         EXPECT_EQ(staff.curNote, c.curNote);
         expectCounted();
@@ -341,7 +341,7 @@ TEST_F(StaffTest, CutTheSelectedRange)
 
 TEST_F(StaffTest, CutMovesBackOverAMeasureWithAKeyChange)
 {
-    load("K2 qC5 | qD5 K3 qE5 | qF5");
+    load("k2 C5q | D5q k3 E5q | F5q");
     ++staff;
     ++staff;
     ASSERT_EQ(staff.stKey.sharps, 3);
@@ -358,17 +358,17 @@ TEST_F(StaffTest, CopyTheSelectedRange)
         unsigned char a, b;
         const char* copy;
     } cases[] = {
-        {"qC5 ~ qC5", 0, 1, "qC5"},
-        {"qC5 qD5 | qE5", 0, 3, "qC5 qD5 | qE5"},
-        {"qC5 qD5 | qE5", 1, 2, "qD5 |"},
-        {"qC5 qD5", 1, 9, "qD5"},
+        {"C5q ~ C5q", 0, 1, "C5q"},
+        {"C5q D5q | E5q", 0, 3, "C5q D5q | E5q"},
+        {"C5q D5q | E5q", 1, 2, "D5q |"},
+        {"C5q D5q", 1, 9, "D5q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody);
         load(c.melody);
         staff.setRange(c.a, c.b);
         musicItem* copy = staff.copyRange();
-        EXPECT_EQ(melody::text(copy), c.copy);
+        EXPECT_EQ(textOf(copy), c.copy);
         EXPECT_EQ(text(), c.melody);
         EXPECT_TRUE(staff.hasRange());
         static_cast<noteObj*>(copy)->setPitch(B);
@@ -389,12 +389,12 @@ TEST_F(StaffTest, InsertingBeforeALaterWindowKeepsTheBars)
         const char* result;
         bool erase;
     } cases[] = {
-        {"a quarter in front of the window", "qC5 qD5 qE5 qF5 | qG5 qA5 qB5 qC6 | qD6",
-         "qC5 qD5 qE5 qF5 | qB4 qG5 qA5 qB5 | qC6 qD6", false},
-        {"a time change begins the bar before the window", "qC5 qD5 T3/4 qE5 qF5 qG5 | qA5",
-         "qC5 qD5 T3/4 qE5 qF5 qG5 | qB4 qA5", false},
-        {"the bar line at the window start erased", "qC5 qD5 qE5 qF5 | qG5 qA5 qB5 qC6 | qD6",
-         "qC5 qD5 qE5 qF5 | qG5 qA5 qB5 qC6 | qD6", true},
+        {"a quarter in front of the window", "C5q D5q E5q F5q | G5q A5q B5q C6q | D6q",
+         "C5q D5q E5q F5q | B4q G5q A5q B5q | C6q D6q", false},
+        {"a time change begins the bar before the window", "C5q D5q 3/4 E5q F5q G5q | A5q",
+         "C5q D5q 3/4 E5q F5q G5q | B4q A5q", false},
+        {"the bar line at the window start erased", "C5q D5q E5q F5q | G5q A5q B5q C6q | D6q",
+         "C5q D5q E5q F5q | G5q A5q B5q C6q | D6q", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,7 +407,7 @@ TEST_F(StaffTest, InsertingBeforeALaterWindowKeepsTheBars)
             at = staff.cur;
             staff.autoBar(1);
         } else {
-            at = melody::item("qB4");
+            at = itemOf("B4q");
             staff.insert(at, leftOfItems());
             staff.autoBar(0);
         }
@@ -423,20 +423,20 @@ TEST_F(StaffTest, TheWindowFollowsWhatIsPlacedBeyondItsRightEdge)
     // end, or a chain pasted there, is brought into sight by whole bars.
     std::string tune;
     for (int i = 0; i < 40; i++)
-        tune += i && i % 4 == 0 ? " | qC5" : " qC5";
+        tune += i && i % 4 == 0 ? " | C5q" : " C5q";
     struct Case {
         const char* what;
         const char* ins;
         int x;
     } cases[] = {
-        {"a note right of the items", "qD5", rightOfItems()},
-        {"a pasted chain", "qE5 qF5 qG5 qA5 qB5", rightOfItems()},
+        {"a note right of the items", "D5q", rightOfItems()},
+        {"a pasted chain", "E5q F5q G5q A5q B5q", rightOfItems()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         load(tune);
         ASSERT_LT(staff.notesShown, staff.numNotes);
-        musicItem* ins = melody::make(c.ins);
+        musicItem* ins = chainOf(c.ins);
         musicItem* last = ins->getLast();
         staff.insert(ins, c.x);
         staff.autoBar(0);
@@ -451,9 +451,9 @@ TEST_F(StaffTest, TheWindowFollowsWhatIsPlacedBeyondItsRightEdge)
     // Far beyond the window, at the end of a melody of 2,000 bars.
     std::string longTune;
     for (int i = 0; i < 2000; i++)
-        longTune += " qC5 qD5 qE5 qF5 |";
+        longTune += " C5q D5q E5q F5q |";
     load(longTune);
-    staff.insert(melody::item("qG5"), rightOfItems());
+    staff.insert(itemOf("G5q"), rightOfItems());
     staff.autoBar(0);
     EXPECT_EQ(staff.cur->type(), Tbar);
     EXPECT_GT(staff.curNote, 9900u);
@@ -462,17 +462,17 @@ TEST_F(StaffTest, TheWindowFollowsWhatIsPlacedBeyondItsRightEdge)
     // A bar wider than the window is shown from its start.
     std::string wide;
     for (int i = 0; i < 40; i++)
-        wide += " qC5";
-    load("qC5 |" + wide);
+        wide += " C5q";
+    load("C5q |" + wide);
     staff.bAutoBar = 0;
-    staff.insert(melody::item("qD5"), rightOfItems());
+    staff.insert(itemOf("D5q"), rightOfItems());
     staff.autoBar(0);
     EXPECT_EQ(staff.curNote, 1u);
 
     // Inside the window nothing moves.
     staff.bAutoBar = 1;
-    load("qC5 qD5 | qE5");
-    staff.insert(melody::item("qF5"), xOf(0));
+    load("C5q D5q | E5q");
+    staff.insert(itemOf("F5q"), xOf(0));
     staff.autoBar(0);
     EXPECT_EQ(staff.curNote, 0u);
 }
@@ -487,16 +487,16 @@ TEST_F(StaffTest, KeyStandsBeforeTimeAtTheHead)
         int at; // window item the pointer is on, -1 left of the items
         const char* result;
     } cases[] = {
-        {"T3/4 qC5 qD5 qE5", "K2", 0, "K2 T3/4 qC5 qD5 qE5"},
-        {"K2 qC5 qD5 qE5", "T3/4", -1, "K2 T3/4 qC5 qD5 qE5"},
-        {"K2 T3/4 qC5 qD5", "K-1", 1, "K2 K-1 T3/4 qC5 qD5"},
+        {"3/4 C5q D5q E5q", "k2", 0, "k2 3/4 C5q D5q E5q"},
+        {"k2 C5q D5q E5q", "3/4", -1, "k2 3/4 C5q D5q E5q"},
+        {"k2 3/4 C5q D5q", "k-1", 1, "k2 k-1 3/4 C5q D5q"},
         // elsewhere the order is the user's
-        {"qC5 T3/4 qD5", "K2", 1, "qC5 T3/4 K2 qD5"},
+        {"C5q 3/4 D5q", "k2", 1, "C5q 3/4 k2 D5q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
         load(c.melody);
-        staff.insert(melody::item(c.ins), c.at < 0 ? leftOfItems() : xOf(c.at));
+        staff.insert(itemOf(c.ins), c.at < 0 ? leftOfItems() : xOf(c.at));
         EXPECT_EQ(text(), c.result);
         EXPECT_EQ(staff.stKey.sharps, 0);
         expectCounted();
@@ -510,11 +510,11 @@ TEST_F(StaffTest, ARangeFromANoteTakesItsSigns)
         unsigned a, b;
         unsigned from;
     } cases[] = {
-        {"qC5 #F5 qF5 qG5", 2, 3, 1},
-        {"qC5 =F5 #F5 qF5", 3, 3, 1},
-        {"#F5 qF5", 1, 1, 0},
-        {"qC5 #F5 rq qF5", 2, 3, 2},   // a rest keeps its place
-        {"qC5 #F5 | qF5", 2, 3, 2},    // a bar line is not a note
+        {"C5q #F5 F5q G5q", 2, 3, 1},
+        {"C5q nF5 #F5 F5q", 3, 3, 1},
+        {"#F5 F5q", 1, 1, 0},
+        {"C5q #F5 Rq F5q", 2, 3, 2},   // a rest keeps its place
+        {"C5q #F5 | F5q", 2, 3, 2},    // a bar line is not a note
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody);
@@ -523,9 +523,9 @@ TEST_F(StaffTest, ARangeFromANoteTakesItsSigns)
         EXPECT_EQ(staff.rng1, c.from);
         EXPECT_EQ(staff.rng2, c.b);
     }
-    load("qC5 #F5 qF5 qG5");
+    load("C5q #F5 F5q G5q");
     staff.setRange(2, 2);
     std::unique_ptr<musicItem> cut(staff.extractRange());
-    EXPECT_EQ(melody::text(cut.get()), "#F5 qF5");
-    EXPECT_EQ(text(), "qC5 qG5");
+    EXPECT_EQ(textOf(cut.get()), "#F5 F5q");
+    EXPECT_EQ(text(), "C5q G5q");
 }

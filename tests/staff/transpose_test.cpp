@@ -16,40 +16,40 @@ TEST_F(StaffTest, TransposeMovesKeysNotesAndSigns)
 {
     const TransposeCase cases[] = {
         // One sharp to three: the natural on F becomes one on G.
-        {"K1 qG4 qF4 =F4 qF4 | qF4", 2, "K3 qA4 qG4 =G4 qG4 | qG4"},
+        {"k1 G4q F4q nF4 F4q | F4q", 2, "k3 A4q G4q nG4 G4q | G4q"},
         // No shift respells: implied signs go; a black key is a sharp in
         // C major and a flat in a flat key.
-        {"K0 =F4 qF4", 0, "K0 qF4"},
-        {"K-1 qB4", 0, "K-1 qB4"},
-        {"K0 &B4 qB4", 0, "K0 #A4 qA4"},
-        {"K-2 #F4 qF4", 0, "K-2 &G4 qG4"},
-        {"K2 &B4 qB4", 0, "K2 #A4 qA4"},
+        {"k0 nF4 F4q", 0, "k0 F4q"},
+        {"k-1 B4q", 0, "k-1 B4q"},
+        {"k0 bB4 B4q", 0, "k0 #A4 A4q"},
+        {"k-2 #F4 F4q", 0, "k-2 bG4 G4q"},
+        {"k2 bB4 B4q", 0, "k2 #A4 A4q"},
         // Into a flat key the black keys become flats: B flat in F major,
         // not A sharp; G flat, not F sharp, where the key lacks it.
-        {"K0 qF4", -1, "K-1 qB4"},
-        {"K0 #C5 qC5", -1, "K-1 &G5 qG5"},
-        {"K0 #F4 qF4 qF4 | qF4", 0, "K0 #F4 qF4 qF4 | qF4"},
+        {"k0 F4q", -1, "k-1 B4q"},
+        {"k0 #C5 C5q", -1, "k-1 bG5 G5q"},
+        {"k0 #F4 F4q F4q | F4q", 0, "k0 #F4 F4q F4q | F4q"},
         // C major to D major.
-        {"K0 qC5 qE5 #F5 qF5", 2, "K2 qD5 qF5 #G5 qG5"},
+        {"k0 C5q E5q #F5 F5q", 2, "k2 D5q F5q #G5 G5q"},
         // Across C into the next octave.
-        {"K0 qB4", 2, "K2 qC5"},
-        {"K0 qC5 qD5", -2, "K-2 qB4 qC5"},
+        {"k0 B4q", 2, "k2 C5q"},
+        {"k0 C5q D5q", -2, "k-2 B4q C5q"},
         // An odd number of steps moves by the nearer of a fifth up or a
         // fourth down.
-        {"K0 qC5", 1, "K1 qG4"},
-        {"K0 qC5", -1, "K-1 qF5"},
-        {"K0 qC5", 7, "K7 qC5"},
+        {"k0 C5q", 1, "k1 G4q"},
+        {"k0 C5q", -1, "k-1 F5q"},
+        {"k0 C5q", 7, "k7 C5q"},
         // Rests, ties, time changes and bar styles stay.
-        {"K0 T3/4 hC5 ~ | qC5 rq |2", 2, "K2 T3/4 hD5 ~ | qD5 rq |2"},
+        {"k0 3/4 C5h ~ | C5q Rq |2", 2, "k2 3/4 D5h ~ | D5q Rq |2"},
         // Every key change of the melody moves.
-        {"K0 qC5 | K-3 qE5", 2, "K2 qD5 | K-1 qF5"},
+        {"k0 C5q | k-3 E5q", 2, "k2 D5q | k-1 F5q"},
         // A sign that no note directly follows moves with the melody.
-        {"K0 #F4 #G4 qG4 qC5", -1, "K-1 =B4 &D5 qD5 qF5"},
-        {"K0 #F4 rq qF4", 2, "K2 #G4 rq qG4"},
-        {"K0 qC5 #F5 | qF5", 2, "K2 qD5 #G5 | qG5"},
+        {"k0 #F4 #G4 G4q C5q", -1, "k-1 nB4 bD5 D5q F5q"},
+        {"k0 #F4 Rq F4q", 2, "k2 #G4 Rq G4q"},
+        {"k0 C5q #F5 | F5q", 2, "k2 D5q #G5 | G5q"},
         // A key change put in front becomes the first bar line's back link.
-        {"qC5 | qD5", 2, "K2 qD5 | qE5"},
-        {"=F4 qF4 | qF4", 0, "K0 qF4 | qF4"},
+        {"C5q | D5q", 2, "k2 D5q | E5q"},
+        {"nF4 F4q | F4q", 0, "k0 F4q | F4q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.melody) + " by " + std::to_string(c.xpn));
@@ -57,7 +57,7 @@ TEST_F(StaffTest, TransposeMovesKeysNotesAndSigns)
         staff.transpose((signed char)c.xpn);
         EXPECT_EQ(text(), c.result);
         EXPECT_EQ(staff.numNotes, staff.first->numItems());
-        EXPECT_TRUE(melody::barsLinked(staff.first));
+        EXPECT_TRUE(barsLinked(staff.first));
         EXPECT_EQ(staff.cur, staff.first);
         EXPECT_EQ(staff.curNote, 0u);
     }
@@ -114,16 +114,16 @@ TEST_F(StaffTest, EveryNoteSoundsMovedByTheInterval)
     // their letter (before a rest, another sign, a bar line or the end),
     // and signs on letters other than the next note's.
     const char* melodies[] = {
-        "K1 qG4 qF4 =F4 qF4 | qF4",
-        "K0 #F4 #G4 qG4 qC5 qF4",
-        "K0 #F4 rq qF4 | qF4",
-        "K-3 =E5 | qE5 qA4 &A4 qB4 =A4 qA4 &E5",
-        "K2 &&B4 ##F4 qB4 qF4 qB4 | qF4 #C5",
-        "K-7 qC5 =C5 qC5 qF4 ##F4 | qF4 qF4",
+        "k1 G4q F4q nF4 F4q | F4q",
+        "k0 #F4 #G4 G4q C5q F4q",
+        "k0 #F4 Rq F4q | F4q",
+        "k-3 nE5 | E5q A4q bA4 B4q nA4 A4q bE5",
+        "k2 bbB4 xF4 B4q F4q B4q | F4q #C5",
+        "k-7 C5q nC5 C5q F4q xF4 | F4q F4q",
         // tied notes, over bar lines whose reset the tie outlasts
-        "K0 #F4 qF4 ~ | qF4 qF4",
-        "K-6 =C5 h.C5 ~ | qC5 ~ qC5 qC5",
-        "K3 qB4 &A4 qA4 ~ | hA4 qA4",
+        "k0 #F4 F4q ~ | F4q F4q",
+        "k-6 nC5 C5h. ~ | C5q ~ C5q C5q",
+        "k3 B4q bA4 A4q ~ | A4h A4q",
     };
     for (const char* m : melodies) {
         for (int xpn = -14; xpn <= 14; xpn++) {
@@ -147,9 +147,9 @@ TEST_F(StaffTest, TransposedKeysWrapRoundTheCircle)
     } cases[] = {{7, 1, -7}, {-5, -4, 6}, {-7, -1, 7}, {3, 14, 2}, {0, -14, 1}, {-7, 14, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.xpn));
-        std::string m = "K";
+        std::string m = "k";
         m += std::to_string(c.from);
-        m += " qE5 qB4 rq";
+        m += " E5q B4q Rq";
         load(m);
         staff.transpose((signed char)c.xpn);
         EXPECT_EQ(static_cast<keyChangeObj*>(staff.first)->sharps, c.to);
@@ -160,16 +160,16 @@ TEST_F(StaffTest, MelodyWithoutKeyChangeStartsInCMajor)
 {
     // The window went to the G major bar and back: the head is still in
     // C major, its F is F natural and becomes G natural.
-    load("qF4 qG4 | K1 qF4 | qF4");
+    load("F4q G4q | k1 F4q | F4q");
     staff.goToEnd();
     staff.goToStart();
     staff.transpose(2);
-    EXPECT_EQ(text(), "K2 qG4 qA4 | K3 qG4 | qG4");
+    EXPECT_EQ(text(), "k2 G4q A4q | k3 G4q | G4q");
     EXPECT_EQ(staff.numNotes, 8u);
 
-    load("qF4");
+    load("F4q");
     staff.transpose(-3);
-    EXPECT_EQ(text(), "K-3 qA4");
+    EXPECT_EQ(text(), "k-3 A4q");
 }
 
 TEST_F(StaffTest, TransposedTieKeepsItsContinuation)
@@ -179,13 +179,13 @@ TEST_F(StaffTest, TransposedTieKeepsItsContinuation)
     // signs; the ties then survive the next edit.
     const TransposeCase cases[] = {
         // sharp tied over the bar line into F major
-        {"K0 #F4 qF4 ~ | qF4 qF4", -1, "K-1 =B4 qB4 ~ | qB4 qB4"},
+        {"k0 #F4 F4q ~ | F4q F4q", -1, "k-1 nB4 B4q ~ | B4q B4q"},
         // the continuation under C flat would have been spelt B natural
-        {"K-6 =C5 qC5 ~ | qC5", 0, "K-6 =C5 qC5 ~ | qC5"},
+        {"k-6 nC5 C5q ~ | C5q", 0, "k-6 nC5 C5q ~ | C5q"},
         // a run of ties, the second within the bar
-        {"K0 #C5 hC5 ~ | qC5 ~ qC5 qC5", 2, "K2 #D5 hD5 ~ | qD5 ~ qD5 qD5"},
+        {"k0 #C5 C5h ~ | C5q ~ C5q C5q", 2, "k2 #D5 D5h ~ | D5q ~ D5q D5q"},
         // rests tie as before; a tie after a rest continues nothing
-        {"K0 rq ~ rq qF4", 2, "K2 rq ~ rq qG4"},
+        {"k0 Rq ~ Rq F4q", 2, "k2 Rq ~ Rq G4q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.melody) + " by " + std::to_string(c.xpn));
@@ -200,10 +200,10 @@ TEST_F(StaffTest, TransposedTieKeepsItsContinuation)
 TEST_F(StaffTest, NotesCarriedPastTheStoredOctavesStayInRange)
 {
     const TransposeCase cases[] = {
-        {"K0 qB15", 2, "K2 qC15"},
-        {"K0 qC0", -2, "K-2 qB0"},
-        {"K0 &&C0 qC0", -14, "K1 #G0 qG0"},
-        {"K0 ##B15 qB15", 14, "K-1 &E15 qE15"},
+        {"k0 B15q", 2, "k2 C15q"},
+        {"k0 C0q", -2, "k-2 B0q"},
+        {"k0 bbC0 C0q", -14, "k1 #G0 G0q"},
+        {"k0 xB15 B15q", 14, "k-1 bE15 E15q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody);
@@ -223,7 +223,7 @@ TEST_F(StaffTest, TransposeOfTheEmptyMelodyLeavesItEmpty)
 
 TEST_F(StaffTest, TransposeDropsTheRangeAndRedrawsFromTheStart)
 {
-    load("K0 qC5 | qD5 | qE5");
+    load("k0 C5q | D5q | E5q");
     ++staff;
     staff.setRange(0, 1);
     staff.invertRange();

@@ -5,11 +5,11 @@
 # then an FFT of the three-minute tune and of a scale of whole notes from
 # C2 to B7: the strongest component that is no harmonic of its tone, and the
 # joins between tones (lowest level near a join, energy above 21 kHz, where
-# the tones have none).  Usage: scripts/measure-paper-sound.sh [BUILD_DIR]
+# the tones have none).  Usage: tools/measure/measure-paper-sound.sh [BUILD_DIR]
 # The files go to a temporary folder on the disk (TMPDIR): a sound file is
 # written through the safe save, whose fsync is part of the figure.
 set -e
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 mzk=$(realpath "${1:-build}")/bin/mzk
 [ -x "$mzk" ] || { echo "no $mzk: build mzk first" >&2; exit 1; }
 work=$(mktemp -d)

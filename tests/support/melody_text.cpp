@@ -1,4 +1,4 @@
-#include "tests/score/chain_text.h"
+#include "tests/support/melody_text.h"
 
 #include <cstdio>
 #include <cctype>
@@ -11,7 +11,7 @@ static const char valueLetters[] = "whqestxo";
 
 static void bad(const std::string& tok)
 {
-    std::fprintf(stderr, "chainOf: cannot read \"%s\"\n", tok.c_str());
+    std::fprintf(stderr, "melody text: cannot read \"%s\"\n", tok.c_str());
     std::abort();
 }
 
@@ -47,8 +47,10 @@ static bool readHeight(const std::string& tok, size_t& i, pitchEnum& p, unsigned
     return oct < 16;
 }
 
-static musicItem* itemOf(const std::string& tok)
+musicItem* itemOf(const std::string& tok)
 {
+    if (tok.empty())
+        bad(tok);
     size_t i = 0;
     timeExpEnum te;
     unsigned dots, oct;
@@ -130,58 +132,78 @@ static std::string valueText(unsigned te, unsigned dots)
     return s;
 }
 
+std::string tokenOf(musicItem* p)
+{
+    std::string out;
+    switch (p->type()) {
+    case Trest: {
+        restObj* r = static_cast<restObj*>(p);
+        out += 'R';
+        out += valueText(r->time_exp, r->dots);
+        break;
+    }
+    case Tnote: {
+        noteObj* n = static_cast<noteObj*>(p);
+        out += heightText(n->pitch, n->octave);
+        out += valueText(n->time_exp, n->dots);
+        break;
+    }
+    case Ttime: {
+        timeChangeObj* t = static_cast<timeChangeObj*>(p);
+        out += std::to_string(t->bpm);
+        out += '/';
+        out += std::to_string(t->nwb);
+        break;
+    }
+    case Tkey:
+        out += 'k';
+        out += std::to_string((int)static_cast<keyChangeObj*>(p)->sharps);
+        break;
+    case Tacc: {
+        accidentalObj* a = static_cast<accidentalObj*>(p);
+        static const char* const accText[5] = {"bb", "b", "n", "#", "x"};
+        out += a->acc < 5 ? accText[a->acc] : "?";
+        out += heightText(a->pitch, a->octave);
+        break;
+    }
+    case Tbar: {
+        unsigned t = static_cast<barLineObj*>(p)->thick;
+        out += '|';
+        if (t)
+            out += std::to_string(t);
+        break;
+    }
+    case Ttie:
+        out += "~";
+        break;
+    default:
+        out += "?";
+    }
+    return out;
+}
+
 std::string textOf(musicItem* first)
 {
     std::string out;
     for (musicItem* p = first; p; p = p->next()) {
         if (!out.empty())
             out += ' ';
-        switch (p->type()) {
-        case Trest: {
-            restObj* r = static_cast<restObj*>(p);
-            out += 'R';
-            out += valueText(r->time_exp, r->dots);
-            break;
-        }
-        case Tnote: {
-            noteObj* n = static_cast<noteObj*>(p);
-            out += heightText(n->pitch, n->octave);
-            out += valueText(n->time_exp, n->dots);
-            break;
-        }
-        case Ttime: {
-            timeChangeObj* t = static_cast<timeChangeObj*>(p);
-            out += std::to_string(t->bpm);
-            out += '/';
-            out += std::to_string(t->nwb);
-            break;
-        }
-        case Tkey:
-            out += 'k';
-            out += std::to_string((int)static_cast<keyChangeObj*>(p)->sharps);
-            break;
-        case Tacc: {
-            accidentalObj* a = static_cast<accidentalObj*>(p);
-            static const char* const accText[5] = {"bb", "b", "n", "#", "x"};
-            out += a->acc < 5 ? accText[a->acc] : "?";
-            out += heightText(a->pitch, a->octave);
-            break;
-        }
-        case Tbar: {
-            unsigned t = static_cast<barLineObj*>(p)->thick;
-            out += '|';
-            if (t)
-                out += std::to_string(t);
-            break;
-        }
-        case Ttie:
-            out += "~";
-            break;
-        default:
-            out += "?";
-        }
+        out += tokenOf(p);
     }
     return out;
+}
+
+bool barsLinked(musicItem* first)
+{
+    musicItem* last = first;
+    for (musicItem* m = first; m; m = m->next()) {
+        if (m->type() == Tbar) {
+            if (static_cast<barLineObj*>(m)->prev != last)
+                return false;
+            last = m;
+        }
+    }
+    return true;
 }
 
 std::string chainFault(musicItem* first, const unsigned* numNotes)

@@ -11,7 +11,7 @@
 
 #include "interchange/formats.h"
 #include "score/melody_reader.h"
-#include "tests/staff/melody.h"
+#include "tests/support/melody_text.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using chain = std::unique_ptr<musicItem>;
 
 std::string exported(const char* ext, const std::string& m, exportOptsObj o = {})
 {
-    chain c(melody::make(m));
+    chain c(chainOf(m));
     const formatObj* f = formatOf(ext);
     EXPECT_NE(f, nullptr) << ext;
     std::string out, notes;
@@ -38,7 +38,7 @@ std::string imported(const char* ext, const std::string& bytes, importResultObj*
         *keep = r;
         keep->first = nullptr;
     }
-    return s ? "unreadable" : melody::text(c.get());
+    return s ? "unreadable" : textOf(c.get());
 }
 
 // What sounds, in f256: one entry per note, tied runs merged, one per run
@@ -116,14 +116,14 @@ TEST(Formats, ChosenByExtensionInAnyCase)
 // Melodies as automatic barring leaves them, each ending in a bar line of a
 // style every format states.
 const char* const spelledTunes[] = {
-    "K2 T3/4 qF4 qA4 #A4 qA4 | h.C5 ~ | qC5 eD5 eE5 |6",
-    "K-3 T4/4 q.E5 eD5 =E5 hE5 | rq &&B4 qB4 ~ qB4 rq |2 K0 T6/8 e.G4 sA4 eB4 q.C5 |3 q..A3 sB3 eC4 eD4 |6",
+    "k2 3/4 F4q A4q #A4 A4q | C5h. ~ | C5q D5e E5e |6",
+    "k-3 4/4 E5q. D5e nE5 E5h | Rq bbB4 B4q ~ B4q Rq |2 k0 6/8 G4e. A4s B4e C5q. |3 A3q.. B3s C4e D4e |6",
     // The tie carries the sharp over the bar line; the F after it is natural.
-    "K0 T4/4 h.C5 #F4 qF4 ~ | qF4 qF4 hF4 |6",
+    "k0 4/4 C5h. #F4 F4q ~ | F4q F4q F4h |6",
     // A sign the key already gives, shown all the same.
-    "K2 T2/4 #F5 qF5 qG5 | ##C5 qC5 &B4 eB4 =B4 eB4 |6",
-    "K-7 T1/4 sC5 sD5 tE5 tF5 xG5 xA5 xB5 xC6 | rs. rt x.C6 x.D6 rx rs |6",
-    "K7 T3/8 e.B3 sC4 eD4 | rq. |6",
+    "k2 2/4 #F5 F5q G5q | xC5 C5q bB4 B4e nB4 B4e |6",
+    "k-7 1/4 C5s D5s E5t F5t G5x A5x B5x C6x | Rs. Rt C6x. D6x. Rx Rs |6",
+    "k7 3/8 B3e. C4s D4e | Rq. |6",
 };
 
 TEST(RoundTrip, SpellingSurvivesMusicXmlAndAbc)
@@ -144,9 +144,9 @@ TEST(RoundTrip, MusicXmlKeepsHowTheMelodyEnds)
     // Without a closing bar line, with a plain one, without key and time.
     // Bar lines at the head and in a row, a time signature only after the
     // first bar.
-    for (const char* m : {"K0 T2/4 qC5 qD5 | qE5", "K0 T2/4 qC5 qD5 | qE5 qF5 |", "qC5 qD5 qE5 qF5 | qG5",
-                          "K0 T2/4 qC5 qD5 | |2 qE5 qF5 |7 |1", "| |3 K2 qC5 qD5 qE5 qF5 | | qG5",
-                          "qC5 qD5 qE5 qF5 | T3/4 qG5 qA5 qB5 |"}) {
+    for (const char* m : {"k0 2/4 C5q D5q | E5q", "k0 2/4 C5q D5q | E5q F5q |", "C5q D5q E5q F5q | G5q",
+                          "k0 2/4 C5q D5q | |2 E5q F5q |7 |1", "| |3 k2 C5q D5q E5q F5q | | G5q",
+                          "C5q D5q E5q F5q | 3/4 G5q A5q B5q |"}) {
         SCOPED_TRACE(m);
         EXPECT_EQ(imported(".musicxml", exported(".musicxml", m)), m);
     }
@@ -156,7 +156,7 @@ TEST(RoundTrip, MidiKeepsPitchesAndLengths)
 {
     for (const char* m : spelledTunes) {
         SCOPED_TRACE(m);
-        chain c(melody::make(m));
+        chain c(chainOf(m));
         importResultObj r;
         std::string bytes = exported(".mid", m);
         ASSERT_EQ(readMidi(bytes, r), 0);
@@ -169,7 +169,7 @@ TEST(RoundTrip, MidiKeepsPitchesAndLengths)
     exportOptsObj o;
     o.tempo = 90;
     importResultObj r;
-    std::string bytes = exported(".mid", "K0 T6/8 eC5 eD5 eE5", o);
+    std::string bytes = exported(".mid", "k0 6/8 C5e D5e E5e", o);
     ASSERT_EQ(readMidi(bytes, r), 0);
     delete r.first;
     EXPECT_EQ(r.tempo, 90u);
@@ -179,8 +179,8 @@ TEST(Import, MidiIsSpelledForTheKey)
 {
     // C major, then F major and D major: the black keys as sharps, then
     // flats, then sharps; a natural where the bar needs one.
-    const char* m = "K0 T4/4 #C5 qC5 #D5 qD5 =C5 qC5 #A4 qA4 | K-1 &A4 qA4 &D5 qD5 qB4 =B4 qB4 | "
-                    "K2 qF5 =F5 qF5 #F5 qF5 #A4 qA4 |";
+    const char* m = "k0 4/4 #C5 C5q #D5 D5q nC5 C5q #A4 A4q | k-1 bA4 A4q bD5 D5q B4q nB4 B4q | "
+                    "k2 F5q nF5 F5q #F5 F5q #A4 A4q |";
     EXPECT_EQ(imported(".mid", exported(".mid", m)), m);
 }
 
@@ -220,7 +220,7 @@ TEST(Import, MusicXmlTakesTheTopNoteOfTheFirstVoice)
     std::string got = imported(".musicxml", xmlScore(m, "<part id=\"P2\"></part>"), &r);
     // Each value of the triplet ends at the nearest 128th: 22, 20 and 22
     // 256ths, and the bar stays whole.
-    EXPECT_EQ(got, "K0 T2/4 qE5 qG4 | sC5 ~ x.C5 sD5 ~ xD5 sE5 ~ x.E5 qF5 |");
+    EXPECT_EQ(got, "k0 2/4 E5q G4q | C5s ~ C5x. D5s ~ D5x E5s ~ E5x. F5q |");
     EXPECT_EQ(r.counts.chordNotes, 2u);
     EXPECT_EQ(r.counts.voices, 1u);
     EXPECT_EQ(r.counts.graces, 1u);
@@ -239,8 +239,8 @@ TEST(Import, AbcSkipsWhatALineCannotHold)
                       "V:2\nC8 |\nV:1\nd>e f<g a2 g2 |]\n\nX:8\nK:C\nC\n";
     importResultObj r;
     std::string got = imported(".abc", abc, &r);
-    EXPECT_EQ(got, "K1 T4/4 qG4 qB4 qB4 qC5 | sD5 ~ x.D5 sE5 ~ xE5 sD5 ~ x.D5 qC5 rh | "
-                   "e.D5 sE5 sF5 e.G5 qA5 qG5 |6");
+    EXPECT_EQ(got, "k1 4/4 G4q B4q B4q C5q | D5s ~ D5x. E5s ~ E5x D5s ~ D5x. C5q Rh | "
+                   "D5e. E5s F5s G5e. A5q G5q |6");
     EXPECT_EQ(r.counts.chordNotes, 2u);
     EXPECT_EQ(r.counts.graces, 1u);
     EXPECT_EQ(r.counts.tuplets, 3u);
@@ -280,7 +280,7 @@ TEST(Import, MidiTakesTheTopNoteAndRoundsLengths)
                         0, 0x90, 74, 90, 93, 74, 0, 3, 76, 90, 96, 76, 0, 0, 0xff, 0x2f, 0});
     importResultObj r;
     std::string got = imported(".mid", smf(t), &r);
-    EXPECT_EQ(got, "K0 T4/4 qE5 qA4 qD5 qE5 |");
+    EXPECT_EQ(got, "k0 4/4 E5q A4q D5q E5q |");
     EXPECT_EQ(r.counts.chordNotes, 2u);
     EXPECT_EQ(r.counts.other, 1u);
     EXPECT_EQ(r.tempo, 0u);
@@ -334,7 +334,7 @@ TEST(Import, AccidentalsAreWeighedAgainstTheMelodysBars)
         std::string b = c.bytes;
         ASSERT_EQ(formatOf(c.ext)->read(b, r), 0);
         chain m(r.first);
-        EXPECT_EQ(sounding(m.get()), c.sounds) << melody::text(m.get());
+        EXPECT_EQ(sounding(m.get()), c.sounds) << textOf(m.get());
     }
 }
 
@@ -360,7 +360,7 @@ TEST(Import, OddLengthsOverABarLineKeepTheirTime)
         std::string b = c.bytes;
         std::string told = messagesOf([&] { ASSERT_EQ(formatOf(c.ext)->read(b, r), 0); });
         chain m(r.first);
-        EXPECT_EQ(sounding(m.get()), c.sounds) << melody::text(m.get());
+        EXPECT_EQ(sounding(m.get()), c.sounds) << textOf(m.get());
         EXPECT_EQ(told, "");
         EXPECT_EQ(r.counts.lengths, 0u);
     }
@@ -384,16 +384,16 @@ TEST(Import, MusicXmlTimeComesFromDurationsBackupAndForward)
         const char* melody;
         unsigned voices;
     } cases[] = {
-        {"a duration that is not the type's", note("C", 4, "quarter") + note("D", 2, "half"), "T3/4 hC5 qD5 |", 0},
+        {"a duration that is not the type's", note("C", 4, "quarter") + note("D", 2, "half"), "3/4 C5h D5q |", 0},
         {"a measure rest of type whole in 3/4",
-         "<note><rest measure=\"yes\"/><duration>6</duration><type>whole</type></note>", "T3/4 rh. |", 0},
+         "<note><rest measure=\"yes\"/><duration>6</duration><type>whole</type></note>", "3/4 Rh. |", 0},
         {"a second layer after a backup, with no voice element", note("C", 2, "quarter") + note("D", 4, "half") +
              move("backup", 6) + note("A", 6, "half"),
-         "T3/4 qC5 hD5 |", 1},
+         "3/4 C5q D5h |", 1},
         {"a forward in the line is a rest", note("C", 2, "quarter") + move("forward", 2) + note("E", 2, "quarter"),
-         "T3/4 qC5 rq qE5 |", 0},
+         "3/4 C5q Rq E5q |", 0},
         {"the line ends before another voice: a rest to the end of the measure",
-         note("C", 2, "quarter", "1") + move("backup", 2) + note("G", 6, "half", "2"), "T3/4 qC5 rh |", 1},
+         note("C", 2, "quarter", "1") + move("backup", 2) + note("G", 6, "half", "2"), "3/4 C5q Rh |", 1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -564,7 +564,7 @@ TEST(Export, TimeSignaturesAFormatCannotStateAreWrittenAsTheNearest)
 {
     for (const char* ext : {".mid", ".musicxml", ".abc", ".ly"}) {
         SCOPED_TRACE(ext);
-        chain c(melody::make("K0 T3/5 qC5 qD5"));
+        chain c(chainOf("k0 3/5 C5q D5q"));
         std::string out, notes;
         ASSERT_EQ(formatOf(ext)->write(c.get(), exportOptsObj{}, out, notes), 0);
         EXPECT_EQ(notes, "time 3/5 written as 3/4\n");
