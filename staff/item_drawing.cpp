@@ -7,7 +7,6 @@
 #include "staff/item_drawing.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "toolkit/icons.h"
@@ -117,49 +116,11 @@ void showAcc(unsigned x, accEnum acc, pitchEnum p, unsigned o)
 }
 
 // ---------------------------------------------------------------------------
-// sCapture
-
-sCapture::sCapture(unsigned w, unsigned h)
-    : size(0), width(w - 1), height(h - 1), data(nullptr), x(0), y(0)
-{
-    size = imagesize(0, 0, w - 1, h - 1);
-    data = std::malloc(size);
-}
-
-sCapture::sCapture(int x1, int y1, int x2, int y2)
-    : size(0), width(x2 - x1), height(y2 - y1), data(nullptr), x(x1), y(y1)
-{
-    size = imagesize(x1, y1, x2, y2);
-    data = std::malloc(size);
-}
-
-sCapture::~sCapture() { std::free(data); }
-
-void sCapture::capture(int x1, int y1)
-{
-    x = x1;
-    y = y1;
-    capture();
-}
-
-void sCapture::capture()
-{
-    if (data)
-        getimage(short(x), short(y), short(x) + width, short(y) + height, data);
-}
-
-void sCapture::replace()
-{
-    if (data)
-        putimage(short(x), short(y), data, COPY_PUT);
-}
-
-// ---------------------------------------------------------------------------
 // The items, by kind
 
 namespace {
 
-void drawRest(restObj* r, unsigned& x, sCapture* bCap)
+void drawRest(restObj* r, unsigned& x, savedArea* bCap)
 {
     unsigned d = drawnValue(r->time_exp);
     unsigned n = r->dots;
@@ -178,7 +139,7 @@ void drawRest(restObj* r, unsigned& x, sCapture* bCap)
     }
 }
 
-void drawNote(noteObj* m, unsigned& x, sCapture* bCap)
+void drawNote(noteObj* m, unsigned& x, savedArea* bCap)
 {
     unsigned d = drawnValue(m->time_exp);
     unsigned n = m->dots;
@@ -286,7 +247,7 @@ void drawBar(barLineObj* m, unsigned& x)
 
 void (*itemDrawn)(musicItem* m, unsigned x) = nullptr;
 
-void drawItem(musicItem* m, unsigned& x, int keyBefore, sCapture* preview)
+void drawItem(musicItem* m, unsigned& x, int keyBefore, savedArea* preview)
 {
     if (itemDrawn)
         itemDrawn(m, x);
