@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/desktop_title.h"
 #include "toolkit/icons.h"
@@ -11,6 +13,7 @@
 #include "app/unsaved_work.h"
 #include "app/keyboard_entry.h"
 #include "app/mouse_tools.h"
+#include "app/tune_list.h"
 #include "app/undo.h"
 #include "dialogs/m_select.h"
 #include "print/print_tune.h"
@@ -22,6 +25,7 @@
 #include "playback/sound_file.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
+#include "toolkit/file_box.h"
 #include "toolkit/message_box.h"
 #include "toolkit/mouse.h"
 #include "toolkit/popout_menu.h"
@@ -31,7 +35,7 @@
 #define VERIFY_MODULE "MUS_MAIN"
 
 musicItem* clipboard = nullptr;
-char filename[26] = "TUNE00.MZK";
+std::string filename = "TUNE00.MZK";
 char checkMouse = 0;
 
 namespace {
@@ -177,15 +181,9 @@ int saveTune(const char* name)
     return saveMelody(name, staff.getFirst());
 }
 
-// Whether a saved file gives the melody back when it is opened: only then
-// does saving it count as keeping the melody (an engraving or a sound file
-// is an export, and the melody stays unsaved).
-int reopenable(const char* name)
+int isTuneFile(const char* name)
 {
-    if (soundFormatOf(name) != SOUND_NONE)
-        return 0;
-    const formatObj* f = formatOf(name);
-    return !f || f->read;
+    return soundFormatOf(name) == SOUND_NONE && !formatOf(name);
 }
 
 namespace {
@@ -196,10 +194,13 @@ int fileCommand(unsigned code)
     case CMD_OPEN:
         if (!keepAskSave())
             break;
-        if (G_edit(filename, 25, "Enter load filename:") != 13)
-            break;
+        {
+            std::vector<std::string> here = openableFiles(".");
+            if (G_fileName(filename, "Enter load filename:", &here) != 13)
+                break;
+        }
         addTuneExtension(filename);
-        openTune(filename);
+        openTune(filename.c_str());
         break;
     case CMD_NEW:
         if (!staff.getFirst())
@@ -223,16 +224,17 @@ int fileCommand(unsigned code)
     case CMD_SAVE:
         if (!staff.getFirst())
             break;
-        if (G_edit(filename, 25, "Enter save filename:") != 13)
+        if (G_fileName(filename, "Enter save filename:", nullptr) != 13)
             break;
         addTuneExtension(filename);
-        if (!keepMayReplace(filename))
+        if (!keepMayReplace(filename.c_str()))
             break;
-        if (saveTune(filename)) {
+        // An export leaves the melody's own file and its state alone.
+        if (saveTune(filename.c_str())) {
             G_message("Unable to save file.");
-        } else if (reopenable(filename)) {
-            keepSaved(filename);
-            deskNamed(filename);
+        } else if (isTuneFile(filename.c_str())) {
+            keepSaved(filename.c_str());
+            deskNamed(filename.c_str());
         }
         break;
     case CMD_CHDIR: {
@@ -426,10 +428,11 @@ void notationCommand(unsigned code)
 
 } // namespace
 
-void addTuneExtension(char* name)
+void addTuneExtension(std::string& name)
 {
-    if (!std::strchr(name, '.') && std::strlen(name) < 22)
-        std::strcat(name, ".MZK");
+    std::size_t slash = name.find_last_of('/');
+    if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+        name += ".MZK";
 }
 
 char menuHandler(unsigned code)

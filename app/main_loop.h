@@ -3,12 +3,14 @@
 #ifndef APP_MAIN_LOOP_H
 #define APP_MAIN_LOOP_H
 
+#include <string>
+
 #include "toolkit/pulldown_menu.h"
 
 class musicItem;
 
 extern musicItem* clipboard;   // first item of the clipboard chain, or null
-extern char filename[26];      // the last tune file name typed
+extern std::string filename;   // the last file name typed, a whole path
 extern char checkMouse;        // serve the pointer's position at once, without a new press
 extern paneObj pane0, pane1, pane2, pane3, pane4, pane5;
 extern menuBarObj mainPullMenu;
@@ -41,11 +43,13 @@ int openTune(const char* name);
 // other program's format): 0 saved, 1 not.
 int saveTune(const char* name);
 
-// Whether the file name's format gives the melody back when opened, so that
-// saving to it keeps the melody (an engraving or a sound file does not).
-int reopenable(const char* name);
+// Whether a name is a tune file's: saving to it keeps the melody as its
+// own file.  Saving in another program's format (MIDI, MusicXML, ABC,
+// LilyPond) or as sound is an export, which leaves the melody's own file,
+// its name and its unsaved state as they were.
+int isTuneFile(const char* name);
 
-// Adds ".MZK" to a name without a dot that is shorter than 22 characters.
-void addTuneExtension(char* name);
+// Adds ".MZK" to a name whose last part has no dot, however long.
+void addTuneExtension(std::string& name);
 
 #endif
