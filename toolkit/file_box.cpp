@@ -125,6 +125,19 @@ struct fileBox {
             top = 0;
     }
 
+    // The region under the pointer when the left button was pressed since
+    // the last look, else -1.
+    // (The press's own place: the pointer may have moved on since.)
+    static int pressX;
+    static int pressed(regionList& regions)
+    {
+        mStat_t* ms = mouse.getPress(0);
+        if (ms->numPress == 0)
+            return -1;
+        pressX = ms->x;
+        return regions(ms->x, ms->y);
+    }
+
     // Blinks the cursor until a key or a press on one of the regions; the
     // key (converted as every box does) or 0, and the region in handle.
     int wait(regionList& regions, int& handle)
@@ -138,18 +151,19 @@ struct fileBox {
             mouse.hide();
             line(cx1, cy, cx2, cy);
             mouse.show();
-            if (mouse.getPress(0)->numPress) {
-                mStat_t* ms = mouse.getPos();
-                handle = regions(ms->x, ms->y);
-                if (handle > 0)
-                    break;
-            }
-            if (bioskey(1)) {
+            handle = pressed(regions);
+            if (bioskey(1))
                 answer = bioskey(0);
+            if (answer || handle > 0)
                 break;
-            }
             delay(50);
+            if (bioskey(1))
+                answer = bioskey(0);
+            if (answer)
+                break;
         }
+        if (answer)
+            handle = -1;     // a key overrides a press of the same pass
         setcolor(F_COLOR);
         mouse.hide();
         line(cx1, cy, cx2, cy);
@@ -159,6 +173,8 @@ struct fileBox {
         return answer ? keyAnswer(answer) : 0;
     }
 };
+
+int fileBox::pressX = 0;
 
 } // namespace
 
@@ -216,8 +232,8 @@ int G_fileName(std::string& name, const char* prompt, const std::vector<std::str
 
     int answer = 0;
     while (!answer) {
-        int handle = -1;
-        int key = box.wait(regions, handle);
+        int handle = fileBox::pressed(regions);
+        int key = handle > 0 ? 0 : box.wait(regions, handle);
         mouse.hide();
         if (handle == H_OK || key == 13) {
             answer = 13;
@@ -226,8 +242,7 @@ int G_fileName(std::string& name, const char* prompt, const std::vector<std::str
         } else if (key >= 0x3B00 && key <= 0x4400) {
             answer = key;
         } else if (handle == H_FIELD) {
-            mStat_t* ms = mouse.getPos();
-            int c = (ms->x - box.tx) / 8;
+            int c = (fileBox::pressX - box.tx) / 8;
             box.field.place(c < 0 ? 0 : (unsigned)c);
             box.drawField();
         } else if (handle == H_UP || handle == H_DOWN) {

@@ -138,6 +138,7 @@ TEST(Files, FailuresShowAMessageAndChangeNothing)
         {menu(1, 3) + entry("/no/such/folder"), "TUNE00.MZK"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
         EditorRun r = runEditor(threeNotes() + "shot before\n" + c.command + "shot box\n" + yes + "shot after\n");
         EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4");
         EXPECT_EQ(r["filename"], c.filename);
