@@ -12,8 +12,9 @@
 
 namespace {
 
-// The entry box's colours: frame outline, panel, text and prompt.
-const unsigned char B_COLOR = BLACK, F_COLOR = BLUE, T_COLOR = LIGHTCYAN, P_COLOR = LIGHTBLUE;
+// The entry box's colours: text, panel and its fill pattern, frame outline
+// and prompt, read when the box opens.
+unsigned char T_COLOR, F_COLOR, F_STYLE, B_COLOR, P_COLOR;
 
 enum { H_OK = 1, H_CANCEL = 2, H_UP = 3, H_DOWN = 4, H_FIELD = 5, H_ROW = 10 };
 enum { KEY_UP = 0x4800, KEY_DOWN = 0x5000 };
@@ -180,6 +181,12 @@ int fileBox::pressX = 0;
 
 int G_fileName(std::string& name, const char* prompt, const std::vector<std::string>* list)
 {
+    boxColors c = G_colors();
+    T_COLOR = c.text;
+    F_COLOR = c.fill;
+    F_STYLE = c.fillStyle;
+    B_COLOR = c.border;
+    P_COLOR = c.prompt;
     fileBox box(name, list);
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     int w = prompt ? textwidth(prompt) : 0;
@@ -201,7 +208,7 @@ int G_fileName(std::string& name, const char* prompt, const std::vector<std::str
     mouse.hide();
     std::optional<capBG> bg;
     bg.emplace(x, FILE_BOX_TOP, x + w, bottom);
-    paintWindow(x, FILE_BOX_TOP, x + w, bottom, 10, B_COLOR, SOLID_FILL, F_COLOR);
+    paintWindow(x, FILE_BOX_TOP, x + w, bottom, 10, B_COLOR, F_STYLE, F_COLOR);
     button(x + 8, buttons, x + 32, buttons + 13, "Ok", x + 12, regions, H_OK);
     button(x + 40, buttons, x + 96, buttons + 13, "Cancel", x + 44, regions, H_CANCEL);
     regions.add(box.tx, box.y, box.tx + 8 * (int)box.field.cells + 7, box.y + 9, H_FIELD);
