@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names that Open... offers: the tune files (".MZK", any case) and the
 // files of the formats it reads, in a folder.
 #ifndef APP_TUNE_LIST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The box in which Open and Save take a file name: a field that holds a
 // whole path (the offered name selected, the text scrolling in the field),
 // and for Open a list of names to pick from with the mouse or the arrows.

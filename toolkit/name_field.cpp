@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/name_field.h"
 
 nameField::nameField(const std::string& offered, unsigned c)

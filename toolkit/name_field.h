@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of a file-name box: a whole path, of any length, of which the box
 // shows a window of a few characters that follows the cursor.  The name the
 // box offers starts selected, so that typing replaces it; the arrows and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the text of one row of the screen back by the 8 x 8 font's glyphs:
 // what a box says, for tests that check its words.  Characters drawn in fg
 // read as themselves; characters cut out of a cell of fg (drawn in bg on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-name box of Open and Save: a whole path in a field that scrolls,
 // the offered name selected, and Open's list of names.
 #include <gtest/gtest.h>
