@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/file_box.h"
 
-#include <optional>
-
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
 #include "toolkit/message_box.h"
 #include "toolkit/mouse.h"
 #include "toolkit/name_field.h"
 #include "toolkit/region.h"
+#include "toolkit/saved_area.h"
 #include "toolkit/window_frame.h"
 
 namespace {
@@ -18,7 +18,6 @@ namespace {
 unsigned char T_COLOR, F_COLOR, F_STYLE, B_COLOR, P_COLOR;
 
 enum { H_OK = 1, H_CANCEL = 2, H_UP = 3, H_DOWN = 4, H_FIELD = 5, H_ROW = 10 };
-enum { KEY_UP = 0x4800, KEY_DOWN = 0x5000 };
 
 int keyAnswer(int code)
 {
@@ -207,8 +206,8 @@ int G_fileName(std::string& name, const char* prompt, const std::vector<std::str
 
     regionList regions(5 + FILE_BOX_ROWS);
     mouse.hide();
-    std::optional<capBG> bg;
-    bg.emplace(x, FILE_BOX_TOP, x + w, bottom);
+    savedArea bg(x, FILE_BOX_TOP, x + w, bottom);
+    bg.capture();
     paintWindow(x, FILE_BOX_TOP, x + w, bottom, 10, B_COLOR, F_STYLE, F_COLOR);
     button(x + 8, buttons, x + 32, buttons + 13, "Ok", x + 12, regions, H_OK);
     button(x + 40, buttons, x + 96, buttons + 13, "Cancel", x + 44, regions, H_CANCEL);
@@ -243,11 +242,11 @@ int G_fileName(std::string& name, const char* prompt, const std::vector<std::str
         int handle = fileBox::pressed(regions);
         int key = handle > 0 ? 0 : box.wait(regions, handle);
         mouse.hide();
-        if (handle == H_OK || key == 13) {
+        if (handle == H_OK || key == (KEY_ENTER & 0xFF)) {
             answer = 13;
-        } else if (handle == H_CANCEL || key == 27) {
+        } else if (handle == H_CANCEL || key == (KEY_ESC & 0xFF)) {
             answer = 27;
-        } else if (key >= 0x3B00 && key <= 0x4400) {
+        } else if (key >= KEY_F1 && key <= KEY_F10) {
             answer = key;
         } else if (handle == H_FIELD) {
             int c = (fileBox::pressX - box.tx) / 8;
@@ -283,7 +282,7 @@ int G_fileName(std::string& name, const char* prompt, const std::vector<std::str
     }
     name = box.field.text;
     mouse.hide();
-    bg.reset();
+    bg.replace();
     mouse.show();
     return answer;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/name_field.h"
 
+#include "platform/key_codes.h"
+
 nameField::nameField(const std::string& offered, unsigned c)
     : pos(0), first(0), cells(c ? c : 1), selected(false), insert(true)
 {
@@ -51,8 +53,9 @@ void nameField::follow()
 
 int nameField::key(int code)
 {
-    enum { BACKSPACE = 8, CTRL_Y = 25, DEL = 0x5300, INS = 0x5200, LEFT = 0x4B00, RIGHT = 0x4D00, HOME = 0x4700,
-           END = 0x4F00 };
+    // The keys as the box reports them: a character, else the whole code.
+    enum { BACKSPACE = KEY_BACKSPACE & 0xFF, CTRL_Y = KEY_CTRL_Y & 0xFF, DEL = KEY_DEL, INS = KEY_INS, LEFT = KEY_LEFT,
+           RIGHT = KEY_RIGHT, HOME = KEY_HOME, END = KEY_END };
     switch (code) {
     case CTRL_Y:
         text.clear();
