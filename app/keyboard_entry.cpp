@@ -142,14 +142,6 @@ int eraseAt(unsigned idx)
     return reveal(idx) && staff.eraseAt(idx);
 }
 
-// What a placing tool does after each insertion.
-void afterInsert()
-{
-    checkTies(staff.getCur());
-    staff.numNotes = staff.getFirst() ? staff.getFirst()->numItems() : 0;
-    staff.autoBar(0);
-}
-
 // The staff's pitch range under the present clef (levels 32 to 0 of the
 // tools' area), as 7 x octave + letter - 1.
 int lowest() { return clefOffset() + 16; }

@@ -126,16 +126,14 @@ void removePreview(unsigned iconN, int x, int y, savedArea* bCap)
         staff.ledger(x - staff.getX() - 7, L, 1);
 }
 
-// After an item went in: drop ties that no longer join equal items, count
-// the melody again and let the automatic bar lines follow.
+} // namespace
+
 void afterInsert()
 {
     checkTies(staff.getCur());
     staff.numNotes = staff.getFirst() ? staff.getFirst()->numItems() : 0;
     staff.autoBar(0);
 }
-
-} // namespace
 
 void cursorTool(unsigned iconN)
 {

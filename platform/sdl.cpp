@@ -20,6 +20,7 @@
 
 #include "platform/core.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/scale.h"
@@ -150,7 +151,7 @@ struct Terminal {
         makeRaw();
         if (eof) {
             if (!keyWaiting())
-                keyPush(0x1C0D);   // input has ended: every wait for a key sees Enter
+                keyPush(KEY_ENTER);   // input has ended: every wait for a key sees Enter
             return;
         }
         pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -167,12 +168,12 @@ struct Terminal {
             if (c == 0x1B && i + 2 < n && buf[i + 1] == '[') {
                 unsigned short code = 0;
                 switch (buf[i + 2]) {
-                case 'A': code = 0x4800; break;
-                case 'B': code = 0x5000; break;
-                case 'C': code = 0x4D00; break;
-                case 'D': code = 0x4B00; break;
-                case 'H': code = 0x4700; break;
-                case 'F': code = 0x4F00; break;
+                case 'A': code = KEY_UP; break;
+                case 'B': code = KEY_DOWN; break;
+                case 'C': code = KEY_RIGHT; break;
+                case 'D': code = KEY_LEFT; break;
+                case 'H': code = KEY_HOME; break;
+                case 'F': code = KEY_END; break;
                 }
                 if (code) {
                     keyPush(code);
@@ -181,13 +182,13 @@ struct Terminal {
                 }
             }
             if (c == '\n' || c == '\r')
-                keyPush(0x1C0D);
+                keyPush(KEY_ENTER);
             else if (c == 0x1B)
-                keyPush(0x011B);
+                keyPush(KEY_ESC);
             else if (c == 0x7F || c == 0x08)
-                keyPush(0x0E08);
+                keyPush(KEY_BACKSPACE);
             else if (c == '\t')
-                keyPush(0x0F09);
+                keyPush(KEY_TAB);
             else if (c >= 1 && c <= 26)
                 keyPush((unsigned short)((scanOfChar((unsigned char)('a' + c - 1)) << 8) | c));
             else if (c >= 0x20 && c < 0x7F)

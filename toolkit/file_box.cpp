@@ -19,13 +19,6 @@ unsigned char T_COLOR, F_COLOR, F_STYLE, B_COLOR, P_COLOR;
 
 enum { H_OK = 1, H_CANCEL = 2, H_UP = 3, H_DOWN = 4, H_FIELD = 5, H_ROW = 10 };
 
-int keyAnswer(int code)
-{
-    if (code & 0xFF)
-        return (signed char)(code & 0xFF);
-    return code & 0xFFFF;
-}
-
 void button(int x1, int y1, int x2, int y2, const char* caption, int tx, regionList& regions, int handle)
 {
     setfillstyle(SOLID_FILL, WHITE);

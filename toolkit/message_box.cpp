@@ -26,14 +26,6 @@ const int BOX_TOP = 100;
 const int LINE_HEIGHT = 10;
 const size_t MAX_LINES = 8;
 
-// A key's answer: its character (signed) when it has one, else the whole code.
-int keyAnswer(int code)
-{
-    if (code & 0xFF)
-        return (signed char)(code & 0xFF);
-    return code & 0xFFFF;
-}
-
 void drawButtons(int x, int top, regionList& buttons)
 {
     setfillstyle(SOLID_FILL, WHITE);
@@ -87,6 +79,13 @@ void G_setcolors(char text_color, char border_color, char fill_color, char promp
 boxColors G_colors()
 {
     return boxColors{t_color, b_color, f_color, p_color, f_style};
+}
+
+int keyAnswer(int code)
+{
+    if (code & 0xFF)
+        return (signed char)(code & 0xFF);
+    return code & 0xFFFF;
 }
 
 int G_message(const char* message)

@@ -10,6 +10,10 @@
 // pressed.
 int G_message(const char* message);
 
+// A key's answer as the boxes give it: its character (signed) when it has
+// one, else the whole code (a scan code times 256).
+int keyAnswer(int code);
+
 // Edits buf (room for len characters and the zero) in place.  13 for Enter
 // or "Ok", 27 for Esc or "Cancel", a function key's code (3B00h to 4400h),
 // or -1 when the arguments are refused or the box would not fit.
