@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "fixture.h"
+#include "platform_fixture.h"
 #include "platform/core.h"
 #include "platform/devices.h"
 #include "platform/keymap.h"

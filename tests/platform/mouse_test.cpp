@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "platform_fixture.h"
 #include "platform/core.h"
 #include "platform/devices.h"
 #include "platform/mouse_driver.h"

@@ -10,7 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "tests/support/screen_text.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 #include "toolkit/file_box.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 #include "toolkit/message_box.h"
 
 namespace {
