@@ -16,16 +16,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# BENCH.MZK: 500 bars of four quarter notes and a plain bar line.
+/usr/bin/python3 "$here/tools/measure/long_tune.py" BENCH.MZK
 /usr/bin/python3 - <<'PY'
 import random
-# BENCH.MZK: 500 bars of four quarter notes and a plain bar line.
-notes = [1, 3, 5, 7]
-out = bytearray()
-for b in range(500):
-    for q in range(4):
-        out += bytes([2, 2, 0, notes[(b + q) % 4], 4 + b % 2])
-    out += bytes([6, 0])
-open("BENCH.MZK", "wb").write(out + bytes([0]))
 # THREE.MZK: 135 bars of quarter notes at random pitches, 179.82 s at 180.
 random.seed(3)
 out = bytearray()
