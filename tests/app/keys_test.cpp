@@ -252,7 +252,7 @@ TEST(Keys, TypedMelodySavesAndDumps)
     // mzk tool reads it.
     EditorRun r = runEditor(keys("c d + e . 4 f t f 0 |") + menu(1, 2) + "key Ctrl+Y\ntype TYPED\nkey Enter\n");
     ASSERT_EQ(r["melody"], "C4q #D4 D4q E4q. F4e ~ | F4e Re |");
-    std::string cmd = std::string(MZK_BIN) + " dump " + r.dir + "/TYPED.MZK";
+    std::string cmd = std::string(MZK_TOOL) + " dump " + r.dir + "/TYPED.MZK";
     std::FILE* p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;
