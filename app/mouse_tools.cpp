@@ -160,7 +160,7 @@ void cursorTool(unsigned iconN)
         int quit = waitPress(x, y, [&](int px, int py) {
             // The indicator's tick can reach into the area a low preview
             // saves: it goes first, so that no saved background holds it.
-            indWhich(static_cast<unsigned>(-1));
+            indicatorAtX(static_cast<unsigned>(-1));
             if (oldIn) {
                 if (eraser)
                     mouse.setCursor(dCursor, 8, 8);
@@ -173,9 +173,9 @@ void cursorTool(unsigned iconN)
             if (in) {
                 if (!eraser)
                     showPreview(iconN, px, py, bCap);
-                indWhich(static_cast<unsigned>(px));
+                indicatorAtX(static_cast<unsigned>(px));
             } else {
-                indWhich(static_cast<unsigned>(-1));
+                indicatorAtX(static_cast<unsigned>(-1));
             }
             oldx = px;
             oldy = py;
@@ -183,7 +183,7 @@ void cursorTool(unsigned iconN)
         });
 
         mouse.hide();
-        indWhich(static_cast<unsigned>(-1));
+        indicatorAtX(static_cast<unsigned>(-1));
         // The preview goes from where it was drawn, even when the press was
         // recorded somewhere else.
         if (oldIn && !eraser)
@@ -252,10 +252,10 @@ musicItem* windowItem(unsigned char i)
 int pickItem(int& x, int& y)
 {
     int quit = waitPress(x, y, [](int px, int py) {
-        indWhich(inArea(px, py) ? static_cast<unsigned>(px) : static_cast<unsigned>(-1));
+        indicatorAtX(inArea(px, py) ? static_cast<unsigned>(px) : static_cast<unsigned>(-1));
     });
     mouse.hide();
-    indWhich(static_cast<unsigned>(-1));
+    indicatorAtX(static_cast<unsigned>(-1));
     mouse.show();
     return quit;
 }
