@@ -19,6 +19,14 @@ int keyAnswer(int code);
 // or -1 when the arguments are refused or the box would not fit.
 int G_edit(char* buf, unsigned char len, const char* prompt);
 
+// Blinks the boxes' text cursor, 8 pixels wide from (x, y), in colours on
+// and off (thick in insert mode) until a key is waiting or press(regions)
+// names a region (> 0).  Returns the key's code, or 0 when a press ended it;
+// handle is the region pressed, -1 when a key came (a key overrides a press
+// of the same pass).  The line is left in off, the colour set to on.
+int blinkCursor(int x, int y, bool thick, unsigned char on, unsigned char off,
+                int (*press)(regionList&), regionList& regions, int& handle);
+
 // Blinks the cursor under column p of a text at (x, y) until a key or a
 // button of the list answers; returns that answer.
 int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionList& buttons);
