@@ -284,18 +284,6 @@ int recover(const leftCopy& c)
 
 } // namespace
 
-const char* keepStateDir()
-{
-    static std::string d;
-    d = stateDir();
-    return d.c_str();
-}
-
-const char* keepCopyPath()
-{
-    return K().copyWritten ? K().copy.c_str() : "";
-}
-
 int keepWriteCopy()
 {
     undoCheckpoint();

@@ -7,7 +7,6 @@
 namespace {
 
 std::string title;
-int iconW = 0;
 
 } // namespace
 
@@ -26,13 +25,7 @@ void window_icon(const unsigned char* rgba, int w, int h)
 {
     if (!rgba || w <= 0 || h <= 0)
         return;
-    iconW = w;
     plat::backend()->setIcon(rgba, w, h);
-}
-
-int window_icon_size()
-{
-    return iconW;
 }
 
 void window_show()
