@@ -1,12 +1,13 @@
 // MusicXML 4.0 partwise, one part: written from the melody's reading, and
 // read as the first voice of the first part.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <sstream>
 
-#include <pugixml.hpp>
+#include <libxml/xmlreader.h>
 
 #include "interchange/build.h"
 
@@ -405,12 +406,62 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
 
 namespace {
 
-long attrInt(const pugi::xml_node& n, const char* child, long def)
+// An element of the piece of the document in hand (one child of a measure,
+// or the identification): what the reading asks of it.  Text and
+// attributes are "" where there are none.
+class xmlElem {
+public:
+    xmlElem(xmlNodePtr node = nullptr) : n(node) {}
+    explicit operator bool() const { return n; }
+    const char* name() const { return n ? (const char*)n->name : ""; }
+    xmlElem firstChild() const { return n ? element(n->children, nullptr) : xmlElem(); }
+    xmlElem next() const { return n ? element(n->next, nullptr) : xmlElem(); }
+    xmlElem child(const char* name) const { return n ? element(n->children, name) : xmlElem(); }
+    xmlElem next(const char* name) const { return n ? element(n->next, name) : xmlElem(); }
+    // The element's first text.
+    const char* text() const
+    {
+        for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
+            if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+                return (const char*)c->content;
+        return "";
+    }
+    const char* childText(const char* name) const { return child(name).text(); }
+    bool has(const char* attr) const { return find(attr); }
+    const char* attr(const char* name) const
+    {
+        xmlAttrPtr a = find(name);
+        for (xmlNodePtr c = a ? a->children : nullptr; c; c = c->next)
+            if (c->type == XML_TEXT_NODE && c->content)
+                return (const char*)c->content;
+        return "";
+    }
+
+private:
+    static xmlElem element(xmlNodePtr c, const char* name)
+    {
+        for (; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && (!name || !std::strcmp((const char*)c->name, name)))
+                return xmlElem(c);
+        return xmlElem();
+    }
+    xmlAttrPtr find(const char* name) const
+    {
+        if (n && n->type == XML_ELEMENT_NODE)
+            for (xmlAttrPtr a = n->properties; a; a = a->next)
+                if (!std::strcmp((const char*)a->name, name))
+                    return a;
+        return nullptr;
+    }
+    xmlNodePtr n;
+};
+
+long attrInt(const xmlElem& n, const char* child, long def)
 {
-    pugi::xml_node c = n.child(child);
+    xmlElem c = n.child(child);
     if (!c)
         return def;
-    const char* t = c.child_value();
+    const char* t = c.text();
     char* end = nullptr;
     double v = std::strtod(t, &end);
     if (end == t || !std::isfinite(v) || v < -1e9 || v > 1e9)
@@ -444,30 +495,89 @@ struct heldNote {
     int key() const { return keyNumber(letter, octave, alter); }
 };
 
+void quietXml(void*, xmlErrorPtr) {}
+
+// The document is read as a stream: only the element in hand is kept as a
+// tree (one note, one attributes...), so that memory follows the melody
+// built, not the file.  Nothing outside the bytes is read: no external
+// entity, no external DTD, no network; the parser's own limits (nesting
+// depth, entity expansion, length of a text) hold.
+class xmlStream {
+public:
+    explicit xmlStream(const std::string& bytes)
+        : r(bytes.size() > (size_t)INT_MAX
+                ? nullptr
+                : xmlReaderForMemory(bytes.data(), (int)bytes.size(), nullptr, nullptr,
+                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING))
+    {
+        if (r)
+            xmlTextReaderSetStructuredErrorHandler(r, quietXml, nullptr);
+    }
+    ~xmlStream()
+    {
+        if (r)
+            xmlFreeTextReader(r);
+    }
+    bool ok() const { return r; }
+    // Steps to the first element: true when there is one.
+    bool root()
+    {
+        int got;
+        while ((got = xmlTextReaderRead(r)) == 1)
+            if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT)
+                return true;
+        return false;
+    }
+    const char* name() { return (const char*)xmlTextReaderConstLocalName(r); }
+    // Calls each(name) for every child element of the element the stream
+    // stands on, in order; each may read into the child (expand it, or go
+    // through its children).  1 when the element is read to its end, 0 when
+    // each asked to stop, -1 for a document that is not well formed.
+    template <class F> int children(F each)
+    {
+        if (xmlTextReaderIsEmptyElement(r))
+            return 1;
+        int depth = xmlTextReaderDepth(r);
+        int got = xmlTextReaderRead(r);
+        while (got == 1) {
+            if (xmlTextReaderDepth(r) <= depth)
+                return 1;
+            if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT) {
+                if (!each((const char*)xmlTextReaderConstLocalName(r)))
+                    return 0;
+                got = xmlTextReaderNext(r);
+            } else {
+                got = xmlTextReaderRead(r);
+            }
+        }
+        return -1;
+    }
+    // The element the stream stands on, whole, until the stream moves on.
+    xmlElem expand() { return xmlElem(xmlTextReaderExpand(r)); }
+    // Reads on to the document's end: false when it is not well formed.
+    bool finish()
+    {
+        int got;
+        while ((got = xmlTextReaderRead(r)) == 1) {
+        }
+        return got == 0;
+    }
+
+private:
+    xmlTextReaderPtr r;
+};
+
 } // namespace
 
 int readMusicXml(std::string& bytes, importResultObj& r)
 {
-    pugi::xml_document doc;
-    pugi::xml_parse_result pr = doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default);
-    if (!pr)
-        return 1;
-    pugi::xml_node score = doc.child("score-partwise");
-    if (!score)
-        return 1;
-    pugi::xml_node part = score.child("part");
-    if (!part)
+    xmlStream in(bytes);
+    if (!in.ok() || !in.root() || std::strcmp(in.name(), "score-partwise"))
         return 1;
     melodyBuildObj b;
-    for (pugi::xml_node p = part.next_sibling("part"); p; p = p.next_sibling("part"))
-        b.counts.other++;
     // A time signature that the writer marked as only implied (the 4/4 of a
     // melody that states none) is shown, not part of the melody.
     bool impliedTime = false;
-    for (pugi::xml_node f = score.child("identification").child("miscellaneous").child("miscellaneous-field"); f;
-         f = f.next_sibling("miscellaneous-field"))
-        if (!std::strcmp(f.attribute("name").value(), impliedTimeField) && !std::strcmp(f.child_value(), "yes"))
-            impliedTime = true;
 
     double divisions = 1;
     unsigned nwb = 4;
@@ -497,7 +607,7 @@ int readMusicXml(std::string& bytes, importResultObj& r)
     // the line's end follows a rest; one that starts before it lies under
     // the line (another layer of the voice) and is left out.
     const double perDivision = unitsPerWhole / 4.0;
-    auto units = [&](const pugi::xml_node& n) {
+    auto units = [&](const xmlElem& n) {
         long dur = attrInt(n, "duration", -1);
         if (dur < 0)
             return -1.0;
@@ -517,207 +627,257 @@ int readMusicXml(std::string& bytes, importResultObj& r)
             lineAt = at;
     };
 
-    for (pugi::xml_node m = part.child("measure"); m; m = m.next_sibling("measure")) {
-        pos = lineAt = measureEnd = 0;
-        for (pugi::xml_node c = m.first_child(); c; c = c.next_sibling()) {
-            const char* name = c.name();
-            if (!std::strcmp(name, "note")) {
-                // One look at each of the note's elements.
-                pugi::xml_node pitch, voiceNode, typeNode, duration;
-                bool grace = false, cue = false, chord = false, shown = false, tuplet = false, tie = false;
-                long dots = 0;
-                for (pugi::xml_node x = c.first_child(); x; x = x.next_sibling()) {
-                    const char* k = x.name();
-                    if (!std::strcmp(k, "pitch"))
-                        pitch = x;
-                    else if (!std::strcmp(k, "duration"))
-                        duration = x;
-                    else if (!std::strcmp(k, "voice"))
-                        voiceNode = x;
-                    else if (!std::strcmp(k, "type"))
-                        typeNode = x;
-                    else if (!std::strcmp(k, "dot"))
-                        dots++;
-                    else if (!std::strcmp(k, "chord"))
-                        chord = true;
-                    else if (!std::strcmp(k, "grace"))
-                        grace = true;
-                    else if (!std::strcmp(k, "cue"))
-                        cue = true;
-                    else if (!std::strcmp(k, "accidental"))
-                        shown = true;
-                    else if (!std::strcmp(k, "time-modification"))
-                        tuplet = true;
-                    else if (!std::strcmp(k, "tie"))
-                        tie = tie || !std::strcmp(x.attribute("type").value(), "start");
-                    else if (!std::strcmp(k, "notations"))
-                        for (pugi::xml_node t = x.child("tied"); t; t = t.next_sibling("tied"))
-                            tie = tie || !std::strcmp(t.attribute("type").value(), "start");
-                }
-                if (grace) {
-                    b.counts.graces++;
-                    continue;
-                }
-                // The length is the duration's; the type only stands in
-                // where a note has none.
-                double len = duration ? units(c) : -1;
-                if (len < 0) {
-                    int te = typeNode ? typeIndex(typeNode.child_value()) : -1;
-                    if (te < 0 || dots > 7)
-                        return 1;
-                    len = valueUnits((unsigned)te, (unsigned)dots);
-                }
-                // A chord note starts with the note before it.
-                double at = chord ? noteAt : pos;
-                if (!chord) {
-                    noteAt = pos;
-                    pos += len;
-                    measureEnd = std::fmax(measureEnd, pos);
-                }
-                if (cue) {
-                    // It takes its time, silent.
-                    b.counts.other++;
-                    continue;
-                }
-                std::string v = voiceNode ? voiceNode.child_value() : "1";
-                if (voice.empty())
-                    voice = v;
-                if (v != voice || (!chord && at < lineAt - slack)) {
-                    b.counts.voices++;
-                    continue;
-                }
-                heldNote n;
-                n.on = true;
-                n.isRest = !pitch;
-                n.tie = tie;
-                n.len = len;
-                n.tuplet = tuplet;
-                if (pitch) {
-                    const char* step = pitch.child_value("step");
-                    const char* l = std::strchr("CDEFGAB", step[0]);
-                    if (!step[0] || !l || step[1])
-                        return 1;
-                    n.letter = pitchEnum(l - "CDEFGAB" + 1);
-                    long oct = attrInt(pitch, "octave", -1);
-                    if (oct < 0 || oct > 9)
-                        return 1;
-                    n.octave = (unsigned)oct;
-                    long alt = attrInt(pitch, "alter", 0);
-                    if (alt < -2 || alt > 2)
-                        return 1;
-                    n.alter = accEnum(alt + 2);
-                    n.shown = shown;
-                }
-                if (tuplet && !chord)
-                    b.counts.tuplets++;
-                if (chord) {
-                    b.counts.chordNotes++;
-                    if (held.on && !held.isRest && !n.isRest && n.key() > held.key()) {
-                        n.len = held.len;
-                        n.tuplet = held.tuplet;
-                        held = n;
-                    }
-                    continue;
-                }
-                restTo(at);
-                flush();
-                dueBar();
-                impliedTime = false;
-                if (n.len > 0)
+    // One element of a measure: false for one the melody cannot be read
+    // from.  closed says whether a bar line that ends the measure has come
+    // after its last note or forward.
+    bool closed = false;
+    auto element = [&](const xmlElem& c) -> bool {
+        const char* name = c.name();
+        if (!std::strcmp(name, "note")) {
+            closed = false;
+            // One look at each of the note's elements.
+            xmlElem pitch, voiceNode, typeNode, duration;
+            bool grace = false, cue = false, chord = false, shown = false, tuplet = false, tie = false;
+            long dots = 0;
+            for (xmlElem x = c.firstChild(); x; x = x.next()) {
+                const char* k = x.name();
+                if (!std::strcmp(k, "pitch"))
+                    pitch = x;
+                else if (!std::strcmp(k, "duration"))
+                    duration = x;
+                else if (!std::strcmp(k, "voice"))
+                    voiceNode = x;
+                else if (!std::strcmp(k, "type"))
+                    typeNode = x;
+                else if (!std::strcmp(k, "dot"))
+                    dots++;
+                else if (!std::strcmp(k, "chord"))
+                    chord = true;
+                else if (!std::strcmp(k, "grace"))
+                    grace = true;
+                else if (!std::strcmp(k, "cue"))
+                    cue = true;
+                else if (!std::strcmp(k, "accidental"))
+                    shown = true;
+                else if (!std::strcmp(k, "time-modification"))
+                    tuplet = true;
+                else if (!std::strcmp(k, "tie"))
+                    tie = tie || !std::strcmp(x.attr("type"), "start");
+                else if (!std::strcmp(k, "notations"))
+                    for (xmlElem t = x.child("tied"); t; t = t.next("tied"))
+                        tie = tie || !std::strcmp(t.attr("type"), "start");
+            }
+            if (grace) {
+                b.counts.graces++;
+                return true;
+            }
+            // The length is the duration's; the type only stands in where a
+            // note has none.
+            double len = duration ? units(c) : -1;
+            if (len < 0) {
+                int te = typeNode ? typeIndex(typeNode.text()) : -1;
+                if (te < 0 || dots > 7)
+                    return false;
+                len = valueUnits((unsigned)te, (unsigned)dots);
+            }
+            // A chord note starts with the note before it.
+            double at = chord ? noteAt : pos;
+            if (!chord) {
+                noteAt = pos;
+                pos += len;
+                measureEnd = std::fmax(measureEnd, pos);
+            }
+            if (cue) {
+                // It takes its time, silent.
+                b.counts.other++;
+                return true;
+            }
+            const char* v = voiceNode ? voiceNode.text() : "1";
+            if (voice.empty())
+                voice = v;
+            if (voice != v || (!chord && at < lineAt - slack)) {
+                b.counts.voices++;
+                return true;
+            }
+            heldNote n;
+            n.on = true;
+            n.isRest = !pitch;
+            n.tie = tie;
+            n.len = len;
+            n.tuplet = tuplet;
+            if (pitch) {
+                const char* step = pitch.childText("step");
+                const char* l = std::strchr("CDEFGAB", step[0]);
+                if (!step[0] || !l || step[1])
+                    return false;
+                n.letter = pitchEnum(l - "CDEFGAB" + 1);
+                long oct = attrInt(pitch, "octave", -1);
+                if (oct < 0 || oct > 9)
+                    return false;
+                n.octave = (unsigned)oct;
+                long alt = attrInt(pitch, "alter", 0);
+                if (alt < -2 || alt > 2)
+                    return false;
+                n.alter = accEnum(alt + 2);
+                n.shown = shown;
+            }
+            if (tuplet && !chord)
+                b.counts.tuplets++;
+            if (chord) {
+                b.counts.chordNotes++;
+                if (held.on && !held.isRest && !n.isRest && n.key() > held.key()) {
+                    n.len = held.len;
+                    n.tuplet = held.tuplet;
                     held = n;
-                lineAt = at + len;
-            } else if (!std::strcmp(name, "backup") || !std::strcmp(name, "forward")) {
-                double len = units(c);
-                if (len > 0) {
-                    pos = !std::strcmp(name, "backup") ? std::fmax(0.0, pos - len) : pos + len;
-                    measureEnd = std::fmax(measureEnd, pos);
                 }
-            } else if (!std::strcmp(name, "attributes")) {
-                restTo(pos);
+                return true;
+            }
+            restTo(at);
+            flush();
+            dueBar();
+            impliedTime = false;
+            if (n.len > 0)
+                held = n;
+            lineAt = at + len;
+        } else if (!std::strcmp(name, "backup") || !std::strcmp(name, "forward")) {
+            bool back = !std::strcmp(name, "backup");
+            if (!back)
+                closed = false;
+            double len = units(c);
+            if (len > 0) {
+                pos = back ? std::fmax(0.0, pos - len) : pos + len;
+                measureEnd = std::fmax(measureEnd, pos);
+            }
+        } else if (!std::strcmp(name, "attributes")) {
+            restTo(pos);
+            flush();
+            dueBar();
+            long d = attrInt(c, "divisions", 0);
+            if (d > 0)
+                divisions = (double)d;
+            if (xmlElem k = c.child("key")) {
+                if (k.child("fifths"))
+                    b.key((int)attrInt(k, "fifths", 0));
+            }
+            if (xmlElem t = c.child("time")) {
+                long beats = 0;
+                // "3+2" counts as 5.
+                for (const char* s = t.childText("beats"); *s;) {
+                    char* end;
+                    long v = std::strtol(s, &end, 10);
+                    if (end == s)
+                        break;
+                    beats += v;
+                    s = *end == '+' ? end + 1 : end;
+                    if (beats > 255)
+                        break;
+                }
+                long type = attrInt(t, "beat-type", 0);
+                if (impliedTime && beats == 4 && type == 4) {
+                    // The 4/4 a melody with no time signature is barred in.
+                } else if (beats > 0 && beats <= 255 && type > 0 && type <= 255) {
+                    b.time((unsigned)beats, (unsigned)type);
+                    nwb = (unsigned)type;
+                }
+                impliedTime = false;
+            }
+        } else if (!std::strcmp(name, "barline")) {
+            const char* where = c.attr("location");
+            bool left = !std::strcmp(where, "left");
+            bool middle = !std::strcmp(where, "middle");
+            if (!left && !middle)
+                closed = true;
+            unsigned t = barThick(c.childText("bar-style"));
+            // The melody is played once: repeats and endings are left out.
+            for (xmlElem x = c.firstChild(); x; x = x.next())
+                if (!std::strcmp(x.name(), "repeat") ||
+                    (!std::strcmp(x.name(), "ending") && !std::strcmp(x.attr("type"), "start")))
+                    b.counts.repeats++;
+            if (left) {
+                flush();
+                // It stands for the plain bar line the measure before ended
+                // with; a plain one at the head adds nothing.
+                if (barDue || t)
+                    b.bar(t);
+                barDue = false;
+            } else {
+                // One in the middle stands where the time has got to.
+                if (middle)
+                    restTo(pos);
                 flush();
                 dueBar();
-                long d = attrInt(c, "divisions", 0);
-                if (d > 0)
-                    divisions = (double)d;
-                if (pugi::xml_node k = c.child("key")) {
-                    if (k.child("fifths"))
-                        b.key((int)attrInt(k, "fifths", 0));
-                }
-                if (pugi::xml_node t = c.child("time")) {
-                    long beats = 0;
-                    // "3+2" counts as 5.
-                    for (const char* s = t.child_value("beats"); *s;) {
-                        char* end;
-                        long v = std::strtol(s, &end, 10);
-                        if (end == s)
-                            break;
-                        beats += v;
-                        s = *end == '+' ? end + 1 : end;
-                        if (beats > 255)
-                            break;
-                    }
-                    long type = attrInt(t, "beat-type", 0);
-                    if (impliedTime && beats == 4 && type == 4) {
-                        // The 4/4 a melody with no time signature is barred in.
-                    } else if (beats > 0 && beats <= 255 && type > 0 && type <= 255) {
-                        b.time((unsigned)beats, (unsigned)type);
-                        nwb = (unsigned)type;
-                    }
-                    impliedTime = false;
-                }
-            } else if (!std::strcmp(name, "barline")) {
-                const char* where = c.attribute("location").value();
-                bool left = !std::strcmp(where, "left");
-                unsigned t = barThick(c.child_value("bar-style"));
-                // The melody is played once: repeats and endings are left out.
-                for (pugi::xml_node x = c.first_child(); x; x = x.next_sibling())
-                    if (!std::strcmp(x.name(), "repeat") ||
-                        (!std::strcmp(x.name(), "ending") && !std::strcmp(x.attribute("type").value(), "start")))
-                        b.counts.repeats++;
-                if (left) {
-                    flush();
-                    // It stands for the plain bar line the measure before
-                    // ended with; a plain one at the head adds nothing.
-                    if (barDue || t)
-                        b.bar(t);
-                    barDue = false;
-                } else {
-                    // One in the middle stands where the time has got to.
-                    if (!std::strcmp(where, "middle"))
-                        restTo(pos);
-                    flush();
-                    dueBar();
-                    b.bar(t);
-                }
-            } else if (!std::strcmp(name, "direction") || !std::strcmp(name, "sound")) {
-                pugi::xml_node s = !std::strcmp(name, "sound") ? c : c.child("sound");
-                if (s && s.attribute("tempo") && !r.tempo) {
-                    double q = s.attribute("tempo").as_double();
-                    double t = q * nwb / 4;
-                    if (std::isfinite(t) && t >= 0.5 && t < 9999.5)
-                        r.tempo = (unsigned)std::lround(t);
-                }
+                b.bar(t);
+            }
+        } else if (!std::strcmp(name, "direction") || !std::strcmp(name, "sound")) {
+            xmlElem s = !std::strcmp(name, "sound") ? c : c.child("sound");
+            if (s && s.has("tempo") && !r.tempo) {
+                double q = std::strtod(s.attr("tempo"), nullptr);
+                double t = q * nwb / 4;
+                if (std::isfinite(t) && t >= 0.5 && t < 9999.5)
+                    r.tempo = (unsigned)std::lround(t);
             }
         }
+        return true;
+    };
+
+    bool bad = false;
+    auto measure = [&]() -> bool {
+        pos = lineAt = measureEnd = 0;
+        closed = false;
+        int got = in.children([&](const char* name) {
+            // Only what the reading looks at is expanded.
+            static const char* const read[] = {"note", "backup", "forward", "attributes", "barline", "direction", "sound"};
+            for (const char* n : read)
+                if (!std::strcmp(name, n)) {
+                    xmlElem c = in.expand();
+                    if (!c || !element(c)) {
+                        bad = true;
+                        return false;
+                    }
+                }
+            return true;
+        });
+        if (got != 1)
+            return false;
         // The line lasts as long as the measure: where another voice goes on
         // after it, a rest.
         restTo(measureEnd);
         flush();
         // The measure ends here; the last one closes with no bar line of its
         // own unless it says so.
-        bool closed = false;
-        for (pugi::xml_node c = m.last_child(); c; c = c.previous_sibling()) {
-            const char* where = c.attribute("location").value();
-            if (!std::strcmp(c.name(), "barline") && std::strcmp(where, "left") && std::strcmp(where, "middle")) {
-                closed = true;
-                break;
-            }
-            if (!std::strcmp(c.name(), "note") || !std::strcmp(c.name(), "forward"))
-                break;
-        }
         if (!closed)
             barDue = true;
-    }
+        return true;
+    };
+
+    // The first part is the melody; the others are counted, left out.
+    bool havePart = false;
+    int got = in.children([&](const char* name) {
+        if (!std::strcmp(name, "identification")) {
+            xmlElem id = in.expand();
+            if (!id) {
+                bad = true;
+                return false;
+            }
+            for (xmlElem f = id.child("miscellaneous").child("miscellaneous-field"); f; f = f.next("miscellaneous-field"))
+                if (!std::strcmp(f.attr("name"), impliedTimeField) && !std::strcmp(f.text(), "yes"))
+                    impliedTime = true;
+        } else if (!std::strcmp(name, "part")) {
+            if (havePart) {
+                b.counts.other++;
+                return true;
+            }
+            havePart = true;
+            int m = in.children([&](const char* n) { return std::strcmp(n, "measure") || measure(); });
+            if (m != 1) {
+                bad = true;
+                return false;
+            }
+        }
+        return true;
+    });
+    if (got != 1 || bad || !havePart || !in.finish())
+        return 1;
     flush();
     r.first = b.finish();
     r.counts = b.counts;

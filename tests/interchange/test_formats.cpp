@@ -2,11 +2,14 @@
 // what imports drop and round, and damaged or hostile files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
 #include <zip.h>
 
 #include "interchange/formats.h"
@@ -452,6 +455,9 @@ TEST(Import, DamagedFilesAreUnreadable)
         {".musicxml", "<score-timewise/>"},
         {".musicxml", xmlScore("<measure>" + xmlNote("H", 4, "quarter") + "</measure>")},
         {".musicxml", xmlScore("<measure>" + xmlNote("C", 12, "quarter") + "</measure>")},
+        // Damage after the melody's part, which is read as it streams by.
+        {".musicxml", xmlScore("<measure>" + xmlNote("C", 4, "quarter") + "</measure>", "<part><measure>")},
+        {".musicxml", xmlScore("<measure>" + xmlNote("C", 4, "quarter") + "</measure>") + "<score-partwise/>"},
         {".mxl", ""},
         {".mxl", "PK\3\4 not a zip"},
         {".abc", ""},
@@ -502,6 +508,44 @@ TEST(Import, HostileFilesStayBounded)
     importResultObj d;
     readMusicXml(deep, d);
     delete d.first;
+
+    // Entities: one that names a file is not read (the note it holds stays
+    // out), and ones that multiply each other are not expanded without end.
+    char dir[] = "/tmp/mdk-xml-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string secret = std::string(dir) + "/note.xml";
+    {
+        std::FILE* f = std::fopen(secret.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(xmlNote("G", 4, "quarter").c_str(), f);
+        std::fclose(f);
+    }
+    std::string body = xmlScore("<measure>" + xmlNote("C", 4, "quarter") + "&secret;</measure>");
+    std::string external = "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY secret SYSTEM \"file://" +
+                           secret + "\">]>" + body.substr(body.find("<score-partwise"));
+    std::string got = imported(".musicxml", external);
+    EXPECT_EQ(got.find("G4"), std::string::npos) << got;
+    std::remove(secret.c_str());
+    rmdir(dir);
+
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY a0 \"ha\">";
+    for (int i = 1; i < 30; i++)
+        laughs += "<!ENTITY a" + std::to_string(i) + " \"" + std::string(10, '&') + "\">";
+    // (Each level names the one below it ten times.)
+    for (int i = 1; i < 30; i++) {
+        std::string ref = "&a" + std::to_string(i - 1) + ";", ten;
+        for (int k = 0; k < 10; k++)
+            ten += ref;
+        std::string from = "<!ENTITY a" + std::to_string(i) + " \"" + std::string(10, '&') + "\">";
+        laughs.replace(laughs.find(from), from.size(), "<!ENTITY a" + std::to_string(i) + " \"" + ten + "\">");
+    }
+    laughs += "]>" + xmlScore("<measure>" + xmlNote("C", 4, "quarter") +
+                              "<direction><words>&a29;</words></direction></measure>")
+                         .substr(std::strlen("<?xml version=\"1.0\"?>"));
+    importResultObj lr;
+    std::string lb = laughs;
+    readMusicXml(lb, lr);
+    delete lr.first;
 
     // A compressed score that unpacks to far more than any tune: refused
     // once it passes the limit.
