@@ -20,8 +20,8 @@
 
 class itemPoolObj {
 public:
-    static const std::size_t slotBytes = 32;
-    static const std::size_t blockBytes = 64 * 1024;
+    static constexpr std::size_t slotBytes = 32;
+    static constexpr std::size_t blockBytes = 64 * 1024;
 
     itemPoolObj() = default;
     itemPoolObj(const itemPoolObj&) = delete;
