@@ -16,8 +16,8 @@ const long maxImportBytes = 256L << 20;
 const formatObj formats[] = {
     {".MID", writeMidi, readMidi},
     {".MIDI", writeMidi, readMidi},
-    {".MUSICXML", writeMusicXml, readMusicXml},
-    {".XML", writeMusicXml, readMusicXml},
+    {".MUSICXML", writeMusicXml, readMusicXml, readMusicXmlFile},
+    {".XML", writeMusicXml, readMusicXml, readMusicXmlFile},
     {".MXL", writeMxl, readMxl},
     {".ABC", writeAbc, readAbc},
     {".LY", writeLilyPond, nullptr},
@@ -125,6 +125,17 @@ int importFile(const char* fn, importResultObj& r)
             return 1;
         }
         std::rewind(in);
+        if (f->readFile) {
+            r = importResultObj{};
+            int bad = f->readFile(in, r);
+            std::fclose(in);
+            if (bad) {
+                delete r.first;
+                r.first = nullptr;
+                return 1;
+            }
+            return r.first ? 0 : 1;
+        }
         if (size > 0) {
             bytes.resize((size_t)size);
             bytes.resize(std::fread(&bytes[0], 1, (size_t)size, in));

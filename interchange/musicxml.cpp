@@ -1,13 +1,15 @@
 // MusicXML 4.0 partwise, one part: written from the melody's reading, and
 // read as the first voice of the first part.
-#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <sstream>
 
-#include <libxml/xmlreader.h>
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
 
 #include "interchange/build.h"
 
@@ -409,51 +411,79 @@ namespace {
 // An element of the piece of the document in hand (one child of a measure,
 // or the identification): what the reading asks of it.  Text and
 // attributes are "" where there are none.
+// An element of the piece of the document in hand (one child of a measure,
+// or the identification), kept as a small tree while it is read: what the
+// reading asks of it.  Text and attributes are "" where there are none.
+struct xmlPieceObj {
+    struct node {
+        const char* name;
+        int parent, first, last, next;
+        std::string text;   // the element's own text, its children's left out
+        std::vector<std::pair<const char*, std::string>> attrs;
+    };
+    std::vector<node> nodes;
+    size_t used = 0;        // nodes are kept for the next piece, their room with them
+    void clear() { used = 0; }
+    int add(const char* name, int parent)
+    {
+        if (used == nodes.size())
+            nodes.emplace_back();
+        node& n = nodes[used];
+        n.name = name;
+        n.parent = parent;
+        n.first = n.last = n.next = -1;
+        n.text.clear();
+        n.attrs.clear();
+        if (parent >= 0) {
+            node& p = nodes[(size_t)parent];
+            if (p.last >= 0)
+                nodes[(size_t)p.last].next = (int)used;
+            else
+                p.first = (int)used;
+            p.last = (int)used;
+        }
+        return (int)used++;
+    }
+};
+
 class xmlElem {
 public:
-    xmlElem(xmlNodePtr node = nullptr) : n(node) {}
-    explicit operator bool() const { return n; }
-    const char* name() const { return n ? (const char*)n->name : ""; }
-    xmlElem firstChild() const { return n ? element(n->children, nullptr) : xmlElem(); }
-    xmlElem next() const { return n ? element(n->next, nullptr) : xmlElem(); }
-    xmlElem child(const char* name) const { return n ? element(n->children, name) : xmlElem(); }
-    xmlElem next(const char* name) const { return n ? element(n->next, name) : xmlElem(); }
-    // The element's first text.
-    const char* text() const
-    {
-        for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
-            if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
-                return (const char*)c->content;
-        return "";
-    }
+    xmlElem() = default;
+    xmlElem(const xmlPieceObj* piece, int index) : t(piece), i(index) {}
+    explicit operator bool() const { return t && i >= 0; }
+    const char* name() const { return *this ? n().name : ""; }
+    xmlElem firstChild() const { return *this ? element(n().first, nullptr) : xmlElem(); }
+    xmlElem next() const { return *this ? element(n().next, nullptr) : xmlElem(); }
+    xmlElem child(const char* name) const { return *this ? element(n().first, name) : xmlElem(); }
+    xmlElem next(const char* name) const { return *this ? element(n().next, name) : xmlElem(); }
+    const char* text() const { return *this ? n().text.c_str() : ""; }
     const char* childText(const char* name) const { return child(name).text(); }
     bool has(const char* attr) const { return find(attr); }
     const char* attr(const char* name) const
     {
-        xmlAttrPtr a = find(name);
-        for (xmlNodePtr c = a ? a->children : nullptr; c; c = c->next)
-            if (c->type == XML_TEXT_NODE && c->content)
-                return (const char*)c->content;
-        return "";
+        const std::string* v = find(name);
+        return v ? v->c_str() : "";
     }
 
 private:
-    static xmlElem element(xmlNodePtr c, const char* name)
+    const xmlPieceObj::node& n() const { return t->nodes[(size_t)i]; }
+    xmlElem element(int c, const char* name) const
     {
-        for (; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE && (!name || !std::strcmp((const char*)c->name, name)))
-                return xmlElem(c);
+        for (; c >= 0; c = t->nodes[(size_t)c].next)
+            if (!name || !std::strcmp(t->nodes[(size_t)c].name, name))
+                return xmlElem(t, c);
         return xmlElem();
     }
-    xmlAttrPtr find(const char* name) const
+    const std::string* find(const char* name) const
     {
-        if (n && n->type == XML_ELEMENT_NODE)
-            for (xmlAttrPtr a = n->properties; a; a = a->next)
-                if (!std::strcmp((const char*)a->name, name))
-                    return a;
+        if (*this)
+            for (auto& a : n().attrs)
+                if (!std::strcmp(a.first, name))
+                    return &a.second;
         return nullptr;
     }
-    xmlNodePtr n;
+    const xmlPieceObj* t = nullptr;
+    int i = -1;
 };
 
 long attrInt(const xmlElem& n, const char* child, long def)
@@ -497,83 +527,179 @@ struct heldNote {
 
 void quietXml(void*, xmlErrorPtr) {}
 
-// The document is read as a stream: only the element in hand is kept as a
-// tree (one note, one attributes...), so that memory follows the melody
+// The document is read as a stream of its elements: only the piece in hand
+// is kept (one note, one attributes...), so that memory follows the melody
 // built, not the file.  Nothing outside the bytes is read: no external
 // entity, no external DTD, no network; the parser's own limits (nesting
 // depth, entity expansion, length of a text) hold.
-class xmlStream {
+//
+// The pieces read are the root's identification (depth 2) and the children
+// of the first part's measures (depth 4); piece(name) says which of a
+// measure's children are wanted, took(piece) is given each whole, and
+// measure(start) is told where each of the part's measures starts and ends.
+// A callback that returns false stops the reading.
+class xmlStreamObj {
 public:
-    explicit xmlStream(const std::string& bytes)
-        : r(bytes.size() > (size_t)INT_MAX
-                ? nullptr
-                : xmlReaderForMemory(bytes.data(), (int)bytes.size(), nullptr, nullptr,
-                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING))
+    xmlStreamObj()
     {
-        if (r)
-            xmlTextReaderSetStructuredErrorHandler(r, quietXml, nullptr);
+        xmlSAXVersion(&sax, 2);     // the DTD's declarations are kept as the parser needs them
+        sax.startElementNs = startElement;
+        sax.endElementNs = endElement;
+        sax.characters = text;
+        sax.cdataBlock = text;
+        sax.ignorableWhitespace = text;
+        // Nothing else of the document is kept.
+        sax.reference = nullptr;
+        sax.comment = nullptr;
+        sax.processingInstruction = nullptr;
+        sax.serror = quietXml;
+        sax.error = nullptr;
+        sax.warning = nullptr;
     }
-    ~xmlStream()
+    virtual ~xmlStreamObj()
     {
-        if (r)
-            xmlFreeTextReader(r);
-    }
-    bool ok() const { return r; }
-    // Steps to the first element: true when there is one.
-    bool root()
-    {
-        int got;
-        while ((got = xmlTextReaderRead(r)) == 1)
-            if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT)
-                return true;
-        return false;
-    }
-    const char* name() { return (const char*)xmlTextReaderConstLocalName(r); }
-    // Calls each(name) for every child element of the element the stream
-    // stands on, in order; each may read into the child (expand it, or go
-    // through its children).  1 when the element is read to its end, 0 when
-    // each asked to stop, -1 for a document that is not well formed.
-    template <class F> int children(F each)
-    {
-        if (xmlTextReaderIsEmptyElement(r))
-            return 1;
-        int depth = xmlTextReaderDepth(r);
-        int got = xmlTextReaderRead(r);
-        while (got == 1) {
-            if (xmlTextReaderDepth(r) <= depth)
-                return 1;
-            if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT) {
-                if (!each((const char*)xmlTextReaderConstLocalName(r)))
-                    return 0;
-                got = xmlTextReaderNext(r);
-            } else {
-                got = xmlTextReaderRead(r);
-            }
+        if (ctxt) {
+            if (ctxt->myDoc)
+                xmlFreeDoc(ctxt->myDoc);
+            xmlFreeParserCtxt(ctxt);
         }
-        return -1;
     }
-    // The element the stream stands on, whole, until the stream moves on.
-    xmlElem expand() { return xmlElem(xmlTextReaderExpand(r)); }
-    // Reads on to the document's end: false when it is not well formed.
+    virtual bool wanted(const char* name) = 0;
+    virtual bool took(const xmlElem& piece) = 0;
+    virtual bool measure(bool start) = 0;
+
+    // The next bytes of the document; false once it cannot be read on.
+    bool feed(const char* p, size_t n)
+    {
+        while (!failed && n) {
+            int k = n > (1u << 20) ? 1 << 20 : (int)n;
+            if (!ctxt) {
+                ctxt = xmlCreatePushParserCtxt(&sax, nullptr, p, k, nullptr);
+                if (!ctxt) {
+                    failed = true;
+                    break;
+                }
+                ctxt->_private = this;
+                xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+            } else if (xmlParseChunk(ctxt, p, k, 0)) {
+                failed = true;
+            }
+            p += k;
+            n -= (size_t)k;
+        }
+        return !failed && !stopped;
+    }
+    // The end of the document: true when it was whole and well formed, its
+    // root a score and the part read.
     bool finish()
     {
-        int got;
-        while ((got = xmlTextReaderRead(r)) == 1) {
-        }
-        return got == 0;
+        if (!failed && ctxt && !stopped && xmlParseChunk(ctxt, nullptr, 0, 1))
+            failed = true;
+        return ctxt && !failed && !stopped && ctxt->wellFormed && rootOk && parts > 0;
     }
+    unsigned parts = 0;     // the score's parts
 
 private:
-    xmlTextReaderPtr r;
+    static xmlStreamObj* of(void* ctx) { return static_cast<xmlStreamObj*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
+    void stop()
+    {
+        stopped = true;
+        xmlStopParser(ctxt);
+    }
+    static void startElement(void* ctx, const xmlChar* local, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                             int nAttrs, int, const xmlChar** attrs)
+    {
+        xmlStreamObj& s = *of(ctx);
+        if (s.stopped)
+            return;
+        const char* name = (const char*)local;
+        int d = ++s.depth;
+        if (s.open >= 0) {
+            s.open = s.keep.add(name, s.open);
+        } else if (d == 1) {
+            s.rootOk = !std::strcmp(name, "score-partwise");
+            if (!s.rootOk)
+                s.stop();
+        } else if (d == 2) {
+            s.inPart = !std::strcmp(name, "part") && !s.parts++;
+            if (!std::strcmp(name, "identification")) {
+                s.keep.clear();
+                s.open = s.keep.add(name, -1);
+                s.pieceDepth = d;
+            }
+        } else if (d == 3 && s.inPart) {
+            s.inMeasure = !std::strcmp(name, "measure");
+            if (s.inMeasure && !s.measure(true))
+                s.stop();
+        } else if (d == 4 && s.inMeasure && s.wanted(name)) {
+            s.keep.clear();
+            s.open = s.keep.add(name, -1);
+            s.pieceDepth = d;
+        }
+        if (s.open >= 0) {
+            auto& n = s.keep.nodes[(size_t)s.open];
+            // Each attribute: local name, prefix, URI, value, its end.
+            for (int i = 0; i < nAttrs; i++, attrs += 5)
+                n.attrs.emplace_back((const char*)attrs[0],
+                                     std::string((const char*)attrs[3], (size_t)(attrs[4] - attrs[3])));
+        }
+    }
+    static void endElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        xmlStreamObj& s = *of(ctx);
+        if (s.stopped)
+            return;
+        int d = s.depth--;
+        if (s.open >= 0) {
+            if (d > s.pieceDepth) {
+                s.open = s.keep.nodes[(size_t)s.open].parent;
+                return;
+            }
+            s.open = -1;
+            if (!s.took(xmlElem(&s.keep, 0)))
+                s.stop();
+        } else if (d == 3 && s.inMeasure) {
+            s.inMeasure = false;
+            if (!s.measure(false))
+                s.stop();
+        } else if (d == 2) {
+            s.inPart = false;
+        }
+    }
+    static void text(void* ctx, const xmlChar* t, int n)
+    {
+        xmlStreamObj& s = *of(ctx);
+        if (s.open >= 0 && !s.stopped)
+            s.keep.nodes[(size_t)s.open].text.append((const char*)t, (size_t)n);
+    }
+
+    xmlSAXHandler sax;
+    xmlParserCtxtPtr ctxt = nullptr;
+    bool failed = false, stopped = false, rootOk = false;
+    int depth = 0;
+    bool inPart = false, inMeasure = false;
+    xmlPieceObj keep;
+    int open = -1;          // the element of the piece now open, -1 outside one
+    int pieceDepth = 0;
 };
 
-} // namespace
+// The stream's callbacks, as the reading's functions.
+template <class W, class T, class M> class xmlCallbacksObj : public xmlStreamObj {
+public:
+    xmlCallbacksObj(W& w, T& t, M& m) : w(w), t(t), m(m) {}
+    bool wanted(const char* name) override { return w(name); }
+    bool took(const xmlElem& piece) override { return t(piece); }
+    bool measure(bool start) override { return m(start); }
 
-int readMusicXml(std::string& bytes, importResultObj& r)
+private:
+    W& w;
+    T& t;
+    M& m;
+};
+
+// The melody of the document that source feeds to the stream it is given.
+int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj& r)
 {
-    xmlStream in(bytes);
-    if (!in.ok() || !in.root() || std::strcmp(in.name(), "score-partwise"))
-        return 1;
     melodyBuildObj b;
     // A time signature that the writer marked as only implied (the 4/4 of a
     // melody that states none) is shown, not part of the melody.
@@ -820,25 +946,28 @@ int readMusicXml(std::string& bytes, importResultObj& r)
         return true;
     };
 
-    bool bad = false;
-    auto measure = [&]() -> bool {
-        pos = lineAt = measureEnd = 0;
-        closed = false;
-        int got = in.children([&](const char* name) {
-            // Only what the reading looks at is expanded.
-            static const char* const read[] = {"note", "backup", "forward", "attributes", "barline", "direction", "sound"};
-            for (const char* n : read)
-                if (!std::strcmp(name, n)) {
-                    xmlElem c = in.expand();
-                    if (!c || !element(c)) {
-                        bad = true;
-                        return false;
-                    }
-                }
+    // Only what the reading looks at is kept.
+    auto wanted = [](const char* name) {
+        static const char* const read[] = {"note", "backup", "forward", "attributes", "barline", "direction", "sound"};
+        for (const char* n : read)
+            if (!std::strcmp(name, n))
+                return true;
+        return false;
+    };
+    auto took = [&](const xmlElem& c) -> bool {
+        if (std::strcmp(c.name(), "identification"))
+            return element(c);
+        for (xmlElem f = c.child("miscellaneous").child("miscellaneous-field"); f; f = f.next("miscellaneous-field"))
+            if (!std::strcmp(f.attr("name"), impliedTimeField) && !std::strcmp(f.text(), "yes"))
+                impliedTime = true;
+        return true;
+    };
+    auto measure = [&](bool start) -> bool {
+        if (start) {
+            pos = lineAt = measureEnd = 0;
+            closed = false;
             return true;
-        });
-        if (got != 1)
-            return false;
+        }
         // The line lasts as long as the measure: where another voice goes on
         // after it, a rest.
         restTo(measureEnd);
@@ -849,37 +978,34 @@ int readMusicXml(std::string& bytes, importResultObj& r)
             barDue = true;
         return true;
     };
-
-    // The first part is the melody; the others are counted, left out.
-    bool havePart = false;
-    int got = in.children([&](const char* name) {
-        if (!std::strcmp(name, "identification")) {
-            xmlElem id = in.expand();
-            if (!id) {
-                bad = true;
-                return false;
-            }
-            for (xmlElem f = id.child("miscellaneous").child("miscellaneous-field"); f; f = f.next("miscellaneous-field"))
-                if (!std::strcmp(f.attr("name"), impliedTimeField) && !std::strcmp(f.text(), "yes"))
-                    impliedTime = true;
-        } else if (!std::strcmp(name, "part")) {
-            if (havePart) {
-                b.counts.other++;
-                return true;
-            }
-            havePart = true;
-            int m = in.children([&](const char* n) { return std::strcmp(n, "measure") || measure(); });
-            if (m != 1) {
-                bad = true;
-                return false;
-            }
-        }
-        return true;
-    });
-    if (got != 1 || bad || !havePart || !in.finish())
+    xmlCallbacksObj<decltype(wanted), decltype(took), decltype(measure)> in(wanted, took, measure);
+    if (!source(in) || !in.finish())
         return 1;
+    // The first part is the melody; the others are counted, left out.
+    b.counts.other += in.parts - 1;
     flush();
     r.first = b.finish();
     r.counts = b.counts;
     return r.first ? 0 : 1;
+}
+
+} // namespace
+
+int readMusicXml(std::string& bytes, importResultObj& r)
+{
+    return readScore([&](xmlStreamObj& in) { return in.feed(bytes.data(), bytes.size()); }, r);
+}
+
+int readMusicXmlFile(std::FILE* f, importResultObj& r)
+{
+    return readScore(
+        [&](xmlStreamObj& in) {
+            char buf[65536];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                if (!in.feed(buf, n))
+                    return false;
+            return !std::ferror(f);
+        },
+        r);
 }
