@@ -6,7 +6,9 @@
 // a walk, a transposition of the whole melody and the undo of one are
 // timed.  Each runs on a fresh melody too (range(1) 0) for the comparison:
 // the figure to read is items_per_second, which should not fall with the
-// length nor after the history.
+// length nor after the history.  range(1) 2 is the melody itself edited at
+// random places, a fifth of its items placed one at a time, and then laid
+// out again as the editor does between actions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/melody_layout.h"
 #include "app/undo.h"
 #include "platform/headless.h"
 #include "score/items.h"
@@ -83,14 +86,14 @@ void scatter(unsigned n)
 
 // The staff's melody of n items, after the history when scattered, with a
 // fresh undo history.
-void melody(unsigned n, bool scattered)
+void melody(unsigned n, int scattered)
 {
     setUp();
     staff.deactivate();
     staff.noRange();
     staff.setMelody(nullptr);
     undoClear();
-    if (scattered)
+    if (scattered == 1)
         scatter(n);
     musicItem* head = barred(n);
     staff.setMelody(head);
@@ -99,11 +102,26 @@ void melody(unsigned n, bool scattered)
     staff.curNote = 0;
     undoSetBudget(256u << 20);
     undoClear();
+    if (scattered == 2) {
+        // A fifth of the items placed one by one at random places of the
+        // melody (the items per second count them too), then laid out
+        // again, as the editor does between actions.
+        std::mt19937 rnd(11);
+        std::vector<musicItem*> items;
+        for (musicItem* p = head; p; p = p->Pnext)
+            items.push_back(p);
+        for (unsigned k = 0; k < n / 4; k++)
+            items[rnd() % items.size()]->insAfter(new noteObj(D, quarter, 0, 5));
+        staff.numNotes = staff.getFirst()->numItems();
+        undoCheckpoint();
+        melodyKeepInOrder();
+        undoClear();
+    }
 }
 
 void done(benchmark::State& state)
 {
-    state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));
+    state.SetItemsProcessed((int64_t)state.iterations() * staff.getFirst()->numItems());
     staff.setMelody(nullptr);
     undoClear();
     for (musicItem* p : others)
@@ -149,7 +167,7 @@ void BM_UndoTranspose(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    for (int scattered : {0, 1})
+    for (int scattered : {0, 1, 2})
         for (int n : {15000, 60000, 240000, 1000000})
             b->Args({n, scattered});
     b->ArgNames({"items", "scattered"})->Unit(benchmark::kMillisecond);

@@ -18,6 +18,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// Under the address sanitizer every item is a block of its own, so that the
+// sanitizer sees each one's use and its leaks: ITEMS_IN_POOL is 0 there.
+#if defined(__SANITIZE_ADDRESS__)
+#define ITEMS_IN_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ITEMS_IN_POOL 0
+#endif
+#endif
+#ifndef ITEMS_IN_POOL
+#define ITEMS_IN_POOL 1
+#endif
+
 class itemPoolObj {
 public:
     static constexpr std::size_t slotBytes = 32;

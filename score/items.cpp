@@ -35,16 +35,7 @@ void showMusicMessage(const char* text)
 }
 
 // ---------------------------------------------------------------------------
-// Where items are made.  Under the address sanitizer every item is a block
-// of its own, so that the sanitizer sees each one's use and leaks.
-#if defined(__SANITIZE_ADDRESS__)
-#define ITEMS_APART 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ITEMS_APART 1
-#endif
-#endif
-
+// Where items are made.
 static_assert(sizeof(restObj) <= itemPoolObj::slotBytes && sizeof(noteObj) <= itemPoolObj::slotBytes &&
                   sizeof(timeChangeObj) <= itemPoolObj::slotBytes && sizeof(keyChangeObj) <= itemPoolObj::slotBytes &&
                   sizeof(accidentalObj) <= itemPoolObj::slotBytes && sizeof(barLineObj) <= itemPoolObj::slotBytes &&
@@ -53,7 +44,7 @@ static_assert(sizeof(restObj) <= itemPoolObj::slotBytes && sizeof(noteObj) <= it
 
 void* musicItem::operator new(std::size_t n, const std::nothrow_t&) noexcept
 {
-#ifdef ITEMS_APART
+#if !ITEMS_IN_POOL
     return ::operator new(n, std::nothrow);
 #else
     return n <= itemPoolObj::slotBytes ? itemPool().take() : ::operator new(n, std::nothrow);
@@ -69,7 +60,7 @@ void* musicItem::operator new(std::size_t n)
 
 void musicItem::operator delete(void* p, std::size_t n) noexcept
 {
-#ifdef ITEMS_APART
+#if !ITEMS_IN_POOL
     (void)n;
     ::operator delete(p);
 #else

@@ -88,13 +88,8 @@ TEST(ItemPool, PartlyFreeBlocksAreUsedAgainAndEmptyOnesGoBack)
 
 TEST(ItemPool, AMelodyBuiltAgainLiesInReadingOrder)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "under the address sanitizer every item is made apart";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "under the address sanitizer every item is made apart";
-#endif
-#endif
+    if (!ITEMS_IN_POOL)
+        GTEST_SKIP() << "under the address sanitizer every item is made apart";
     std::mt19937 rnd(5);
     auto build = [](unsigned n) {
         musicItem* head = new timeChangeObj(4, 4);
