@@ -15,6 +15,7 @@
 #include "interchange/formats.h"
 #include "score/melody_reader.h"
 #include "tests/support/melody_text.h"
+#include "tests/support/scratch_file.h"
 
 namespace {
 
@@ -515,6 +516,33 @@ TEST(Import, DamagedFilesAreUnreadable)
     }
 }
 
+TEST(Import, MusicXmlFilesAreReadAsTheyStreamBy)
+{
+    const std::string m = "k2 3/4 F4q ~ F4q #G4 G4e. Rs | C5h. |";
+    std::string path = scratchFile("stream");
+    ASSERT_FALSE(path.empty());
+    std::string xml = path + ".musicxml";
+    std::string bytes = exported(".musicxml", m);
+    auto write = [&](const std::string& b) {
+        std::FILE* f = std::fopen(xml.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+    };
+    write(bytes);
+    importResultObj r;
+    ASSERT_EQ(importFile(xml.c_str(), r), 0);
+    chain c(r.first);
+    EXPECT_EQ(textOf(c.get()), imported(".musicxml", bytes));
+    // Cut short after the melody's last note: the document is not whole.
+    write(bytes.substr(0, bytes.rfind("</part>")));
+    importResultObj cut;
+    EXPECT_EQ(importFile(xml.c_str(), cut), 1);
+    EXPECT_EQ(cut.first, nullptr);
+    std::remove(xml.c_str());
+    std::remove(path.c_str());
+}
+
 TEST(Import, HostileFilesStayBounded)
 {
     // A billion ticks between two notes: the rest is cut to sixteen whole
@@ -572,15 +600,12 @@ TEST(Import, HostileFilesStayBounded)
     rmdir(dir);
 
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY a0 \"ha\">";
-    for (int i = 1; i < 30; i++)
-        laughs += "<!ENTITY a" + std::to_string(i) + " \"" + std::string(10, '&') + "\">";
-    // (Each level names the one below it ten times.)
+    // Each level names the one below it ten times.
     for (int i = 1; i < 30; i++) {
-        std::string ref = "&a" + std::to_string(i - 1) + ";", ten;
+        std::string ten;
         for (int k = 0; k < 10; k++)
-            ten += ref;
-        std::string from = "<!ENTITY a" + std::to_string(i) + " \"" + std::string(10, '&') + "\">";
-        laughs.replace(laughs.find(from), from.size(), "<!ENTITY a" + std::to_string(i) + " \"" + ten + "\">");
+            ten += "&a" + std::to_string(i - 1) + ";";
+        laughs += "<!ENTITY a" + std::to_string(i) + " \"" + ten + "\">";
     }
     laughs += "]>" + xmlScore("<measure>" + xmlNote("C", 4, "quarter") +
                               "<direction><words>&a29;</words></direction></measure>")
