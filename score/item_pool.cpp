@@ -6,16 +6,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ITEM_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ITEM_POOL_ASAN 1
-#endif
-#endif
-#ifdef ITEM_POOL_ASAN
+#if !ITEMS_IN_POOL
+// Under the address sanitizer a free slot of a pool is poisoned, so that a
+// use after it was given back is caught.
 #include <sanitizer/asan_interface.h>
-// A free slot is poisoned, so that a use after it was given back is caught.
 #define POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
