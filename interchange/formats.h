@@ -1,8 +1,8 @@
 // Tunes in and out of other programs' formats: MIDI, MusicXML (plain and
 // compressed), ABC and LilyPond.  A format is chosen by the file name's
 // extension, in any case; every export is made in memory and written through
-// the safe save, every import yields one melody (MusicXML is read as the
-// file streams by, the other formats from the whole file).
+// the safe save, every import yields one melody (MusicXML, plain or
+// compressed, is read as it streams by, the other formats whole).
 #ifndef INTERCHANGE_FORMATS_H
 #define INTERCHANGE_FORMATS_H
 

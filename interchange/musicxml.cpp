@@ -996,16 +996,26 @@ int readMusicXml(std::string& bytes, importResultObj& r)
     return readScore([&](xmlStreamObj& in) { return in.feed(bytes.data(), bytes.size()); }, r);
 }
 
-int readMusicXmlFile(std::FILE* f, importResultObj& r)
+int readMusicXmlStream(const std::function<long(char* buf, size_t cap)>& next, importResultObj& r)
 {
     return readScore(
         [&](xmlStreamObj& in) {
             char buf[65536];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-                if (!in.feed(buf, n))
+            long n;
+            while ((n = next(buf, sizeof buf)) > 0)
+                if (!in.feed(buf, (size_t)n))
                     return false;
-            return !std::ferror(f);
+            return n == 0;
+        },
+        r);
+}
+
+int readMusicXmlFile(std::FILE* f, importResultObj& r)
+{
+    return readMusicXmlStream(
+        [&](char* buf, size_t cap) -> long {
+            size_t n = std::fread(buf, 1, cap, f);
+            return n ? (long)n : std::ferror(f) ? -1 : 0;
         },
         r);
 }

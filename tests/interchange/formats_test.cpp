@@ -543,6 +543,26 @@ TEST(Import, MusicXmlFilesAreReadAsTheyStreamBy)
     std::remove(path.c_str());
 }
 
+TEST(RoundTrip, ALongMelodyComesBackFromCompressedMusicXml)
+{
+    // 450,000 items: the score unpacks to more than the container may.
+    musicItem* head = chainOf("4/4");
+    musicItem* last = head;
+    for (int bar = 0; bar < 90000; bar++)
+        for (const char* t : {"C4q", "E4q", "G4q", "C5q", "|"}) {
+            last->Pnext = itemOf(t);
+            last = last->Pnext;
+        }
+    head->remapBars();
+    chain c(head);
+    std::string bytes, notes;
+    ASSERT_EQ(writeMxl(head, exportOptsObj{}, bytes, notes), 0);
+    importResultObj r;
+    ASSERT_EQ(readMxl(bytes, r), 0);
+    chain back(r.first);
+    EXPECT_EQ(textOf(back.get()), textOf(head));
+}
+
 TEST(Import, HostileFilesStayBounded)
 {
     // A billion ticks between two notes: the rest is cut to sixteen whole
