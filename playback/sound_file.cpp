@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <sndfile.h>
@@ -153,13 +154,11 @@ int saveSamples(const char* fn, soundFormatEnum format, toneStreamObj& samples)
     safeSaveObj save;
     if (save.begin(fn) != 0)
         return 1;
-    if (format == SOUND_WAV) {
-        // The room is asked for at once: a disk too small fails now, not
-        // after hours of writing.
-        int r = ::fallocate(save.fd(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes + 4096));
-        if (r != 0 && (errno == ENOSPC || errno == EFBIG))
-            return 1;
-    }
+    // A disk too small for a WAV file (whose size is known) fails now, not
+    // after hours of writing.
+    struct statvfs fs;
+    if (format == SOUND_WAV && ::fstatvfs(save.fd(), &fs) == 0 && (long long)(fs.f_bavail * fs.f_frsize) < bytes)
+        return 1;
     fileOut out{&save};
     SF_VIRTUAL_IO io = {outLength, outSeek, outRead, outWrite, outTell};
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &out);
