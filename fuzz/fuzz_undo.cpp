@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/undo.h"
-#include "app/main_loop.h"
+#include "app/menu_commands.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
 #include "tests/support/melody_text.h"

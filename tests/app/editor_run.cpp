@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/document.h"
 #include "app/main_loop.h"
+#include "app/menu_commands.h"
 #include "app/script.h"
 #include "toolkit/window_frame.h"
 #include "platform/graphics.h"

@@ -37,6 +37,7 @@ void writeAbcTunes()
     std::ofstream("CHORDS.ABC") << "X:1\nT:t\nM:2/4\nL:1/4\nQ:1/4=96\nK:C\n[CEG] B |]\n";
     std::ofstream("PLAIN.ABC") << "X:1\nT:t\nM:2/4\nL:1/4\nK:C\nG B |]\n";
     std::ofstream("T.LY") << "{ c'4 }\n";
+    std::ofstream("BASS.ABC") << "X:1\nT:t\nM:2/4\nL:1/4\nK:C clef=bass\nG, B, |]\n";
 }
 
 } // namespace
@@ -82,4 +83,17 @@ TEST(OtherFormats, OpenReadsThemAndSaysWhatWasLeftOut)
                             writeAbcTunes);
     EXPECT_EQ(l["melody"], "F5q D5q B4q");
     EXPECT_NE(screenOf(l, "box"), screenOf(l, "after"));
+}
+
+TEST(OtherFormats, OpenTakesTheClefTheFileStates)
+{
+    // A bass clef in the file is the staff's; a file that states none
+    // leaves the staff's clef as it is.
+    EditorRun r = runEditor(menu(1, 0) + entry("BASS.ABC") + "wait 100\n", true, writeAbcTunes);
+    EXPECT_EQ(r["melody"], "k0 2/4 G3q B3q |6");
+    EXPECT_EQ(r["clef"], "1");
+    EditorRun p = runEditor(menu(1, 0) + entry("BASS.ABC") + menu(1, 0) + entry("PLAIN.ABC") + "wait 100\n", true,
+                            writeAbcTunes);
+    EXPECT_EQ(p["melody"], "k0 2/4 G4q B4q |6");
+    EXPECT_EQ(p["clef"], "1");
 }

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "app/main_loop.h"
+#include "app/menu_commands.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "score/items.h"

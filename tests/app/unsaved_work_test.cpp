@@ -316,6 +316,15 @@ TEST(Questions, OpenNewSwapClearAndClosingAskFirst)
     EXPECT_EQ(kept["melody"], "F5q D5q B4q");
 }
 
+TEST(Questions, TheTitleNamesWhatAQuestionSaved)
+{
+    // Saved on Y to the question of Open..., the melody is named in the
+    // title, no longer marked as changed, while the file to open is asked for.
+    EditorRun r = runEditor(threeNotes() + menu(1, 0) + yes + entry("KEPT"));
+    EXPECT_EQ(dump(fs::path(r.dir) / "KEPT.MZK"), threeNotesDump);
+    EXPECT_EQ(r["title"], "KEPT.MZK - Melodeck");
+}
+
 TEST(Questions, SaveAsksBeforeReplacingAnotherFile)
 {
     const std::string oldDump = "note half 0 G4\nrest quarter 0\n";

@@ -6,7 +6,11 @@
 #include <set>
 #include <string>
 
-#include "dialogs/m_select.h"
+#include "dialogs/background_dialog.h"
+#include "dialogs/info_box.h"
+#include "dialogs/key_dialog.h"
+#include "dialogs/tempo_dialog.h"
+#include "dialogs/time_dialog.h"
 #include "toolkit/window_frame.h"
 #include "platform/devices.h"
 #include "tests/dialogs/dlg_fixture.h"
@@ -83,7 +87,7 @@ TEST_F(TimeDialog, ExtendedKeysAreNotTyped)
 {
     // Alt+D and Alt+M come as 0 and the scan codes 20h (a space) and 32h
     // (the digit 2); neither may count as typed.
-    Script().type("3").key(0x2000).type("4").key(0x3200).key(K_F1).key(K_ENTER);
+    Script().type("3").key(0x2000).type("4").key(0x3200).key(KEY_F1).key(KEY_ENTER);
     EXPECT_EQ(run(), "34/8");
 }
 
@@ -121,7 +125,7 @@ TEST_F(TimeDialog, ClosingPutsTheScreenBack)
 TEST_F(TimeDialog, LooksAsLaidOutAndShowsWhatIsTyped)
 {
     Script().type("12 8");
-    whenOpen([](Script& s) { s.key(K_ESC); }, "time_dialog");
+    whenOpen([](Script& s) { s.key(KEY_ESC); }, "time_dialog");
     EXPECT_EQ(run(), "none");
     ASSERT_FALSE(open.empty());
     // Raised frame, blue panel, the six white preset boxes and the field.
@@ -215,7 +219,7 @@ TEST_F(TempoDialog, Keys)
 TEST_F(TempoDialog, ExtendedKeysAreNotTyped)
 {
     // Alt+M (scan code 32h, the digit 2) and Alt+B (30h, the digit 0).
-    Script().key(0x3200).type("1").key(0x3000).key(K_F1).key(K_ENTER);
+    Script().key(0x3200).type("1").key(0x3000).key(KEY_F1).key(KEY_ENTER);
     EXPECT_EQ(run(180), 1u);
 }
 

@@ -248,6 +248,49 @@ TEST(Import, AbcSkipsWhatALineCannotHold)
     EXPECT_EQ(r.tempo, 120u);
 }
 
+TEST(Import, AbcNoteTooShortToPlaceStartsNoTie)
+{
+    // Without a key or time item before it, the tie would head the melody;
+    // after another note, it would join that note to the next.
+    struct {
+        const char* notes;
+        const char* melody;
+    } cases[] = {
+        {"c0- d2|", "D5q |"},
+        {"c/100000- d2|", "D5q |"},
+        {"c c0- c2|", "C5e C5q |"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.notes);
+        EXPECT_EQ(imported(".abc", std::string("X:1\nL:1/8\nK:none\n") + c.notes), c.melody);
+    }
+}
+
+TEST(Import, AbcClefsChangeTheClefNeverTheKey)
+{
+    struct {
+        const char* fields;
+        const char* melody;
+        int clef;
+    } cases[] = {
+        {"K:G clef=bass\n", "k1 G3q", importResultObj::clefBass},
+        {"K:bass\n", "G3q", importResultObj::clefBass},
+        {"K:D\n[K:bass3]", "k2 G3q", importResultObj::clefBass},
+        {"K:Bb treble\n", "k-2 G3q", importResultObj::clefTreble},
+        {"K:alto\n", "G3q", importResultObj::clefUnstated},
+        {"K:F\n[K:tenor]", "k-1 G3q", importResultObj::clefUnstated},
+        {"K:bass\n[K:Dm]", "k-1 G3q", importResultObj::clefBass},
+        {"V:1 name=\"Bass\" clef=bass\nK:C\n", "k0 G3q", importResultObj::clefBass},
+        {"V:T clef=treble\nV:B clef=bass\nK:C\n[V:T]", "k0 G3q", importResultObj::clefTreble},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        importResultObj r;
+        EXPECT_EQ(imported(".abc", std::string("X:1\nL:1/4\n") + c.fields + "G,\n", &r), c.melody);
+        EXPECT_EQ(r.clef, c.clef);
+    }
+}
+
 // A format 0 MIDI file of one track of raw events.
 std::string smf(const std::string& track, unsigned division = 96)
 {

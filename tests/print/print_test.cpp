@@ -9,14 +9,13 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/key_codes.h"
 #include "print/print_tune.h"
 #include "staff/staff_view.h"
 #include "tests/support/headless_fixture.h"
 #include "toolkit/mouse.h"
 
 namespace {
-
-enum : unsigned short { K_ENTER = 0x1C0D, K_ESC = 0x011B };
 
 using support::idleHandler;
 using support::onIdle;
@@ -204,7 +203,7 @@ protected:
     Job print(const std::string& pattern, const std::string& title = "Tune")
     {
         staff.setMelody(tune(pattern));
-        Script().type(title).key(K_ENTER);
+        Script().type(title).key(KEY_ENTER);
         music_print();
         return parse(headless::printerBytes(), title.size());
     }
@@ -245,7 +244,7 @@ TEST_F(PrintTest, EscInTheTitleBoxSendsNothing)
     staff.setMelody(tune("CDEF|"));
     staff.cur = staff.first->Pnext;
     staff.curNote = 1;
-    Script().type("My tune").key(K_ESC);
+    Script().type("My tune").key(KEY_ESC);
     music_print();
     EXPECT_TRUE(headless::printerBytes().empty());
     EXPECT_TRUE(drawLog.empty());
@@ -365,7 +364,7 @@ TEST_F(PrintTest, OpeningSignaturesOfTheTune)
     k->Pnext = new timeChangeObj(3, 4);
     k->Pnext->Pnext = tune(std::string(80, 'A'));
     staff.setMelody(k);
-    Script().key(K_ENTER);
+    Script().key(KEY_ENTER);
     music_print();
     Job j = parse(headless::printerBytes(), 0);
     ASSERT_TRUE(j.wellFormed);
@@ -391,7 +390,7 @@ TEST_F(PrintTest, BassClefPrintsAsItReads)
         staff.clef1 = bass;
         clefFD = bass ? F : D;
         staff.setMelody(m);
-        Script().type("T").key(K_ENTER);
+        Script().type("T").key(KEY_ENTER);
         music_print();
         Job j = parse(headless::printerBytes(), 1);
         staff.clef1 = 0;
@@ -431,7 +430,7 @@ TEST_F(PrintTest, OpeningKeyIsNeverDrawnAsAChange)
     last->Pnext->Pnext = tune(std::string(120, 'D'));
     staff.setMelody(first);
     current_key.set(-3);
-    Script().key(K_ENTER);
+    Script().key(KEY_ENTER);
     music_print();
     auto lines = linesDrawn();
     ASSERT_GE(lines.size(), 3u);
@@ -450,7 +449,7 @@ TEST_F(PrintTest, TuneIsPrintedFromItsHeadInCMajor)
     timeChangeObj(4, 4).show(afterTime);
     staff.setMelody(tune(std::string(8, 'C')));
     staff.stKey.set(-3);
-    Script().key(K_ENTER);
+    Script().key(KEY_ENTER);
     music_print();
     ASSERT_FALSE(drawLog.empty());
     EXPECT_EQ(drawLog[0].x, afterTime);
@@ -463,7 +462,7 @@ TEST_F(PrintTest, FortyCharacterTitleGoesOutWhole)
     for (int i = 0; i < 40; i++)
         title[i] = char('A' + i % 26);
     staff.setMelody(tune("CDEF|"));
-    Script().type(title + "EXTRA").key(K_ENTER);
+    Script().type(title + "EXTRA").key(KEY_ENTER);
     music_print();
     const auto& b = headless::printerBytes();
     ASSERT_GT(b.size(), 48u);
@@ -505,7 +504,7 @@ TEST_F(PrintTest, KeyStopsAfterTheBandAndIsDiscarded)
     unsigned long later;
     {
         Script s;
-        s.type("T").key(K_ENTER).key('q');
+        s.type("T").key(KEY_ENTER).key('q');
         later = s.t + 100000;
     }
     headless::queueKey(later, 'z');
@@ -525,9 +524,9 @@ TEST_F(PrintTest, PrinterThatFailsIsReported)
     onIdle() = [&] {
         box.resize(imagesize(247, 100, 391, 138));
         getimage(247, 100, 391, 138, box.data());
-        Script().key(K_ENTER);
+        Script().key(KEY_ENTER);
     };
-    Script().type("T").key(K_ENTER);
+    Script().type("T").key(KEY_ENTER);
     music_print();
     ASSERT_FALSE(box.empty()) << "a message box waited for an answer";
     // The box of "Unable to print." at (247, 100)-(391, 138): frame, blue
@@ -548,8 +547,8 @@ TEST_F(PrintTest, PrinterFileThatCannotBeWrittenStopsTheOutput)
 {
     headless::setPrinterFile("/nonexistent-dir/printer.prn");
     staff.setMelody(tune("CDEF|"));
-    onIdle() = [] { Script().key(K_ENTER); };
-    Script().type("T").key(K_ENTER);
+    onIdle() = [] { Script().key(KEY_ENTER); };
+    Script().type("T").key(KEY_ENTER);
     music_print();
     EXPECT_EQ(headless::printerBytes().size(), 1u) << "nothing is sent after the byte that failed";
     EXPECT_FALSE(bool(onIdle())) << "the failure was shown in a box";

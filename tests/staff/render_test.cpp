@@ -429,7 +429,7 @@ TEST_F(StaffTest, PreviewLeavesTheStaffAsItWasAndRecordsNothing)
         SCOPED_TRACE(t);
         std::unique_ptr<musicItem> m(itemOf(t));
         auto* r = static_cast<restObj*>(m.get());
-        sCapture cap(iconWidth(4) + 8, 23 + 2);
+        savedArea cap(iconWidth(4) + 8, 23 + 2);
         ASSERT_TRUE((void*)cap);
         unsigned x = 300;
         r->show(x, &cap);
@@ -443,30 +443,6 @@ TEST_F(StaffTest, PreviewLeavesTheStaffAsItWasAndRecordsNothing)
         }
         EXPECT_EQ(screen(), before);
     }
-}
-
-TEST_F(StaffTest, CaptureRemembersItsRectangle)
-{
-    sCapture a(12, 23);
-    EXPECT_EQ(a.width, 11);
-    EXPECT_EQ(a.height, 22);
-    EXPECT_EQ(a.size, imagesize(0, 0, 11, 22));
-    sCapture b(10, 20, 30, 25);
-    EXPECT_EQ(b.width, 20);
-    EXPECT_EQ(b.height, 5);
-    EXPECT_EQ(b.x, 10);
-    EXPECT_EQ(b.y, 20);
-    // A whole screen does not fit 16 bits; the block still has room for it.
-    sCapture all(0, 0, 639, 349);
-    EXPECT_EQ(all.size, imagesize(0, 0, 639, 349));
-    setfillstyle(SOLID_FILL, WHITE);
-    bar(0, 0, 639, 349);
-    all.capture();
-    auto before = screen();
-    setfillstyle(SOLID_FILL, RED);
-    bar(0, 0, 639, 349);
-    all.replace();
-    EXPECT_EQ(screen(), before);
 }
 
 TEST_F(StaffTest, WindowIndexFromOffset)

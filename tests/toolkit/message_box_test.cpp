@@ -35,9 +35,9 @@ TEST_F(BoxTest, MessageAnswers)
     struct { const char* what; std::function<void(Script&)> input; int answer; } cases[] = {
         {"Y", [](Script& s) { s.key(0x1559); }, 89},
         {"y", [](Script& s) { s.key(0x1579); }, 121},
-        {"Enter", [](Script& s) { s.key(K_ENTER); }, 13},
-        {"Esc", [](Script& s) { s.key(K_ESC); }, 27},
-        {"F1", [](Script& s) { s.key(K_F1); }, 0x3B00},
+        {"Enter", [](Script& s) { s.key(KEY_ENTER); }, 13},
+        {"Esc", [](Script& s) { s.key(KEY_ESC); }, 27},
+        {"F1", [](Script& s) { s.key(KEY_F1); }, 0x3B00},
         {"a character above 127", [](Script& s) { s.key(0x00E9); }, -23},
         {"Ok", [](Script& s) { s.click(260, 125); }, 121},
         {"Cancel", [](Script& s) { s.click(300, 130); }, 110},
@@ -58,7 +58,7 @@ TEST_F(BoxTest, MessageBoxGeometry)
     std::vector<unsigned char> open;
     onIdle() = [&] {
         open = screen();
-        headless::queueKey(headless::now() + 1, K_ENTER);
+        headless::queueKey(headless::now() + 1, KEY_ENTER);
     };
     EXPECT_EQ(G_message("Quit? (Y/N)"), 13);
     ASSERT_FALSE(open.empty());
@@ -88,7 +88,7 @@ TEST_F(BoxTest, MessageOfSeveralLines)
     std::vector<unsigned char> open;
     onIdle() = [&] {
         open = screen();
-        headless::queueKey(headless::now() + 1, K_ENTER);
+        headless::queueKey(headless::now() + 1, KEY_ENTER);
     };
     EXPECT_EQ(G_message("Left out:\nThe second line, longer"), 13);
     ASSERT_FALSE(open.empty());
@@ -129,29 +129,29 @@ struct EditCase {
 TEST_F(BoxTest, EditingTheField)
 {
     const EditCase cases[] = {
-        {"Enter keeps the text", "TUNE00.MZK", 25, [](Script& s) { s.key(K_ENTER); }, 13, "TUNE00.MZK"},
-        {"typing at the end", "AB", 10, [](Script& s) { s.type("CD").key(K_ENTER); }, 13, "ABCD"},
-        {"Ctrl+Y empties", "TUNE00.MZK", 25, [](Script& s) { s.key(K_CTRL_Y).type("AB").key(K_ENTER); }, 13, "AB"},
-        {"Backspace", "ABC", 10, [](Script& s) { s.key(K_BKSP).key(K_BKSP).key(K_ENTER); }, 13, "A"},
-        {"Backspace at the start", "ABC", 10, [](Script& s) { s.key(K_HOME).key(K_BKSP).key(K_ENTER); }, 13, "ABC"},
-        {"Left at the start", "ABC", 10, [](Script& s) { s.key(K_HOME).key(K_LEFT).type("X").key(K_ENTER); }, 13, "XABC"},
-        {"Del at the end", "ABC", 10, [](Script& s) { s.key(K_DEL).key(K_ENTER); }, 13, "ABC"},
-        {"Del inside", "ABC", 10, [](Script& s) { s.key(K_HOME).key(K_RIGHT).key(K_DEL).key(K_ENTER); }, 13, "AC"},
-        {"Right at the end", "ABC", 10, [](Script& s) { s.key(K_RIGHT).type("D").key(K_ENTER); }, 13, "ABCD"},
-        {"insert inside", "ABC", 10, [](Script& s) { s.key(K_LEFT).type("xy").key(K_ENTER); }, 13, "ABxyC"},
-        {"overwrite inside", "ABC", 10, [](Script& s) { s.key(K_HOME).key(K_INS).type("xy").key(K_ENTER); }, 13, "xyC"},
-        {"overwrite runs on at the end", "ABC", 10, [](Script& s) { s.key(K_LEFT).key(K_INS).type("xyz").key(K_ENTER); }, 13, "ABxyz"},
-        {"Ins twice is insert again", "ABC", 10, [](Script& s) { s.key(K_HOME).key(K_INS).key(K_INS).type("x").key(K_ENTER); }, 13, "xABC"},
-        {"End after Home", "ABC", 10, [](Script& s) { s.key(K_HOME).key(K_END).type("D").key(K_ENTER); }, 13, "ABCD"},
-        {"full field: the end takes nothing", "ABCD", 4, [](Script& s) { s.type("E").key(K_ENTER); }, 13, "ABCD"},
-        {"full field: insert takes nothing", "ABCD", 4, [](Script& s) { s.key(K_HOME).type("E").key(K_ENTER); }, 13, "ABCD"},
-        {"full field: overwrite replaces", "ABCD", 4, [](Script& s) { s.key(K_HOME).key(K_INS).type("E").key(K_ENTER); }, 13, "EBCD"},
-        {"control keys and extended keys are ignored", "AB", 10, [](Script& s) { s.key(0x0F09).key(0x4800).key(0x00E9).key(K_ENTER); }, 13, "AB"},
-        {"Esc keeps the edits", "AB", 10, [](Script& s) { s.type("C").key(K_ESC); }, 27, "ABC"},
-        {"F10", "AB", 10, [](Script& s) { s.key(K_F10); }, 0x4400, "AB"},
+        {"Enter keeps the text", "TUNE00.MZK", 25, [](Script& s) { s.key(KEY_ENTER); }, 13, "TUNE00.MZK"},
+        {"typing at the end", "AB", 10, [](Script& s) { s.type("CD").key(KEY_ENTER); }, 13, "ABCD"},
+        {"Ctrl+Y empties", "TUNE00.MZK", 25, [](Script& s) { s.key(KEY_CTRL_Y).type("AB").key(KEY_ENTER); }, 13, "AB"},
+        {"Backspace", "ABC", 10, [](Script& s) { s.key(KEY_BACKSPACE).key(KEY_BACKSPACE).key(KEY_ENTER); }, 13, "A"},
+        {"Backspace at the start", "ABC", 10, [](Script& s) { s.key(KEY_HOME).key(KEY_BACKSPACE).key(KEY_ENTER); }, 13, "ABC"},
+        {"Left at the start", "ABC", 10, [](Script& s) { s.key(KEY_HOME).key(KEY_LEFT).type("X").key(KEY_ENTER); }, 13, "XABC"},
+        {"Del at the end", "ABC", 10, [](Script& s) { s.key(KEY_DEL).key(KEY_ENTER); }, 13, "ABC"},
+        {"Del inside", "ABC", 10, [](Script& s) { s.key(KEY_HOME).key(KEY_RIGHT).key(KEY_DEL).key(KEY_ENTER); }, 13, "AC"},
+        {"Right at the end", "ABC", 10, [](Script& s) { s.key(KEY_RIGHT).type("D").key(KEY_ENTER); }, 13, "ABCD"},
+        {"insert inside", "ABC", 10, [](Script& s) { s.key(KEY_LEFT).type("xy").key(KEY_ENTER); }, 13, "ABxyC"},
+        {"overwrite inside", "ABC", 10, [](Script& s) { s.key(KEY_HOME).key(KEY_INS).type("xy").key(KEY_ENTER); }, 13, "xyC"},
+        {"overwrite runs on at the end", "ABC", 10, [](Script& s) { s.key(KEY_LEFT).key(KEY_INS).type("xyz").key(KEY_ENTER); }, 13, "ABxyz"},
+        {"Ins twice is insert again", "ABC", 10, [](Script& s) { s.key(KEY_HOME).key(KEY_INS).key(KEY_INS).type("x").key(KEY_ENTER); }, 13, "xABC"},
+        {"End after Home", "ABC", 10, [](Script& s) { s.key(KEY_HOME).key(KEY_END).type("D").key(KEY_ENTER); }, 13, "ABCD"},
+        {"full field: the end takes nothing", "ABCD", 4, [](Script& s) { s.type("E").key(KEY_ENTER); }, 13, "ABCD"},
+        {"full field: insert takes nothing", "ABCD", 4, [](Script& s) { s.key(KEY_HOME).type("E").key(KEY_ENTER); }, 13, "ABCD"},
+        {"full field: overwrite replaces", "ABCD", 4, [](Script& s) { s.key(KEY_HOME).key(KEY_INS).type("E").key(KEY_ENTER); }, 13, "EBCD"},
+        {"control keys and extended keys are ignored", "AB", 10, [](Script& s) { s.key(0x0F09).key(0x4800).key(0x00E9).key(KEY_ENTER); }, 13, "AB"},
+        {"Esc keeps the edits", "AB", 10, [](Script& s) { s.type("C").key(KEY_ESC); }, 27, "ABC"},
+        {"F10", "AB", 10, [](Script& s) { s.key(KEY_F10); }, 0x4400, "AB"},
         {"Ok button", "AB", 25, [](Script& s) { s.type("C").click(220, 138); }, 13, "ABC"},
         {"Cancel button", "AB", 25, [](Script& s) { s.click(250, 140); }, 27, "AB"},
-        {"a click beside the buttons", "AB", 25, [](Script& s) { s.click(400, 140).type("C").key(K_ENTER); }, 13, "ABC"},
+        {"a click beside the buttons", "AB", 25, [](Script& s) { s.click(400, 140).type("C").key(KEY_ENTER); }, 13, "ABC"},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,12 +172,12 @@ TEST_F(BoxTest, FieldShowsTheEditedText)
     // After each edit the field must look exactly as a fresh box showing
     // the resulting text: nothing stale left, nothing erased too far.
     const EditCase cases[] = {
-        {"Del inside", "ABCDE", 10, [](Script& s) { s.key(K_HOME).key(K_RIGHT).key(K_DEL); }, 13, "ACDE"},
-        {"Backspace inside", "ABCDE", 10, [](Script& s) { s.key(K_LEFT).key(K_LEFT).key(K_BKSP); }, 13, "ABDE"},
-        {"Backspace at the end", "ABC", 10, [](Script& s) { s.key(K_BKSP); }, 13, "AB"},
-        {"insert inside", "ABC", 10, [](Script& s) { s.key(K_HOME).type("xy"); }, 13, "xyABC"},
-        {"overwrite inside", "ABCDE", 10, [](Script& s) { s.key(K_HOME).key(K_INS).type("xy"); }, 13, "xyCDE"},
-        {"Ctrl+Y, then typing", "ABCDEFGHIJ", 10, [](Script& s) { s.key(K_CTRL_Y).type("AB"); }, 13, "AB"},
+        {"Del inside", "ABCDE", 10, [](Script& s) { s.key(KEY_HOME).key(KEY_RIGHT).key(KEY_DEL); }, 13, "ACDE"},
+        {"Backspace inside", "ABCDE", 10, [](Script& s) { s.key(KEY_LEFT).key(KEY_LEFT).key(KEY_BACKSPACE); }, 13, "ABDE"},
+        {"Backspace at the end", "ABC", 10, [](Script& s) { s.key(KEY_BACKSPACE); }, 13, "AB"},
+        {"insert inside", "ABC", 10, [](Script& s) { s.key(KEY_HOME).type("xy"); }, 13, "xyABC"},
+        {"overwrite inside", "ABCDE", 10, [](Script& s) { s.key(KEY_HOME).key(KEY_INS).type("xy"); }, 13, "xyCDE"},
+        {"Ctrl+Y, then typing", "ABCDEFGHIJ", 10, [](Script& s) { s.key(KEY_CTRL_Y).type("AB"); }, 13, "AB"},
     };
     // Rows 120 to 127 of the field, from the text column to past its end.
     auto field = [this](const char* start, const std::function<void(Script&)>& input) {
@@ -188,7 +188,7 @@ TEST_F(BoxTest, FieldShowsTheEditedText)
             for (int y = 120; y < 128; y++)
                 for (int x = 216; x < 216 + 8 * 12; x++)
                     rows.push_back((unsigned char)getpixel(x, y));
-            headless::queueKey(headless::now() + 1, K_ENTER);
+            headless::queueKey(headless::now() + 1, KEY_ENTER);
         };
         Script s;
         input(s);
@@ -215,7 +215,7 @@ TEST_F(BoxTest, EditBoxWithPrompt)
     onIdle() = [&] {
         onIdle() = [&] {
             open = screen();
-            headless::queueKey(headless::now() + 1, K_ENTER);
+            headless::queueKey(headless::now() + 1, KEY_ENTER);
         };
     };
     EXPECT_EQ(G_edit(buf, 25, "Enter load filename:"), 13);
@@ -285,7 +285,7 @@ TEST_F(BoxTest, RefusedArguments)
 TEST_F(BoxTest, LongestFieldThatFits)
 {
     char buf[80] = "";
-    Script().type("Z").key(K_ENTER);
+    Script().type("Z").key(KEY_ENTER);
     EXPECT_EQ(G_edit(buf, 77, "p"), 13);   // 616 + 20 <= 639
     EXPECT_STREQ(buf, "Z");
     expectRestored();
