@@ -508,6 +508,82 @@ TEST(Autosave, AfterThirtySecondsOfEditingWithUnsavedChanges)
     EXPECT_EQ(dump(fs::path(r.dir) / "again.copy"), threeNotesDump + "note quarter 0 F5\nbar 0\n");
 }
 
+// The run's error output, kept in its folder.
+void errorsToFile()
+{
+    (void)!std::freopen("errors.txt", "w", stderr);
+}
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Autosave, OnlyAStateFolderOfTheUserAloneIsUsedAndAProblemIsSaidOnce)
+{
+    // A victim file, and a copy another user left in a shared state folder
+    // (which must not be offered: it could be anything).
+    static void (*shared)(uid_t, mode_t) = [](uid_t owner, mode_t mode) {
+        errorsToFile();
+        mkdir("melodeck", 0700);
+        chmod("melodeck", mode);
+        (void)!chown("melodeck", owner, owner);
+        std::ofstream("victim") << "precious";
+        musicItem* m = new restObj(whole, 0);
+        saveMelody("melodeck/melody-1-100-0.MZK", m);
+        delete m;
+    };
+    struct {
+        const char* what;
+        void (*prepare)();
+        const char* error;          // said once on the error output
+        bool boxed;                 // ... and in a box at the first autosave
+        int copies;                 // the copies in the folder at the end
+    } cases[] = {
+        {"another user's", [] { shared(1234, 01777); }, "belongs to another user or others may write to it", true, 1},
+        {"writable by others", [] { shared(geteuid(), 0777); }, "belongs to another user or others may write to it",
+         true, 1},
+        {"a link to a folder", [] {
+             errorsToFile();
+             mkdir("elsewhere", 0700);
+             (void)!symlink("elsewhere", "melodeck");
+         }, "cannot be used", true, 0},
+        {"a file in the way", [] {
+             errorsToFile();
+             std::ofstream("melodeck") << "x";
+         }, "cannot be", true, 0},
+        {"the user's own", [] { errorsToFile(); }, "", false, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (geteuid() != 0 && std::string(c.what) == "another user's")
+            continue;
+        // Two autosave periods: the box comes at the first only.
+        EditorRun r = runEditor("wait 100\nshot start\n" + threeNotes() + "shot before\nwait 31000\nshot box\n" +
+                                    esc + "shot after\n" + tool(2) + click(300, levelY(12)) + leave() +
+                                    "wait 31000\nshot again\n" + esc + "shot end\n",
+                                true, c.prepare);
+        EXPECT_EQ(r["melody"], "F5q D5q B4q F5q |") << "no copy was offered at the start";
+        std::string errors = readAll(fs::path(r.dir) / "errors.txt");
+        if (*c.error) {
+            EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        } else {
+            EXPECT_EQ(errors, "");
+        }
+        EXPECT_EQ(shotPart(r.shot["box"], "screen") != shotPart(r.shot["after"], "screen"), c.boxed);
+        EXPECT_EQ(shotPart(r.shot["again"], "screen"), shotPart(r.shot["end"], "screen")) << "a box the second time";
+        EXPECT_EQ(copiesAt(r, "again"), c.copies);
+        if (fs::exists(fs::path(r.dir) / "victim")) {
+            EXPECT_EQ(readAll(fs::path(r.dir) / "victim"), "precious");
+        }
+        if (fs::is_directory(fs::path(r.dir) / "elsewhere")) {
+            EXPECT_TRUE(fs::is_empty(fs::path(r.dir) / "elsewhere"));
+        }
+    }
+}
+
 TEST_F(StateDir, AKilledEditorLeavesItsCopyForTheNextStart)
 {
     start(threeNotes() + "wait 31000\nshot late\n");
