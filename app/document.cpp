@@ -1,6 +1,7 @@
 #include "app/document.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -166,7 +167,20 @@ void documentRecovered(musicItem* m)
     staff.activate();
 }
 
+static int saveTuneAs(const char* name);
+
 int saveTune(const char* name)
+{
+    // Memory that runs out while a file is made is a failed save: the
+    // melody stays, with its unsaved changes.
+    try {
+        return saveTuneAs(name);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}
+
+static int saveTuneAs(const char* name)
 {
     if (soundFormatOf(name) != SOUND_NONE)
         return saveMelodySound(name, staff.getFirst(), tempo);
