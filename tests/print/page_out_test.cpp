@@ -283,10 +283,14 @@ TEST_F(PageOut, AShorterPrintRemovesTheLaterPagesOfALongerOne)
     // Five pages, then three: pages 4 and 5 are the earlier print's and go.
     // A page after a gap, another name's pages and other files stay.
     Bytes one = {0x1B, '*', 33, 1, 0, 0xFF, 0xFF, 0xFF}, five = one, three = one;
-    for (int i = 0; i < 4; i++)
-        five.insert(five.end(), {0x0C, 'x'});
-    for (int i = 0; i < 2; i++)
-        three.insert(three.end(), {0x0C, 'x'});
+    for (int i = 0; i < 4; i++) {
+        five.push_back(0x0C);
+        five.insert(five.end(), one.begin(), one.end());
+    }
+    for (int i = 0; i < 2; i++) {
+        three.push_back(0x0C);
+        three.insert(three.end(), one.begin(), one.end());
+    }
     print("out.png", five);
     for (const char* n : {"out-7.png", "out-x.png", "outer-4.png", "out-4.pdf"})
         std::ofstream(path(n)) << "keep";
