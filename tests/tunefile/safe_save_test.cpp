@@ -179,11 +179,14 @@ TEST_F(SafeSave, AKilledSaveInPlaceKeepsTheBackupWhole)
         waitpid(pid, nullptr, 0);
         std::string now = get("a.mzk");
         cut = now != old && now != big;
+        // Whichever whole content the file had last (the child may not have
+        // begun yet).
+        auto whole = [&](const std::string& b) { return b == old || b == big || b == "next"; };
         std::string bak = get("a.mzk.bak");
-        EXPECT_TRUE(bak == old || bak == big) << "a backup of " << bak.size() << " bytes";
+        EXPECT_TRUE(whole(bak)) << "a backup of " << bak.size() << " bytes";
         ASSERT_EQ(save("a.mzk", "next"), 0);
         bak = get("a.mzk.bak");
-        EXPECT_TRUE(bak == old || bak == big) << "after the next save, a backup of " << bak.size() << " bytes";
+        EXPECT_TRUE(whole(bak)) << "after the next save, a backup of " << bak.size() << " bytes";
         EXPECT_EQ(get("b.mzk"), "next");
         ASSERT_EQ(save("a.mzk", old), 0);
     }
