@@ -22,6 +22,7 @@
 #include "platform/devices.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
+#include "toolkit/file_box.h"
 #include "toolkit/message_box.h"
 #include "tunefile/safe_save.h"
 #include "tunefile/tune_file.h"
@@ -32,14 +33,16 @@ const unsigned long AUTOSAVE_MS = 30000;
 
 struct keeper {
     std::string dir;            // the state folder, once made
-    int dirFd = -1;             // ... open: copies are named relative to it
+    int dirFd = -1;             // ... open: its files are named relative to it
     std::string copy;           // this editor's copy (its full name)
-    std::string copyName;       // ... and its name in the folder
+    std::string copyFile;       // ... and its name in the folder
     std::string lock;           // its lock file's name, held while it runs
+    std::string nameFile;       // ... and that of the melody's name beside it
+    std::string copyName;       // the name the copy was written with
     int lockFd = -1;
     const char* off = nullptr;  // why autosave is off, when it is
     bool told = false;          // ... and whether the user was told in a box
-    bool warned = false;        // a copy that could not be written was told
+    bool warned = false;        // a copy that could not be written was said
     bool copyWritten = false;
     unsigned long copyVersion = 0;  // the melody version the copy holds
     unsigned long copyClean = 0;    // undoCleanMarks() when it was written
@@ -105,7 +108,7 @@ int openStateDir(const std::string& dir, bool make)
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) {
-            k.off = errno == EACCES ? unwritable : notOurs;
+            k.off = errno == ELOOP ? notOurs : unwritable;
             std::fprintf(stderr, "melodeck: autosave is off: %s cannot be used as the state folder\n", dir.c_str());
         }
         return -1;
@@ -170,8 +173,9 @@ int prepare()
         }
         k.lockFd = fd;
         k.lock = lock;
-        k.copyName = std::string(base) + ".MZK";
-        k.copy = dir + "/" + k.copyName;
+        k.copyFile = std::string(base) + ".MZK";
+        k.copy = dir + "/" + k.copyFile;
+        k.nameFile = std::string(base) + ".name";
         return 0;
     }
     return 1;
@@ -180,8 +184,10 @@ int prepare()
 void removeCopy()
 {
     keeper& k = K();
-    if (k.copyWritten)
-        ::unlinkat(k.dirFd, k.copyName.c_str(), 0);
+    if (k.copyWritten) {
+        ::unlinkat(k.dirFd, k.copyFile.c_str(), 0);
+        ::unlinkat(k.dirFd, k.nameFile.c_str(), 0);
+    }
     k.copyWritten = false;
     k.timing = false;
 }
@@ -194,11 +200,51 @@ void onTermination(int)
     keepWriteCopy();
 }
 
+// The tune file format has no room for the melody's name: the copy keeps it
+// in a small file beside it, NAME.name next to NAME.MZK.  A copy without one
+// (from an older editor, or of a melody that had no name) is "the melody".
+int writeName(const std::string& file, const std::string& name)
+{
+    const int dfd = K().dirFd;
+    if (name.empty())
+        return ::unlinkat(dfd, file.c_str(), 0) == 0 || errno == ENOENT ? 0 : 1;
+    return saveFileBytesAt(dfd, file.c_str(), name.data(), name.size());
+}
+
+std::string readName(const std::string& file)
+{
+    int fd = ::openat(K().dirFd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    struct stat st;
+    std::string name;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < 4096) {
+        name.resize((std::size_t)st.st_size);
+        if (::read(fd, name.data(), name.size()) != (ssize_t)name.size() || name.find('\0') != std::string::npos)
+            name.clear();
+    }
+    ::close(fd);
+    return name;
+}
+
 // Copies that editors no longer running left behind, newest first.
 struct leftCopy {
-    std::string copy, lock;
+    std::string copy, lock, nameFile;
     long long mtime;
 };
+
+// "14:32" for a copy of today, "2026-12-24 14:32" for an older one.
+std::string copyTime(long long mtime)
+{
+    std::time_t t = (std::time_t)(mtime / 1000000000LL), now = std::time(nullptr);
+    std::tm at{}, today{};
+    localtime_r(&t, &at);
+    localtime_r(&now, &today);
+    char buf[32];
+    bool same = at.tm_year == today.tm_year && at.tm_yday == today.tm_yday;
+    std::strftime(buf, sizeof buf, same ? "%H:%M" : "%Y-%m-%d %H:%M", &at);
+    return buf;
+}
 
 std::vector<leftCopy> leftCopies()
 {
@@ -217,18 +263,30 @@ std::vector<leftCopy> leftCopies()
             ::close(lfd);
         return out;
     }
+    struct stat st;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
         // A lock whose editor is gone and that guards no copy is left over.
         if (n.rfind("melody-", 0) == 0 && n.size() > 12 && n.compare(n.size() - 5, 5, ".lock") == 0) {
-            std::string copy = n.substr(0, n.size() - 5) + ".MZK";
-            struct stat st;
+            std::string stem = n.substr(0, n.size() - 5);
             int fd = n == k.lock ? -1 : ::openat(dfd, n.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
             if (fd >= 0) {
-                if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dfd, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                    ::fstatat(dfd, (stem + ".MZK").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                     ::unlinkat(dfd, n.c_str(), 0);
+                    ::unlinkat(dfd, (stem + ".name").c_str(), 0);
+                }
                 ::close(fd);
             }
+            continue;
+        }
+        // A name whose copy and lock are gone (an older editor discarded
+        // the copy) is left over as well.
+        if (n.rfind("melody-", 0) == 0 && n.size() > 12 && n.compare(n.size() - 5, 5, ".name") == 0) {
+            std::string stem = n.substr(0, n.size() - 5);
+            if (::fstatat(dfd, (stem + ".MZK").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                ::fstatat(dfd, (stem + ".lock").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                ::unlinkat(dfd, n.c_str(), 0);
             continue;
         }
         if (n.rfind("melody-", 0) != 0 || n.size() < 12 || n.compare(n.size() - 4, 4, ".MZK") != 0)
@@ -236,9 +294,9 @@ std::vector<leftCopy> leftCopies()
         leftCopy c;
         c.copy = n;
         c.lock = n.substr(0, n.size() - 4) + ".lock";
-        if (c.copy == k.copyName)
+        c.nameFile = n.substr(0, n.size() - 4) + ".name";
+        if (c.copy == k.copyFile)
             continue;
-        struct stat st;
         if (::fstatat(dfd, c.copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         c.mtime = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
@@ -265,7 +323,7 @@ musicItem* loadCopy(const std::string& name)
     struct stat st;
     musicItem* m = nullptr;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        // the open file itself, whatever its name now stands for
+        // the open file itself, whatever its name stands for by now
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
         m = loadMelody(self);
@@ -283,13 +341,17 @@ int recover(const leftCopy& c)
         G_message("Unable to open file.");
         return 0;
     }
-    documentRecovered(m);
+    // The melody gets its name back, and stays unsaved.
+    std::string name = readName(c.nameFile);
+    documentRecovered(m, name.c_str());
     keeper& k = K();
-    if (prepare() == 0 && ::renameat(k.dirFd, c.copy.c_str(), k.dirFd, k.copyName.c_str()) == 0) {
+    if (prepare() == 0 && ::renameat(k.dirFd, c.copy.c_str(), k.dirFd, k.copyFile.c_str()) == 0) {
         k.copyWritten = true;
         k.copyVersion = undoMelodyVersion();
         k.copyClean = undoCleanMarks();
+        k.copyName = writeName(k.nameFile, name) ? "" : name;
     }
+    ::unlinkat(k.dirFd, c.nameFile.c_str(), 0);
     ::unlinkat(k.dirFd, c.lock.c_str(), 0);
     return 1;
 }
@@ -314,18 +376,21 @@ int keepWriteCopy()
     keeper& k = K();
     if (!documentModified() || !staff.getFirst())
         return 0;               // nothing unsaved to keep
-    if (k.copyWritten && k.copyVersion == undoMelodyVersion())
+    if (k.copyWritten && k.copyVersion == undoMelodyVersion() && k.copyName == documentFile())
         return 0;
     if (prepare())
         return 1;
     std::ostringstream buf(std::ios::out | std::ios::binary);
     writeMelody(buf, staff.getFirst());
     const std::string data = buf.str();
-    if (!buf || saveFileBytesAt(k.dirFd, k.copyName.c_str(), data.data(), data.size()) != 0) {
-        if (!k.off && !k.warned)
+    if (!buf || saveFileBytesAt(k.dirFd, k.copyFile.c_str(), data.data(), data.size()) != 0) {
+        if (!k.warned)
             std::fprintf(stderr, "melodeck: the autosaved copy cannot be written in %s\n", k.dir.c_str());
         return 1;
     }
+    k.copyName = documentFile();
+    if (writeName(k.nameFile, k.copyName))
+        k.copyName.clear();
     k.copyWritten = true;
     k.copyVersion = undoMelodyVersion();
     k.copyClean = undoCleanMarks();
@@ -344,7 +409,7 @@ void keepIdle()
         k.timing = false;
         return;
     }
-    if (k.copyWritten && k.copyVersion == undoMelodyVersion()) {
+    if (k.copyWritten && k.copyVersion == undoMelodyVersion() && k.copyName == documentFile()) {
         k.timing = false;
         return;
     }
@@ -377,19 +442,24 @@ int keepAskSave()
         return 0;
     if (a != 'y')
         return 1;
-    std::string target = own;
+    // The melody's own tune file takes the changes.  A melody read from
+    // another program's file has none: a tune file of that name is offered,
+    // as it is in place of the name of the last export.
+    std::string target = isTuneFile(own) ? own : "";
     if (target.empty()) {
-        // The last name typed may be a sound or an engraving, which would
-        // not keep the melody: its tune file's name is offered instead.
-        if (!reopenable(filename)) {
-            if (char* dot = std::strrchr(filename, '.'))
-                *dot = 0;
-            addTuneExtension(filename);
+        std::string offer = *own ? own : filename;
+        if (!isTuneFile(offer.c_str())) {
+            std::size_t slash = offer.find_last_of('/');
+            std::size_t dot = offer.find_last_of('.');
+            if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                offer.erase(dot);
+            addTuneExtension(offer);
         }
-        if (G_edit(filename, 25, "Enter save filename:") != 13)
+        filename = offer;
+        if (G_fileName(filename, "Enter save filename:", nullptr) != 13)
             return 0;
         addTuneExtension(filename);
-        if (!keepMayReplace(filename))
+        if (!keepMayReplace(filename.c_str()))
             return 0;
         target = filename;
     }
@@ -397,9 +467,9 @@ int keepAskSave()
         G_message("Unable to save file.");
         return 0;
     }
-    // A name typed as a sound or an engraving was written, but the melody
-    // is still unsaved: nothing goes on that would lose it.
-    if (!reopenable(target.c_str()))
+    // A name typed for an export was written, but the melody is still
+    // unsaved: nothing goes on that would lose it.
+    if (!isTuneFile(target.c_str()))
         return 0;
     documentSaved(target.c_str());
     return 1;
@@ -410,9 +480,11 @@ int keepMayReplace(const char* name)
     struct stat st;
     if (!name || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode))
         return 1;
+    // Only the melody's own tune file is saved over without a question: the
+    // file of another program it was read from is not its own.
     const char* own = documentFile();
     struct stat os;
-    if (*own && ::stat(own, &os) == 0 && os.st_dev == st.st_dev && os.st_ino == st.st_ino)
+    if (*own && isTuneFile(own) && ::stat(own, &os) == 0 && os.st_dev == st.st_dev && os.st_ino == st.st_ino)
         return 1;
     std::string q = "Replace the existing " + shown(name, 40) + "? (Y/N)";
     return ask(q.c_str());
@@ -429,10 +501,14 @@ int keepStart()
     std::vector<leftCopy> left = leftCopies();
     for (const leftCopy& c : left) {
         // A copy that cannot be read is offered for discarding as well.
-        if (ask("Recover unsaved melody? (Y/N)") && recover(c))
+        std::string name = readName(c.nameFile);
+        std::string q = "Recover " + (name.empty() ? std::string("the melody") : shown(name.c_str(), 40)) +
+                        " from " + copyTime(c.mtime) + "? (Y/N)";
+        if (ask(q.c_str()) && recover(c))
             return 1;
         if (ask("Discard it? (Y/N)")) {
             ::unlinkat(k.dirFd, c.copy.c_str(), 0);
+            ::unlinkat(k.dirFd, c.nameFile.c_str(), 0);
             ::unlinkat(k.dirFd, c.lock.c_str(), 0);
         }
     }
