@@ -522,8 +522,20 @@ void safeSaveObj::abandon()
 
 int saveFileBytes(const char* fn, const void* bytes, size_t n)
 {
-    if (!bytes && n)
+    if (!fn || (!bytes && n))
         return 1;
+    struct stat st;
+    if (*fn && ::stat(fn, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !plantedLink(fn)) {
+        // A device or a pipe takes the bytes at once: they are all here.
+        int fd = ::open(fn, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return 1;
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl != -1)
+            ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        bool ok = writeAll(fd, static_cast<const char*>(bytes), n);
+        return ::close(fd) == 0 && ok ? 0 : 1;
+    }
     safeSaveObj s;
     if (s.begin(fn) != 0 || s.write(bytes, n) != 0)
         return 1;

@@ -695,7 +695,10 @@ TEST(Autosave, OnlyAStateFolderOfTheUserAloneIsUsedAndAProblemIsSaidOnce)
              errorsToFile();
              std::ofstream("melodeck") << "x";
          }, "cannot be", true, 0},
-        {"the user's own", [] { errorsToFile(); }, "", false, 1},
+        {"the user's own, made whatever the umask", [] {
+             errorsToFile();
+             umask(0);
+         }, "", false, 1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -717,6 +720,11 @@ TEST(Autosave, OnlyAStateFolderOfTheUserAloneIsUsedAndAProblemIsSaidOnce)
         EXPECT_EQ(shotPart(r.shot["box"], "screen") != shotPart(r.shot["after"], "screen"), c.boxed);
         EXPECT_EQ(shotPart(r.shot["again"], "screen"), shotPart(r.shot["end"], "screen")) << "a box the second time";
         EXPECT_EQ(copiesAt(r, "again"), c.copies);
+        if (!c.boxed) {
+            struct stat st;
+            ASSERT_EQ(stat((fs::path(r.dir) / "melodeck").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
         if (fs::exists(fs::path(r.dir) / "victim")) {
             EXPECT_EQ(readAll(fs::path(r.dir) / "victim"), "precious");
         }
