@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fixture.h"
@@ -303,4 +304,23 @@ TEST(WindowPrinter, AppendsToTheNamedFileOrPipesToACommand)
         failing.put('x');
     EXPECT_NE(failing.close(), 0) << "a command that fails is reported";
     unsetenv("MELODECK_PRINTER");
+}
+
+// A printer that takes nothing (a pipe nobody opens for reading) does not
+// hold the program: a key press gives the job up, and the key stays for
+// the program to read.
+TEST_F(Screen, APrinterThatTakesNothingIsGivenUpAtAKey)
+{
+    std::string fifo = testing::TempDir() + "melodeck_sink_fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setenv("MELODECK_PRINTER", fifo.c_str(), 1);
+    headless::queueKey(headless::now() + 3, 'x');
+    PrinterSink sink;
+    EXPECT_NE(sink.put('a'), 0);
+    EXPECT_NE(sink.put('b'), 0) << "nothing more is tried";
+    EXPECT_NE(sink.close(), 0);
+    EXPECT_EQ(getch(), 'x');
+    unsetenv("MELODECK_PRINTER");
+    std::remove(fifo.c_str());
 }
