@@ -245,9 +245,14 @@ const char* keepCopyPath()
     return K().copyWritten ? K().copy.c_str() : "";
 }
 
-int keepWriteCopy()
+// Writes the copy of the melody as it stands.  With checkpoint, the action
+// under way is ended first; without (inside a box or a dialog, whose action
+// has not ended), the copy is of the melody as it is, and counts as holding
+// the last action's version.
+static int writeCopy(bool checkpoint)
 {
-    undoCheckpoint();
+    if (checkpoint)
+        undoCheckpoint();
     keeper& k = K();
     if (!undoModified() || !staff.getFirst())
         return 0;               // nothing unsaved to keep
@@ -261,7 +266,10 @@ int keepWriteCopy()
     return 0;
 }
 
-void keepIdle()
+int keepWriteCopy() { return writeCopy(true); }
+
+// The copy's rhythm: written once unsaved changes are AUTOSAVE_MS old.
+static void idle(bool checkpoint)
 {
     keeper& k = K();
     if (!undoModified()) {
@@ -285,9 +293,15 @@ void keepIdle()
     }
     if (now - k.since < AUTOSAVE_MS)
         return;
-    keepWriteCopy();
+    writeCopy(checkpoint);
     k.timing = false;
 }
+
+void keepIdle() { idle(true); }
+
+// Every other wait of the editor (a box, a dialog, a menu, the file box, a
+// print the printer keeps waiting) keeps the same rhythm.
+static void onWait() { idle(false); }
 
 int keepAskSave()
 {
@@ -375,6 +389,7 @@ void keepStart()
         std::atexit(keepEnd);
     }
     sys_on_termination(onTermination);
+    sys_on_wait(onWait);
     std::vector<leftCopy> left = leftCopies();
     for (const leftCopy& c : left) {
         // A copy that cannot be read is offered for discarding as well.

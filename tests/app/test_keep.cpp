@@ -527,6 +527,28 @@ TEST(Autosave, AfterThirtySecondsOfEditingWithUnsavedChanges)
     EXPECT_EQ(dump(fs::path(r.dir) / "again.copy"), threeNotesDump + "note quarter 0 F5\nbar 0\n");
 }
 
+TEST(Autosave, KeepsItsRhythmWhileABoxOrDialogIsOpen)
+{
+    // The edit is 40 seconds old while the box still waits for its answer:
+    // the copy is there, of the melody as it is.
+    struct {
+        const char* what;
+        std::string open;
+        void (*prepare)();
+    } cases[] = {
+        {"the Save... box", menu(1, 2), nullptr},
+        {"a question", menu(1, 1), nullptr},
+        {"the key dialog", menu(3, 0), nullptr},
+        {"an error box", menu(1, 4) + "type Hi\nkey Enter\n", [] { headless::setPrinterFile("nodir/p.bin"); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorRun r = runEditor(threeNotes() + c.open + "wait 40000\nshot open\n", true, c.prepare);
+        EXPECT_EQ(copiesAt(r, "open"), 1);
+        EXPECT_EQ(dump(fs::path(r.dir) / "open.copy"), threeNotesDump);
+    }
+}
+
 TEST_F(StateDir, AKilledEditorLeavesItsCopyForTheNextStart)
 {
     start(threeNotes() + "wait 31000\nshot late\n");
