@@ -6,16 +6,15 @@
 
 #include <unistd.h>
 
+#include "app/document.h"
 #include "app/program_icon.h"
-#include "app/undo.h"
-#include "app/main_loop.h"
 #include "platform/window.h"
 
 namespace {
 
 std::string startFile;
 bool haveStartFile = false;
-std::string name;   // the melody's file, as opened or saved; empty for a new melody
+std::string name;   // the melody's own file without its folder; empty for a new melody
 std::string shown;  // the title on the window now
 
 // The file's own name, without its folder.
@@ -47,6 +46,10 @@ std::string validUtf8(const std::string& s)
     return out;
 }
 
+// The title follows the document as soon as it was opened, saved or made
+// new.
+const bool followsDocument = (documentFollow(titleFollow), true);
+
 } // namespace
 
 void deskStartFile(const char* file)
@@ -77,24 +80,18 @@ void deskOpenStartFile()
     openTune(path.c_str());
 }
 
-void deskNamed(const char* file)
-{
-    name = file ? baseName(file) : "";
-    titleFollow();
-}
-
 const char* deskName()
 {
     // The melody's own file, which undo and redo of an Open or a New take
     // back and forth as well.
-    name = baseName(undoName());
+    name = baseName(documentFile());
     return name.empty() ? "Untitled" : name.c_str();
 }
 
 void titleFollow()
 {
     std::string t;
-    if (undoModified())
+    if (documentModified())
         t += '*';
     t += validUtf8(deskName());
     t += " - Melodeck";

@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/document.h"
 #include "app/undo.h"
-#include "app/main_loop.h"
 #include "platform/devices.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
@@ -134,13 +134,8 @@ void removeCopy()
     k.timing = false;
 }
 
-void freshSignatures()
-{
-    staff.stKey.set(0);
-    staff.stTime.set(4, 4);
-    current_key.set(0);
-    current_time.set(4, 4);
-}
+// Opened, saved or made new: the copy keeps nothing any more.
+const bool followsDocument = (documentFollow(removeCopy), true);
 
 void onTermination(int)
 {
@@ -203,6 +198,7 @@ std::vector<leftCopy> leftCopies()
 }
 
 // Loads a left copy as an unsaved melody; the copy becomes this editor's.
+// The caller repaints the desktop.
 int recover(const leftCopy& c)
 {
     musicItem* m = loadMelody(c.copy.c_str());
@@ -210,17 +206,7 @@ int recover(const leftCopy& c)
         G_message("Unable to open file.");
         return 0;
     }
-    staff.deactivate();
-    staff.setMelody(nullptr);
-    staff.noRange();
-    undoClear();                // the empty melody counts as the saved state
-    staff.setMelody(m);
-    freshSignatures();
-    m->remapBars();
-    undoSetName(nullptr);
-    undoCheckpoint();
-    staff.activate();
-    refresh_screen();
+    documentRecovered(m);
     keeper& k = K();
     if (prepare() == 0 && ::rename(c.copy.c_str(), k.copy.c_str()) == 0) {
         k.copyWritten = true;
@@ -254,7 +240,7 @@ static int writeCopy(bool checkpoint)
     if (checkpoint)
         undoCheckpoint();
     keeper& k = K();
-    if (!undoModified() || !staff.getFirst())
+    if (!documentModified() || !staff.getFirst())
         return 0;               // nothing unsaved to keep
     if (k.copyWritten && k.copyVersion == undoMelodyVersion())
         return 0;
@@ -272,7 +258,7 @@ int keepWriteCopy() { return writeCopy(true); }
 static void idle(bool checkpoint)
 {
     keeper& k = K();
-    if (!undoModified()) {
+    if (!documentModified()) {
         // Saved, opened or made new since the copy was written, by whatever
         // command: the copy keeps nothing any more.  (An undo back to the
         // saved state keeps it.)
@@ -305,9 +291,9 @@ static void onWait() { idle(false); }
 
 int keepAskSave()
 {
-    if (!undoModified() || !staff.getFirst())
+    if (!documentModified() || !staff.getFirst())
         return 1;
-    const char* own = undoName();
+    const char* own = documentFile();
     std::string q = *own ? "Save changes to " + shown(own, 40) + "? (Y/N)" : "Save changes to the melody? (Y/N)";
     int a = G_question(q.c_str());
     if (a == 27)
@@ -338,7 +324,7 @@ int keepAskSave()
     // is still unsaved: nothing goes on that would lose it.
     if (!reopenable(target.c_str()))
         return 0;
-    keepSaved(target.c_str());
+    documentSaved(target.c_str());
     return 1;
 }
 
@@ -347,7 +333,7 @@ int keepMayReplace(const char* name)
     struct stat st;
     if (!name || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode))
         return 1;
-    const char* own = undoName();
+    const char* own = documentFile();
     struct stat os;
     if (*own && ::stat(own, &os) == 0 && os.st_dev == st.st_dev && os.st_ino == st.st_ino)
         return 1;
@@ -355,33 +341,7 @@ int keepMayReplace(const char* name)
     return ask(q.c_str());
 }
 
-// The melody's own file by a name that stays right after a change of
-// directory.
-static std::string ownName(const char* name)
-{
-    if (!name || !*name || name[0] == '/')
-        return name ? name : "";
-    char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd))
-        return name;
-    return std::string(cwd) + "/" + name;
-}
-
-void keepSaved(const char* name)
-{
-    undoSetName(ownName(name).c_str());
-    undoMarkClean();
-    removeCopy();
-}
-
-void keepOpened(const char* name)
-{
-    undoSetName(ownName(name).c_str());
-    undoMarkClean();
-    removeCopy();
-}
-
-void keepStart()
+int keepStart()
 {
     keeper& k = K();
     if (!k.atExit) {
@@ -394,12 +354,13 @@ void keepStart()
     for (const leftCopy& c : left) {
         // A copy that cannot be read is offered for discarding as well.
         if (ask("Recover unsaved melody? (Y/N)") && recover(c))
-            break;
+            return 1;
         if (ask("Discard it? (Y/N)")) {
             ::unlink(c.copy.c_str());
             ::unlink(c.lock.c_str());
         }
     }
+    return 0;
 }
 
 void keepEnd()

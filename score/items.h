@@ -16,7 +16,7 @@
 #include "score/kinds.h"
 #include "score/values.h"
 
-class sCapture;     // a saved piece of screen, defined with the staff's drawing
+class savedArea;    // a saved piece of screen, defined with the toolkit
 class barLineObj;
 
 // ---------------------------------------------------------------------------
@@ -77,7 +77,7 @@ public:
     void play() override;
     classType type() override;
     void fileWrite(std::ostream& out) override;
-    virtual void show(unsigned& x, sCapture* bCap);
+    virtual void show(unsigned& x, savedArea* bCap);
     // Cuts the item so that f of it lies before a new plain bar line, which
     // is returned; numNotes is raised by the number of items inserted.
     virtual barLineObj* split(unsigned f, musicItem* first, unsigned& numNotes);
@@ -117,7 +117,7 @@ public:
     void play() override;
     classType type() override;
     void fileWrite(std::ostream& out) override;
-    void show(unsigned& x, sCapture* bCap) override;
+    void show(unsigned& x, savedArea* bCap) override;
     barLineObj* split(unsigned f, musicItem* first, unsigned& numNotes) override;
     musicItem* crunch(unsigned& numNotes) override;
 

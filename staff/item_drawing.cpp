@@ -118,49 +118,11 @@ void showAcc(unsigned x, accEnum acc, pitchEnum p, unsigned o)
 }
 
 // ---------------------------------------------------------------------------
-// sCapture
-
-sCapture::sCapture(unsigned w, unsigned h)
-    : size(0), width(w - 1), height(h - 1), data(nullptr), x(0), y(0)
-{
-    size = imagesize(0, 0, w - 1, h - 1);
-    data = std::malloc(size);
-}
-
-sCapture::sCapture(int x1, int y1, int x2, int y2)
-    : size(0), width(x2 - x1), height(y2 - y1), data(nullptr), x(x1), y(y1)
-{
-    size = imagesize(x1, y1, x2, y2);
-    data = std::malloc(size);
-}
-
-sCapture::~sCapture() { std::free(data); }
-
-void sCapture::capture(int x1, int y1)
-{
-    x = x1;
-    y = y1;
-    capture();
-}
-
-void sCapture::capture()
-{
-    if (data)
-        getimage(short(x), short(y), short(x) + width, short(y) + height, data);
-}
-
-void sCapture::replace()
-{
-    if (data)
-        putimage(short(x), short(y), data, COPY_PUT);
-}
-
-// ---------------------------------------------------------------------------
 // Rests and notes
 
 void restObj::show(unsigned& x) { show(x, nullptr); }
 
-void restObj::show(unsigned& x, sCapture* bCap)
+void restObj::show(unsigned& x, savedArea* bCap)
 {
     unsigned d = drawnValue(time_exp);
     unsigned n = dots;
@@ -181,7 +143,7 @@ void restObj::show(unsigned& x, sCapture* bCap)
 
 void noteObj::show(unsigned& x) { show(x, nullptr); }
 
-void noteObj::show(unsigned& x, sCapture* bCap)
+void noteObj::show(unsigned& x, savedArea* bCap)
 {
     unsigned d = drawnValue(time_exp);
     unsigned n = dots;

@@ -5,18 +5,6 @@
 
 #include "toolkit/region.h"
 
-// Saves a screen rectangle when built and puts it back when destroyed.
-class capBG {
-public:
-    unsigned short x, y;
-    void* map; // null when no buffer could be had
-
-    capBG(unsigned x1, unsigned y1, unsigned x2, unsigned y2);
-    ~capBG();
-    capBG(const capBG&) = delete;
-    capBG& operator=(const capBG&) = delete;
-};
-
 // A message of several lines holds them separated by new lines (eight at
 // most).  121 ('y') for "Ok", 110 ('n') for "Cancel", otherwise the key
 // pressed.

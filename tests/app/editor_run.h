@@ -1,6 +1,6 @@
 // Runs the editor in a child process on the headless backend with a script
 // of the runner's language, and reports what it left behind: the melody and
-// the clipboard as text, the menu marks, the staff's state, the tones
+// the clipboard as melody text, the menu marks, the staff's state, the tones
 // played and a fingerprint of the screen at every "shot".
 #ifndef TESTS_APP_EDITOR_RUN_H
 #define TESTS_APP_EDITOR_RUN_H
