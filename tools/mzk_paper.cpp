@@ -74,6 +74,8 @@ int mzkPrint(const mzkCall& call)
         std::fputs("Unable to print.\n", stderr);
         return 1;
     }
+    if (*print_limit())
+        std::fprintf(stderr, "%s\n", print_limit());
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "fixture.h"
+#include "tests/support/scratch_file.h"
 #include "platform/core.h"
 #include "platform/devices.h"
 #include "platform/keymap.h"
@@ -276,7 +277,9 @@ std::vector<unsigned char> fileBytes(const std::string& path)
 
 TEST(WindowPrinter, AppendsToTheNamedFileOrPipesToACommand)
 {
-    std::string file = testing::TempDir() + "melodeck_sink.prn";
+    // a name of this run's own: runs side by side must not share the file
+    std::string file = scratchFile("melodeck_sink");
+    ASSERT_FALSE(file.empty());
     std::remove(file.c_str());
     const std::vector<unsigned char> job = {0x1B, '*', 0x00, 0xFF, 0x0A};
     for (const std::string& target : {file, "|cat >> " + file}) {
@@ -311,7 +314,8 @@ TEST(WindowPrinter, AppendsToTheNamedFileOrPipesToACommand)
 // the program to read.
 TEST_F(Screen, APrinterThatTakesNothingIsGivenUpAtAKey)
 {
-    std::string fifo = testing::TempDir() + "melodeck_sink_fifo";
+    std::string fifo = scratchFile("melodeck_sink_fifo");
+    ASSERT_FALSE(fifo.empty());
     std::remove(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     setenv("MELODECK_PRINTER", fifo.c_str(), 1);
