@@ -63,20 +63,9 @@ void deskOpenStartFile()
     if (!haveStartFile)
         return;
     haveStartFile = false;
+    // Save offers the name Open read, the whole path as it was given.
     std::string path = startFile;
-    // Save offers the name Open read: the whole path when the name box holds
-    // it, else the file's own name in its folder, which becomes current.
-    if (path.size() < sizeof filename) {
-        std::strcpy(filename, path.c_str());
-    } else {
-        std::size_t s = path.find_last_of('/');
-        std::string base = baseName(path);
-        std::string dir = s == 0 ? "/" : path.substr(0, s);
-        if (s != std::string::npos && base.size() < sizeof filename && chdir(dir.c_str()) == 0) {
-            std::strcpy(filename, base.c_str());
-            path = base;
-        }
-    }
+    filename = path;
     openTune(path.c_str());
 }
 

@@ -16,7 +16,7 @@
 #include "toolkit/mouse.h"
 #include "tunefile/tune_file.h"
 
-char filename[26] = "TUNE00.MZK";
+std::string filename = "TUNE00.MZK";
 
 namespace {
 
@@ -121,7 +121,7 @@ int openTune(const char* name)
     return 1;
 }
 
-void documentRecovered(musicItem* m)
+void documentRecovered(musicItem* m, const char* name)
 {
     staff.deactivate();
     staff.setMelody(nullptr);
@@ -130,7 +130,7 @@ void documentRecovered(musicItem* m)
     staff.setMelody(m);
     freshSignatures();
     m->remapBars();
-    undoSetName(nullptr);
+    undoSetName(name);
     undoCheckpoint();
     staff.activate();
 }
@@ -149,19 +149,14 @@ int saveTune(const char* name)
     return saveMelody(name, staff.getFirst());
 }
 
-// Only a saved file that gives the melody back when it is opened counts as
-// keeping the melody (an engraving or a sound file is an export, and the
-// melody stays unsaved).
-int reopenable(const char* name)
+int isTuneFile(const char* name)
 {
-    if (soundFormatOf(name) != SOUND_NONE)
-        return 0;
-    const formatObj* f = formatOf(name);
-    return !f || f->read;
+    return soundFormatOf(name) == SOUND_NONE && !formatOf(name);
 }
 
-void addTuneExtension(char* name)
+void addTuneExtension(std::string& name)
 {
-    if (!std::strchr(name, '.') && std::strlen(name) < 22)
-        std::strcat(name, ".MZK");
+    std::size_t slash = name.find_last_of('/');
+    if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+        name += ".MZK";
 }

@@ -6,9 +6,11 @@
 #ifndef APP_DOCUMENT_H
 #define APP_DOCUMENT_H
 
+#include <string>
+
 class musicItem;
 
-extern char filename[26];   // the last tune file name typed
+extern std::string filename;   // the last file name typed, a whole path
 
 // Reads the tune file name and shows it as the melody, as Open... does once
 // the name is typed; "Unable to open file." and 0 when it cannot be read.
@@ -18,12 +20,14 @@ int openTune(const char* name);
 // other program's format): 0 saved, 1 not.
 int saveTune(const char* name);
 
-// Whether the file name's format gives the melody back when opened, so that
-// saving to it keeps the melody (an engraving or a sound file does not).
-int reopenable(const char* name);
+// Whether a name is a tune file's: saving to it keeps the melody as its
+// own file.  Saving in another program's format (MIDI, MusicXML, ABC,
+// LilyPond) or as sound is an export, which leaves the melody's own file,
+// its name and its unsaved state as they were.
+int isTuneFile(const char* name);
 
-// Adds ".MZK" to a name without a dot that is shorter than 22 characters.
-void addTuneExtension(char* name);
+// Adds ".MZK" to a name whose last part has no dot, however long.
+void addTuneExtension(std::string& name);
 
 // The melody's own file ("" for none).
 const char* documentFile();
@@ -37,9 +41,10 @@ int documentModified();
 void documentOpened(const char* name);
 void documentSaved(const char* name);
 
-// A melody recovered from an autosaved copy takes the staff: a melody
-// without a file, all of it unsaved changes.  The caller repaints.
-void documentRecovered(musicItem* m);
+// A melody recovered from an autosaved copy takes the staff, with the name
+// of its own file ("" or null for none), all of it unsaved changes.  The
+// caller repaints.
+void documentRecovered(musicItem* m, const char* name);
 
 // A melody that replaces the whole tune is shown from its own start: the
 // key and time of the old window must not carry over to it.

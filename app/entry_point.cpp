@@ -22,8 +22,8 @@ musicItem* after = nullptr;    // the item before the entry point; null: see atS
 int atStart = 0;               // with after null: 1 before the first item, 0 after the last
 musicItem* tieFrom = nullptr;  // T: tie this rest or note to the next one placed
 
-// Index of the item the indicator underlines; 253 while none is shown.
-unsigned char z = 253;
+// Index of the item the indicator underlines; WI_NOT_DRAWN while none is shown.
+unsigned char z = WI_NOT_DRAWN;
 
 // Looks for the item `after` from `from` (chain index base) on, at most
 // limit items; sets the entrySpot when it is found.
@@ -48,10 +48,10 @@ void indShow(unsigned char iz, char on)
 {
     int s = staff.getX() + staff.leftSpace();
     int x1, x2;
-    if (iz == 254) {
+    if (iz == WI_BEFORE_FIRST) {
         x1 = s;
         x2 = s - static_cast<int>(staff.leftSpace() / 2);
-    } else if (iz == 255) {
+    } else if (iz == WI_AFTER_LAST) {
         x1 = s;
         for (unsigned i = 0; i < staff.nIW(); ++i)
             x1 += staff.getIW(i);
@@ -84,10 +84,10 @@ void indPlaying(unsigned char iz)
     if (staff.hasRange())
         return;
     mouse.hide();
-    if (z != 253)
+    if (z != WI_NOT_DRAWN)
         indShow(z, 0);
     z = iz;
-    if (z != 253)
+    if (z != WI_NOT_DRAWN)
         indShow(z, 1);
     mouse.show();
 }
@@ -190,13 +190,13 @@ void entryShow()
         return;
     }
     entrySpot s = entryLocate();
-    unsigned char iz = 253;
+    unsigned char iz = WI_NOT_DRAWN;
     unsigned c = staff.curNN();
     if (!staff.getFirst()) {
         // An empty staff: nothing to point at, the entry point is plain.
     } else if (!s.before) {
         if (c == 0)
-            iz = 254;
+            iz = WI_BEFORE_FIRST;
     } else if (s.index - 1 >= c && s.index - 1 < c + windowItemsDrawn()) {
         iz = static_cast<unsigned char>(s.index - 1 - c);
     }
@@ -208,7 +208,7 @@ void entryShow()
 void entryHide()
 {
     mouse.hide();
-    indSet(253);
+    indSet(WI_NOT_DRAWN);
     mouse.show();
 }
 
@@ -227,14 +227,14 @@ void entryReset()
 
 unsigned char windowIndexAt(int x)
 {
-    return staff.calcIbyXfromW(static_cast<unsigned short>(x - staff.getX() - staff.leftSpace()));
+    return staff.itemAtX(static_cast<unsigned short>(x - staff.getX() - staff.leftSpace()));
 }
 
 void indSet(unsigned char nz)
 {
-    if (z != 253 && z != nz)
+    if (z != WI_NOT_DRAWN && z != nz)
         indShow(z, 0);
-    if (nz != 253)
+    if (nz != WI_NOT_DRAWN)
         indShow(nz, 1);
     z = nz;
 }
@@ -242,16 +242,16 @@ void indSet(unsigned char nz)
 void indWhich(unsigned x)
 {
     if (x == static_cast<unsigned>(-1)) {
-        if (z != 253) {
+        if (z != WI_NOT_DRAWN) {
             indShow(z, 0);
-            z = 253;
+            z = WI_NOT_DRAWN;
         }
         return;
     }
     unsigned char nz = windowIndexAt(static_cast<int>(x));
     if (nz == z)
         return;
-    if (z != 253)
+    if (z != WI_NOT_DRAWN)
         indShow(z, 0);
     indShow(nz, 1);
     z = nz;

@@ -50,14 +50,14 @@ void entryHide();
 // no room counts as shown without being drawn, and records no width.
 unsigned windowItemsDrawn();
 
-// Window index of the item under screen x: 254 left of the first, 255
-// right of the last.
+// Window index of the item under screen x: WI_BEFORE_FIRST left of the
+// first, WI_AFTER_LAST right of the last.
 unsigned char windowIndexAt(int x);
 
 // Moves the indicator to the item at screen x, or erases it for x = -1.
 void indWhich(unsigned x);
 
-// Moves the indicator to window index nz (253 erases it).
+// Moves the indicator to window index nz (WI_NOT_DRAWN erases it).
 void indSet(unsigned char nz);
 
 #endif

@@ -1,7 +1,7 @@
 // Keyboard entry at the entry point.  Every edit goes through the staff's
-// insertion and erasure at a screen x, as a press of the mouse there would,
-// with the same tie checks, automatic bar lines and redraw; the window
-// follows the entry point bar by bar.
+// insertion and erasure at a chain position, with the tie checks, automatic
+// bar lines and redraw of the mouse's edits; the window follows the entry
+// point bar by bar.
 #include "app/keyboard_entry.h"
 
 #include "app/entry_point.h"
@@ -118,49 +118,28 @@ int reveal(unsigned idx)
     return idx >= staff.curNN() && idx < staff.curNN() + windowItemsDrawn();
 }
 
-// A screen x inside the drawn item of window index i; -1 when there is no
-// such x (a zero-width item, or one past the recorded widths).
-int windowX(unsigned i)
-{
-    if (i >= staff.nIW() || staff.getIW(i) == 0)
-        return -1;
-    unsigned sum = 0;
-    for (unsigned k = 0; k < i; ++k)
-        sum += staff.getIW(k);
-    return staff.getX() + static_cast<int>(staff.leftSpace() + sum) + 1;
-}
-
-// An x that lies on the drawn item of chain index idx, the window moved to
-// show it; -1 when the window cannot show it.
-int itemX(unsigned idx)
-{
-    if (!reveal(idx))
-        return -1;
-    return windowX(idx - staff.curNN());
-}
-
 // Links ins into the melody after b (the item at chain index n - 1, or null
-// for the melody's start) through the staff's insertion at a screen x, as a
-// press there would.  0 when the window cannot reach the place.
+// for the melody's start), the window moved to show the place first.  0 when
+// the window cannot reach the place.
 int insertAt(musicItem* ins, musicItem* b, unsigned n)
 {
-    int x;
-    if (!staff.getFirst()) {
-        x = 0;
-    } else if (!b) {
-        if (staff.curNN())
-            staff.goToStart();
-        x = staff.getX() + static_cast<int>(staff.leftSpace()) - 4;   // left of the first item
-    } else if (n == staff.numNN()) {
-        reveal(n - 1);
-        x = staff.getX() + static_cast<int>(staff.leftSpace()) + 64000;   // right of every item
-    } else {
-        x = itemX(n - 1);
-        if (x < 0)
+    if (staff.getFirst()) {
+        if (!b) {
+            if (staff.curNN())
+                staff.goToStart();
+        } else if (n == staff.numNN()) {
+            reveal(n - 1);
+        } else if (!reveal(n - 1)) {
             return 0;
+        }
     }
-    staff.insert(ins, x);
-    return 1;
+    return staff.insertAt(ins, n);
+}
+
+// Erases the item at chain index idx, the window moved to show it first.
+int eraseAt(unsigned idx)
+{
+    return reveal(idx) && staff.eraseAt(idx);
 }
 
 // What a placing tool does after each insertion.
@@ -343,8 +322,7 @@ void eraseBefore()
     musicItem* keep = s.prev;
     if (isTie(keep))
         keep = keep->prev(staff.getFirst());
-    int x = itemX(s.index - 1);
-    if (x < 0 || !staff.removeItem(x))
+    if (!eraseAt(s.index - 1))
         return;
     staff.autoBar(1);
     entryAfter(keep);
@@ -361,8 +339,7 @@ void eraseAfter()
     }
     if (!t)
         return;
-    int x = itemX(idx);
-    if (x < 0 || !staff.removeItem(x))
+    if (!eraseAt(idx))
         return;
     staff.autoBar(1);
 }

@@ -1,11 +1,15 @@
 // The menu bar and what each of its commands does.
 #include "app/menu_commands.h"
 
+#include <string>
+#include <vector>
+
 #include "app/document.h"
 #include "app/entry_point.h"
 #include "app/instructions.h"
 #include "app/main_loop.h"
 #include "app/mouse_tools.h"
+#include "app/tune_list.h"
 #include "app/unsaved_work.h"
 #include "dialogs/background_dialog.h"
 #include "dialogs/info_box.h"
@@ -19,6 +23,7 @@
 #include "score/items.h"
 #include "staff/staff_view.h"
 #include "toolkit/icons.h"
+#include "toolkit/file_box.h"
 #include "toolkit/message_box.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window_frame.h"
@@ -91,7 +96,7 @@ void redrawStaff()
 // placed signature bars the melody again at once, as every other edit does.
 void placeSignature(musicItem* item, int t)
 {
-    if (staff.stKTins(item, t)) {
+    if (staff.insertSignature(item, t)) {
         redrawStaff();
     } else if (!cursorIns(item, 1)) {
         delete item;
@@ -109,10 +114,13 @@ int fileCommand(unsigned code)
     case CMD_OPEN:
         if (!keepAskSave())
             break;
-        if (G_edit(filename, 25, "Enter load filename:") != 13)
-            break;
+        {
+            std::vector<std::string> here = openableFiles(".");
+            if (G_fileName(filename, "Enter load filename:", &here) != 13)
+                break;
+        }
         addTuneExtension(filename);
-        openTune(filename);
+        openTune(filename.c_str());
         break;
     case CMD_NEW:
         if (!staff.getFirst())
@@ -135,15 +143,16 @@ int fileCommand(unsigned code)
     case CMD_SAVE:
         if (!staff.getFirst())
             break;
-        if (G_edit(filename, 25, "Enter save filename:") != 13)
+        if (G_fileName(filename, "Enter save filename:", nullptr) != 13)
             break;
         addTuneExtension(filename);
-        if (!keepMayReplace(filename))
+        if (!keepMayReplace(filename.c_str()))
             break;
-        if (saveTune(filename)) {
+        // An export leaves the melody's own file and its state alone.
+        if (saveTune(filename.c_str())) {
             G_message("Unable to save file.");
-        } else if (reopenable(filename)) {
-            documentSaved(filename);
+        } else if (isTuneFile(filename.c_str())) {
+            documentSaved(filename.c_str());
         }
         break;
     case CMD_CHDIR: {

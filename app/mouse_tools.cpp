@@ -97,10 +97,10 @@ void showPreview(unsigned iconN, int x, int y, savedArea* bCap)
     unsigned ix = static_cast<unsigned>(x - staff.getX() - 4);
     if (iconN <= 6) {
         noteObj n(levelAt(y), static_cast<timeExpEnum>(iconN), 0);
-        n.show(ix, bCap);
+        drawItem(&n, ix, 0, bCap);
     } else if (iconN <= 13) {
         restObj r(static_cast<timeExpEnum>(iconN - 7), 0);
-        r.show(ix, bCap);
+        drawItem(&r, ix, 0, bCap);
     } else {
         accEnum a = acc_icon_order[iconN - 14];
         accidentalObj ac(a, levelAt(y));
@@ -110,7 +110,7 @@ void showPreview(unsigned iconN, int x, int y, savedArea* bCap)
         // The preview is not a window item: its width must not reach the
         // staff's width list.
         unsigned char n = staff.numIW;
-        ac.show(ix);
+        drawItem(&ac, ix);
         staff.numIW = n;
     }
 }
@@ -284,7 +284,7 @@ void dot_tie_tool(char del, char tie)
         if (quit || !inArea(x, y))
             break;
         unsigned char i = windowIndexAt(x);
-        if (i == 254 || i == 255)
+        if (i == WI_BEFORE_FIRST || i == WI_AFTER_LAST)
             break;
         musicItem* it = windowItem(i);
         if (!it)
@@ -350,9 +350,9 @@ namespace {
 unsigned char rangeEnd(int x)
 {
     unsigned char i = windowIndexAt(x);
-    if (i == 255)
+    if (i == WI_AFTER_LAST)
         return staff.notesShown ? staff.notesShown - 1 : 0;
-    if (i == 254)
+    if (i == WI_BEFORE_FIRST)
         return 0;
     return i;
 }

@@ -13,12 +13,16 @@
 
 #include "platform/core.h"
 #include "platform/cp437.h"
+#include "platform/verify.h"
 
 using namespace plat;
 
 void sound(unsigned hertz) { backend()->sound(hertz); }
 void nosound() { backend()->sound(0); }
 void delay(unsigned milliseconds) { backend()->delay(milliseconds); }
+
+// An internal error silences the speaker before it is reported.
+[[maybe_unused]] static const bool verifySilenced = (verifySilence = nosound, true);
 
 namespace {
 
@@ -360,10 +364,4 @@ void sys_exit(int status)
     std::exit(status);
 }
 
-void sys_abnormal_end()
-{
-    std::fflush(stdout);
-    std::fputs("Abnormal program termination\n", stderr);
-    std::fflush(stderr);
-    std::_Exit(3);
-}
+void sys_abnormal_end() { abnormalEnd(); }

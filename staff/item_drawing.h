@@ -1,6 +1,6 @@
-// Drawing of the score items on the staff: the placement tables, dots and
-// single accidentals.  Every item's show() is defined with these in
-// item_drawing.cpp; a preview draws over a savedArea of the screen.
+// Drawing of the score items on the staff: one function that draws an item
+// by its kind, the placement tables, dots and single accidentals; a preview
+// draws over a savedArea of the screen.
 #ifndef STAFF_ITEM_DRAWING_H
 #define STAFF_ITEM_DRAWING_H
 
@@ -14,6 +14,20 @@ extern const signed char RdotYadj[7];        // rest dot row below the icon top
 extern const accEnum acc_icon_order[5];      // accidental of each palette slot
 extern const signed char acc_icon_inverse[5]; // palette slot of each accidental
 extern const signed char accYadj[5];         // accidental top against its line
+
+// Draws item m at window offset x and advances x by its width, which the
+// staff's width list records.  keyBefore is the key in force before m, as the
+// reading of the melody gives it: a key change draws naturals for the signs
+// of that key that it drops.  With preview set, a note or rest is drawn as
+// the placing tool's preview instead: the background under its icon is saved
+// in preview first, its ledger lines are drawn in XOR, no width is recorded
+// and x stays as it is.  Nothing but the screen and the width list changes.
+void drawItem(musicItem* m, unsigned& x, int keyBefore = 0, savedArea* preview = nullptr);
+
+// Called with every item drawItem draws and its window offset, before it is
+// drawn; null when nothing watches (the tests watch which print line holds
+// which item).
+extern void (*itemDrawn)(musicItem* m, unsigned x);
 
 // A 2 x 2 dot with its top left at screen (x, y).
 void fatDot(int x, int y);

@@ -84,6 +84,11 @@ void G_setcolors(char text_color, char border_color, char fill_color, char promp
     f_style = (unsigned char)fill_type;
 }
 
+boxColors G_colors()
+{
+    return boxColors{t_color, b_color, f_color, p_color, f_style};
+}
+
 int G_message(const char* message)
 {
     if (!message)

@@ -21,6 +21,12 @@ int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionL
 
 void G_setcolors(char text_color, char border_color, char fill_color, char prompt_color, char fill_type);
 
+// The colours the boxes use now, for the other boxes drawn in their style.
+struct boxColors {
+    unsigned char text, border, fill, prompt, fillStyle;
+};
+boxColors G_colors();
+
 // A question with three answers in the program's message box: "Yes", "No"
 // and "Cancel", for the questions asked before edits could be lost.
 // 'y' for Y, y or "Yes"; 'n' for N, n or "No"; 27 for Esc or "Cancel".

@@ -23,6 +23,7 @@
 #include "score/items.h"
 #include "staff/staff_view.h"
 #include "tests/support/melody_text.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -106,6 +107,13 @@ void exhausted()
               << " screen:" << fingerprint(0, 0, 639, 349) << " desk:" << getpixel(3, 345)
               << " notes:" << (fingerprint(8, 18, 632, 169) ^ fingerprint(8, 175, 632, 180) * 31)
               << " copies:" << copies << "\n";
+        // The words of a box: its message or prompt, its field and the rows of
+        // a list, in the box's text colour on its panel.
+        for (int y : {108, 120, 137, 147, 157, 167, 177, 187, 197, 207}) {
+            std::string t = screentext::row(y, LIGHTCYAN, BLUE);
+            if (!t.empty())
+                shots << "text." << n << "." << y << "=" << t << "\n";
+        }
         if (const char* dir = std::getenv("APP_TEST_SHOTS"))
             headless::writePNG((std::string(dir) + "/" + n + ".png").c_str());
         if (feed.afterShot())
@@ -218,6 +226,11 @@ EditorRun::~EditorRun()
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
+}
+
+std::string EditorRun::text(const std::string& shot, int y)
+{
+    return value["text." + shot + "." + std::to_string(y)];
 }
 
 std::string EditorRun::marks(int pane)

@@ -26,6 +26,10 @@ struct EditorRun {
     // The marks of one pane, one character an item: '-' none, 'f' faded,
     // 'c' checked.
     std::string marks(int pane);
+    // The text at a shot of the row whose glyphs start at screen y (108 a
+    // box's message or prompt, 120 its field, 137 + 10 i a list's rows), in
+    // the boxes' light cyan; selected text inside [ and ].
+    std::string text(const std::string& shot, int y);
 };
 
 // The two instruction screens are passed first unless intro is false.

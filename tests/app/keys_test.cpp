@@ -285,11 +285,12 @@ TEST(StartFile, OtherFormatsOpenAsOpenReadsThem)
     EXPECT_EQ(r["title"], "START.abc - Melodeck");
 }
 
-TEST(StartFile, LongPathOpensInItsFolder)
+TEST(StartFile, ALongPathIsOfferedWhole)
 {
-    // A path too long for the name box: its folder becomes current, so that
-    // Save... offers the file's own name there.
-    EditorRun r = runEditor(menu(1, 2) + "key Enter\n", true, [] {
+    // The name box holds the whole path, however long: Save... offers it,
+    // and Enter saves the melody back into its folder, which stays where it
+    // is.
+    EditorRun r = runEditor(keys("e") + menu(1, 2) + "key Enter\n", true, [] {
         std::filesystem::create_directories("a-folder-with-a-long-name/and-another");
         std::filesystem::current_path("a-folder-with-a-long-name/and-another");
         writeTune();
@@ -297,10 +298,14 @@ TEST(StartFile, LongPathOpensInItsFolder)
         static std::string p = std::filesystem::absolute("a-folder-with-a-long-name/and-another/START.MZK");
         deskStartFile(p.c_str());
     });
-    EXPECT_EQ(r["melody"], "C5q D5q");
-    EXPECT_EQ(r["filename"], "START.MZK");
-    EXPECT_EQ(r["cwd"], r["home"] + "/a-folder-with-a-long-name/and-another");
+    EXPECT_EQ(r["melody"], "C5q D5q E5q");
+    EXPECT_EQ(r["filename"], r["home"] + "/a-folder-with-a-long-name/and-another/START.MZK");
+    EXPECT_EQ(r["cwd"], r["home"]);
     EXPECT_EQ(r["title"], "START.MZK - Melodeck");
+    musicItem* m = loadMelody((r["filename"]).c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->numItems(), 3u);
+    delete m;
 }
 
 TEST(StartFile, MissingFileSaysSoAndLeavesTheStaffEmpty)

@@ -71,7 +71,7 @@ TEST(Files, SaveAddsTheExtensionByTheNameRule)
     } cases[] = {
         {"SONG", "SONG.MZK"},
         {"ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRSTU.MZK"},  // 21 characters: added
-        {"ABCDEFGHIJKLMNOPQRSTUV", "ABCDEFGHIJKLMNOPQRSTUV"},    // 22: as typed
+        {"ABCDEFGHIJKLMNOPQRSTUV", "ABCDEFGHIJKLMNOPQRSTUV.MZK"},  // 22 and longer too
         {"my.tune", "my.tune"},
         {"a.b.c", "a.b.c"},
     };
@@ -84,6 +84,76 @@ TEST(Files, SaveAddsTheExtensionByTheNameRule)
         EXPECT_EQ(m->numItems(), 3u);
         delete m;
     }
+}
+
+TEST(Files, TheNameBoxTakesAWholePathAndTypingReplacesTheOffer)
+{
+    // Typed straight over the offered name, which is selected; never cut.
+    struct Case {
+        const char* keys;
+        const char* file;
+        const char* shown;   // the field once typed: its last 25 characters
+    } cases[] = {
+        {"type the_boys_of_carrigallen_reel.mzk\n", "the_boys_of_carrigallen_reel.mzk", "s_of_carrigallen_reel.mzk"},
+        {"type the_boys_of_carrigallen_reel\n", "the_boys_of_carrigallen_reel.MZK", "_boys_of_carrigallen_reel"},
+        {"type sub.d/a_folder_in_the_way/and_a_long_tune_name\n", "sub.d/a_folder_in_the_way/and_a_long_tune_name.MZK",
+         "_way/and_a_long_tune_name"},
+        {"key Left\nkey Left\nkey Left\nkey Left\ntype 1\n", "TUNE001.MZK", "TUNE001.MZK"},
+        {"key Home\ntype old_\n", "old_TUNE00.MZK", "old_TUNE00.MZK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EditorRun r = runEditor(threeNotes() + menu(1, 2) + "wait 100\nshot offered\n" + c.keys + "wait 100\nshot typed\nkey Enter\n",
+                                true, [] { fs::create_directories("sub.d/a_folder_in_the_way"); });
+        EXPECT_EQ(r.text("offered", 120), "[TUNE00.MZK]");
+        EXPECT_EQ(r.text("typed", 120), c.shown);
+        EXPECT_EQ(r["filename"], c.file);
+        EXPECT_EQ(r["title"], fs::path(c.file).filename().string() + " - Melodeck");
+        musicItem* m = loadMelody((fs::path(r.dir) / c.file).c_str());
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->numItems(), 3u);
+        delete m;
+    }
+}
+
+TEST(Files, OpenListsTheFoldersTunesAndReadableFiles)
+{
+    // Tunes and the formats Open reads, by name without regard to case; no
+    // other files, no folders, no hidden files.
+    auto files = [] {
+        writeOldTune();
+        std::ofstream("air.abc") << "X:1\nT:t\nM:2/4\nL:1/4\nK:C\nG B |]\n";
+        std::ofstream("notes.txt") << "x";
+        std::ofstream("score.ly") << "{ c'4 }";
+        std::ofstream(".hidden.MZK") << "x";
+        fs::create_directory("sub.MZK");
+    };
+    const std::string open = menu(1, 0) + "key n\nwait 100\nshot list\n";
+    EditorRun r = runEditor(threeNotes() + open, true, files);
+    EXPECT_EQ(r.text("list", 120), "[TUNE00.MZK]");
+    EXPECT_EQ(r.text("list", 137), "air.abc");
+    EXPECT_EQ(r.text("list", 147), "OLD.MZK");
+    EXPECT_EQ(r.text("list", 157), "");
+
+    // Picked with the arrows, or with two clicks on a name; typed names
+    // still open.
+    struct Case {
+        const char* what;
+        std::string pick;
+        const char* melody;
+    } cases[] = {
+        {"Down, Enter", "key Down\nkey Enter\n", "k0 2/4 G4q B4q |6"},
+        {"Down, Down, Enter", "key Down\nkey Down\nkey Enter\n", "G4h Rq"},
+        {"two clicks", click(200, 150) + click(200, 150), "G4h Rq"},
+        {"a typed name", "type OLD\nkey Enter\n", "G4h Rq"},
+    };
+    for (const Case& c : cases) {
+        EditorRun o = runEditor(threeNotes() + open + c.pick, true, files);
+        EXPECT_EQ(o["melody"], c.melody) << c.what;
+    }
+    EditorRun picked = runEditor(threeNotes() + open + click(200, 150) + "wait 100\nshot picked\n", true, files);
+    EXPECT_EQ(picked.text("picked", 120), "[OLD.MZK]");
+    EXPECT_EQ(picked.text("picked", 147), "[OLD.MZK]");
 }
 
 TEST(Files, SaveAsSoundWritesTheMelodyHeard)
@@ -138,6 +208,7 @@ TEST(Files, FailuresShowAMessageAndChangeNothing)
         {menu(1, 3) + entry("/no/such/folder"), "TUNE00.MZK"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
         EditorRun r = runEditor(threeNotes() + "shot before\n" + c.command + "shot box\n" + yes + "shot after\n");
         EXPECT_EQ(r["melody"], "F5q D5q B4q");
         EXPECT_EQ(r["filename"], c.filename);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +260,55 @@ TEST(Questions, YesAfterASavedSoundSavesTheMelody)
         EXPECT_EQ(typed["melody"], "F5q D5q B4q") << ext;
         EXPECT_EQ(typed["title"].substr(0, 1), "*") << ext;
     }
+}
+
+TEST(Saves, AnExportLeavesTheMelodysOwnFile)
+{
+    // Saved as MINE.MZK, changed, saved in another format: the title keeps
+    // its name and its mark, and Quit saves the change to MINE.MZK, not over
+    // the export.
+    const std::string change = tool(9) + click(300, 100) + leave();
+    const std::string withRest = threeNotesDump + "rest quarter 0\nbar 0\n";
+    for (const char* ext : {"MID", "MUSICXML", "MXL", "ABC", "LY", "WAV", "FLAC"}) {
+        SCOPED_TRACE(ext);
+        const std::string out = std::string("T.") + ext;
+        EditorRun r = runEditor(threeNotes() + saveAs("MINE") + change + saveAs(out) + "wait 100\nshot exported\n" +
+                                menu(1, 5) + "wait 100\nshot quit\n" + yes + "wait 100\n");
+        EXPECT_EQ(r.value["text.exported.120"], "") << "no box is left";
+        EXPECT_TRUE(fs::exists(fs::path(r.dir) / out));
+        EXPECT_EQ(r.text("quit", 108), "Save changes to MINE.MZK? (Y/N)");
+        EXPECT_TRUE(quit(r));
+        EXPECT_EQ(dump(fs::path(r.dir) / "MINE.MZK"), withRest);
+        EditorRun t = runEditor(threeNotes() + saveAs("MINE") + change + saveAs(out));
+        EXPECT_EQ(t["title"], "*MINE.MZK - Melodeck");
+    }
+
+    // A melody with no file of its own: the question names none, and the
+    // name offered is the export's as a tune file.
+    EditorRun u = runEditor(threeNotes() + saveAs("T.MID") + menu(1, 5) + "wait 100\nshot quit\n" + yes +
+                            "wait 100\nshot name\nkey Enter\nwait 100\n");
+    EXPECT_EQ(u.text("quit", 108), "Save changes to the melody? (Y/N)");
+    EXPECT_EQ(u.text("name", 120), "[T.MZK]");
+    EXPECT_TRUE(quit(u));
+    EXPECT_EQ(dump(fs::path(u.dir) / "T.MZK"), threeNotesDump);
+
+    // A melody read from another program's file is not saved over it
+    // unasked: Quit offers the tune file of that name, and Save... to the
+    // file read asks first.
+    auto abc = [] { std::ofstream("AIR.ABC") << "X:1\nT:t\nM:2/4\nL:1/4\nK:C\nG B |]\n"; };
+    const std::string openAir = menu(1, 0) + entry("AIR.ABC") + "key c\n";
+    EditorRun a = runEditor(openAir + menu(1, 5) + "wait 100\nshot quit\n" + yes + "wait 100\nshot name\n" +
+                                "key Enter\nwait 100\n",
+                            true, abc);
+    EXPECT_EQ(a.text("quit", 108), "Save changes to AIR.ABC? (Y/N)");
+    const std::string offered = a.text("name", 120);
+    EXPECT_EQ(offered.substr(offered.size() < 9 ? 0 : offered.size() - 9), "/AIR.MZK]") << "the whole path of the file read";
+    EXPECT_TRUE(quit(a));
+    EXPECT_TRUE(fs::exists(fs::path(a.dir) / "AIR.MZK"));
+    std::ifstream in(fs::path(a.dir) / "AIR.ABC");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "X:1\nT:t\nM:2/4\nL:1/4\nK:C\nG B |]\n");
+    EditorRun over = runEditor(openAir + saveAs("AIR.ABC") + "wait 100\nshot ask\n" + no, true, abc);
+    EXPECT_EQ(over.text("ask", 108), "Replace the existing AIR.ABC? (Y/N)");
 }
 
 TEST(Questions, WithoutUnsavedChangesEverythingAsksAsBefore)
@@ -660,6 +710,54 @@ TEST_F(StateDir, ATerminationSignalIsServedWhileAPrintWaits)
                 kill(cmd, SIGKILL);
         }
     }
+}
+
+TEST_F(StateDir, RecoveryNamesTheMelodyAndGivesItsNameBack)
+{
+    // An editor killed after changes to MINE.MZK: its copy keeps the name,
+    // the next start names it and the time of the copy, and the recovered
+    // melody is MINE.MZK again, unsaved: Quit asks, and saves it there.
+    const std::string mine = (dir / "MINE.MZK").string();
+    start(threeNotes() + saveAs(mine) + tool(9) + click(300, 100) + leave() + "wait 31000\nshot late\n");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "late.png"); }));
+    ASSERT_EQ(copies().size(), 1u);
+    EXPECT_EQ(stop(SIGKILL), SIGKILL);
+    struct stat st;
+    ASSERT_EQ(::stat(copies()[0].c_str(), &st), 0);
+    std::time_t t = st.st_mtime;
+    char hm[8];
+    std::strftime(hm, sizeof hm, "%H:%M", std::localtime(&t));
+    EditorRun r = runEditor("wait 100\nshot offer\n" + yes + "wait 100\n" + menu(1, 5) + "wait 100\nshot quit\n" + yes +
+                                "wait 100\n",
+                            true, [] { useState(); });
+    EXPECT_EQ(r.text("offer", 108), std::string("Recover MINE.MZK from ") + hm + "? (Y/N)");
+    EXPECT_EQ(r.text("quit", 108), "Save changes to MINE.MZK? (Y/N)");
+    EXPECT_TRUE(quit(r));
+    EXPECT_EQ(dump(mine), threeNotesDump + "rest quarter 0\nbar 0\n");
+    EXPECT_TRUE(fs::is_empty(state / "melodeck")) << "nothing is left of the copy";
+
+    // A copy of a melody without a name, or from an editor that kept no
+    // names, is "the melody"; one of another day says the day.
+    fs::create_directories(state / "melodeck");
+    fs::path old = state / "melodeck" / "melody-1-100-0.MZK";
+    musicItem* m = new noteObj(C, half, 0, 5);
+    saveMelody(old.c_str(), m);
+    delete m;
+    std::tm day{};
+    day.tm_year = 2025 - 1900;
+    day.tm_mon = 0;
+    day.tm_mday = 2;
+    day.tm_hour = 3;
+    day.tm_min = 4;
+    day.tm_isdst = -1;
+    timespec times[2] = {{std::mktime(&day), 0}, {std::mktime(&day), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+    EditorRun u = runEditor("wait 100\nshot offer\n" + yes + "wait 100\n" + menu(1, 5) + "wait 100\nshot quit\n" + esc,
+                            true, [] { useState(); });
+    EXPECT_EQ(u.text("offer", 108), "Recover the melody from 2025-01-02 03:04? (Y/N)");
+    EXPECT_EQ(u["melody"], "C5h");
+    EXPECT_EQ(u.text("quit", 108), "Save changes to the melody? (Y/N)");
+    EXPECT_EQ(u["title"], "*Untitled - Melodeck");
 }
 
 TEST_F(StateDir, SeveralCopiesAreOfferedNewestFirst)

@@ -182,8 +182,8 @@ TEST_F(PlaybackTest, IndicatorFollowsTheSoundingValue)
     staff.play();
     playingItem = saved;
     // The values at window indices 1, 2, 4 (the tied continuation, which
-    // goes on sounding) and 6; 253 when playback ends.
-    EXPECT_EQ(shown, (std::vector<unsigned>{1, 2, 4, 6, 253}));
+    // goes on sounding) and 6; none drawn when playback ends.
+    EXPECT_EQ(shown, (std::vector<unsigned>{1, 2, 4, 6, WI_NOT_DRAWN}));
 }
 
 TEST_F(PlaybackTest, KeyPressStopsWithinAQuarterSecond)

@@ -11,6 +11,7 @@
 #include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "print/print_tune.h"
+#include "staff/item_drawing.h"
 #include "staff/staff_view.h"
 #include "tests/support/headless_fixture.h"
 #include "toolkit/mouse.h"
@@ -38,9 +39,9 @@ struct Script {
     }
 };
 
-// Items that note when they are drawn: which item, how many printer bytes
-// had gone out by then (so which print line it was drawn for), and whether
-// it was drawn in the staff window or in the second staff below it.
+// Items noted when they are drawn: which item, how many printer bytes had
+// gone out by then (so which print line it was drawn for), and whether it
+// was drawn in the staff window or in the second staff below it.
 struct Drawn {
     int id;
     std::size_t sent;
@@ -49,31 +50,29 @@ struct Drawn {
 };
 std::vector<Drawn> drawLog;
 
-void noteDrawn(int id, unsigned x)
-{
-    drawLog.push_back({id, headless::printerBytes().size(), staff.wpt != 22, x});
-}
-
 struct probeNote : noteObj {
     int id;
     probeNote(int i, pitchEnum p, unsigned o) : noteObj(p, quarter, 0, o), id(i) {}
-    using noteObj::show;
-    void show(unsigned& x) override
-    {
-        noteDrawn(id, x);
-        noteObj::show(x);
-    }
 };
 
 struct probeBar : barLineObj {
     int id;
     explicit probeBar(int i) : barLineObj(0), id(i) {}
-    void show(unsigned& x) override
-    {
-        noteDrawn(id, x);
-        barLineObj::show(x);
-    }
 };
+
+void noteDrawn(musicItem* m, unsigned x)
+{
+    int id;
+    if (auto* n = dynamic_cast<probeNote*>(m))
+        id = n->id;
+    else if (auto* b = dynamic_cast<probeBar*>(m))
+        id = b->id;
+    else
+        return;
+    drawLog.push_back({id, headless::printerBytes().size(), staff.wpt != 22, x});
+}
+
+const bool watching = (itemDrawn = noteDrawn, true);
 
 // A melody from a pattern: a letter is a quarter note (octave 5), '|' a bar
 // line; items are numbered from 0.
@@ -371,7 +370,7 @@ TEST_F(PrintTest, OpeningSignaturesOfTheTune)
     EXPECT_EQ(int(staff.stKey.sharps), 3);
     EXPECT_EQ(staff.stTime.bpm, 3);
     EXPECT_EQ(staff.stTime.nwb, 4);
-    EXPECT_EQ(int(current_key.sharps), 3);
+    EXPECT_EQ(int(current_key.sharps), 0) << "printing changes no key in force";
     ASSERT_GE(j.bands.size(), 22u);
 }
 
@@ -417,11 +416,12 @@ TEST_F(PrintTest, BassClefPrintsAsItReads)
 TEST_F(PrintTest, OpeningKeyIsNeverDrawnAsAChange)
 {
     // A tune in C with a change to two sharps on its first line, printed
-    // while the last drawing left three flats current: no line begins with
+    // while the key in force is three flats: no line begins with
     // naturals, so the first item of each line follows the clef (and, on the
     // first line, the time signature) directly.
     unsigned afterTime = 40;
-    timeChangeObj(4, 4).show(afterTime);
+    timeChangeObj sig(4, 4);
+    drawItem(&sig, afterTime);
     musicItem* first = tune(std::string(10, 'C'));
     musicItem* last = first;
     while (last->Pnext)
@@ -437,7 +437,7 @@ TEST_F(PrintTest, OpeningKeyIsNeverDrawnAsAChange)
     std::size_t i = 0;
     for (std::size_t l = 0; l < lines.size(); i += lines[l].size(), l++)
         EXPECT_EQ(drawLog[i].x, l == 0 ? afterTime : 40u) << "line " << l;
-    EXPECT_EQ(int(current_key.sharps), 0) << "each line is drawn from the opening key";
+    EXPECT_EQ(int(current_key.sharps), -3) << "printing changes no key in force";
 }
 
 TEST_F(PrintTest, TuneIsPrintedFromItsHeadInCMajor)
@@ -446,7 +446,8 @@ TEST_F(PrintTest, TuneIsPrintedFromItsHeadInCMajor)
     // tune's head, before any key change, so no flats lead its first line,
     // and the window afterwards starts there in C major.
     unsigned afterTime = 40;
-    timeChangeObj(4, 4).show(afterTime);
+    timeChangeObj sig(4, 4);
+    drawItem(&sig, afterTime);
     staff.setMelody(tune(std::string(8, 'C')));
     staff.stKey.set(-3);
     Script().key(KEY_ENTER);

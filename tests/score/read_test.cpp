@@ -131,3 +131,45 @@ TEST(Reading, TonesMergeTiedRunsOnTheTimetable)
 }
 
 } // namespace
+
+// A reading taken one item at a time yields every item, an accidental or a
+// tie folded (2), with the key in force before it; started inside the melody
+// it reads in the key and time given for that place.
+TEST(Reading, StepsThroughEveryItemFromAnyPlace)
+{
+    std::unique_ptr<musicItem> head(chainOf("k2 F4q #C5 C5q ~ C5q | k-1 B4q"));
+    struct {
+        unsigned from;
+        int sharps;
+        unsigned bpm;
+        std::vector<int> codes;
+        std::vector<int> before;   // sharpsBefore of each item
+        std::vector<int> keys;     // MIDI key of each note
+    } cases[] = {
+        {0, 0, 4, {1, 1, 2, 1, 2, 1, 1, 1, 1}, {0, 2, 2, 2, 2, 2, 2, 2, -1}, {66, 73, 73, 70}},
+        {3, 2, 3, {1, 2, 1, 1, 1, 1}, {2, 2, 2, 2, 2, -1}, {73, 73, 70}},
+        {6, 3, 4, {1, 1, 1}, {3, 3, -1}, {70}},
+        {1, -1, 4, {1, 2, 1, 2, 1, 1, 1, 1}, {-1, -1, -1, -1, -1, -1, -1, -1}, {65, 73, 73, 70}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        melodyReadObj rd((*head)[c.from], c.from, c.sharps, c.bpm, 4);
+        readEventObj e;
+        std::vector<int> codes, before, keys;
+        unsigned index = c.from;
+        for (int r; (r = rd.step(e)) != 0; index++) {
+            codes.push_back(r);
+            before.push_back(e.sharpsBefore);
+            EXPECT_EQ(e.item, (*head)[index]);
+            EXPECT_EQ(e.index, index);
+            if (r == 1 && e.kind == RKnote)
+                keys.push_back(e.key);
+            if (e.item == (*head)[3]) {
+                EXPECT_EQ(e.bpm, c.bpm) << "the time given for the place";
+            }
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(before, c.before);
+        EXPECT_EQ(keys, c.keys);
+    }
+}

@@ -40,20 +40,21 @@ struct InsertCase {
     unsigned curNote;
 };
 
+const InsertCase insertCases[] = {
+    {"C5q D5q E5q", 0, 1, "A4q", "C5q D5q A4q E5q", 0},
+    {"C5q D5q E5q", 0, -1, "A4q", "A4q C5q D5q E5q", 0},
+    {"C5q | D5q | E5q", 0, -1, "|2", "|2 C5q | D5q | E5q", 0},
+    {"C5q | D5q | E5q", 2, -1, "A4q", "C5q | D5q A4q | E5q", 3},
+    {"C5q | D5q | E5q", 1, 1, "|", "C5q | D5q | | E5q", 1},
+    {"C5q D5q", 0, -2, "A4q", "C5q D5q A4q", 0},
+    {"C5q | D5q E5q", 0, 0, "F5q G5q | A5q", "C5q F5q G5q | A5q | D5q E5q", 0},
+    // A tie that no longer joins equal notes goes.
+    {"C5q ~ C5q", 0, 0, "D5q", "C5q D5q C5q", 0},
+};
+
 TEST_F(StaffTest, InsertAtPointerPositions)
 {
-    const InsertCase cases[] = {
-        {"C5q D5q E5q", 0, 1, "A4q", "C5q D5q A4q E5q", 0},
-        {"C5q D5q E5q", 0, -1, "A4q", "A4q C5q D5q E5q", 0},
-        {"C5q | D5q | E5q", 0, -1, "|2", "|2 C5q | D5q | E5q", 0},
-        {"C5q | D5q | E5q", 2, -1, "A4q", "C5q | D5q A4q | E5q", 3},
-        {"C5q | D5q | E5q", 1, 1, "|", "C5q | D5q | | E5q", 1},
-        {"C5q D5q", 0, -2, "A4q", "C5q D5q A4q", 0},
-        {"C5q | D5q E5q", 0, 0, "F5q G5q | A5q", "C5q F5q G5q | A5q | D5q E5q", 0},
-        // A tie that no longer joins equal notes goes.
-        {"C5q ~ C5q", 0, 0, "D5q", "C5q D5q C5q", 0},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : insertCases) {
         SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
         load(c.melody);
         for (int i = 0; i < c.steps; i++)
@@ -128,6 +129,56 @@ struct EraseCase {
     const char* result;
 };
 
+// The keyboard inserts at a chain position: the melody, the window and the
+// screen come out as the pointer's insertion at the same place leaves them.
+// The place before the window start is the pointer's alone (the keyboard
+// moves the window first), and the keyboard reaches an item drawn with no
+// width, which the pointer cannot press.
+TEST_F(StaffTest, InsertAtChainPositionsAsThePointerWould)
+{
+    for (const auto& c : insertCases) {
+        SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
+        load(c.melody);
+        for (int i = 0; i < c.steps; i++)
+            ++staff;
+        unsigned n = c.where == -2 ? staff.numNotes : c.where == -1 ? staff.curNote : staff.curNote + c.where + 1;
+        if (c.where == -1 && staff.curNote > 0) {
+            std::unique_ptr<musicItem> ins(chainOf(c.ins));
+            EXPECT_EQ(staff.insertAt(ins.get(), n), 0);
+            EXPECT_EQ(text(), c.melody);
+            continue;
+        }
+        int x = c.where == -1 ? leftOfItems() : c.where == -2 ? rightOfItems() : xOf(c.where);
+        staff.insert(chainOf(c.ins), x);
+        auto byPointer = screen();
+        unsigned shown = staff.notesShown;
+
+        load(c.melody);
+        for (int i = 0; i < c.steps; i++)
+            ++staff;
+        ASSERT_EQ(staff.insertAt(chainOf(c.ins), n), 1);
+        EXPECT_EQ(text(), c.result);
+        EXPECT_EQ(staff.curNote, c.curNote);
+        EXPECT_EQ(staff.notesShown, shown);
+        EXPECT_EQ(screen(), byPointer);
+        expectCounted();
+    }
+
+    // A key change to the key in force is drawn with no width.
+    load("C5q k0 D5q");
+    ASSERT_EQ(staff.getIW(1), 0);
+    EXPECT_EQ(staff.insertAt(itemOf("E5q"), 2), 1);
+    EXPECT_EQ(text(), "C5q k0 E5q D5q");
+    expectCounted();
+
+    // Past the drawn items (the window starts later) nothing is placed.
+    load("C5q | D5q | E5q");
+    ++staff;
+    std::unique_ptr<musicItem> early(itemOf("A4q"));
+    EXPECT_EQ(staff.insertAt(early.get(), 1), 0);
+    EXPECT_EQ(text(), "C5q | D5q | E5q");
+}
+
 TEST_F(StaffTest, EraseWithItsTiesAndBarLines)
 {
     const EraseCase cases[] = {
@@ -153,6 +204,38 @@ TEST_F(StaffTest, EraseWithItsTiesAndBarLines)
         EXPECT_EQ(text(), c.result);
         expectCounted();
     }
+}
+
+// The keyboard erases the drawn item at a chain position as the pointer does;
+// items outside the window are left alone.
+TEST_F(StaffTest, EraseAtChainPositions)
+{
+    struct {
+        const char* melody;
+        int steps;
+        unsigned n;
+        int done;
+        const char* result;
+    } cases[] = {
+        {"C5q ~ C5q", 0, 2, 1, "C5q"},
+        {"C5q ~ | C5q", 0, 3, 1, "C5q |"},
+        {"C5q | D5q | E5q |", 1, 1, 1, "C5q D5q | E5q |"},
+        {"C5q | D5q | E5q |", 1, 3, 1, "C5q | D5q E5q |"},
+        {"C5q k0 D5q", 0, 1, 1, "C5q D5q"},
+        {"C5q | D5q | E5q |", 1, 0, 0, "C5q | D5q | E5q |"},
+        {"C5q D5q", 0, 2, 0, "C5q D5q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.melody) + " n " + std::to_string(c.n));
+        load(c.melody);
+        for (int i = 0; i < c.steps; i++)
+            ++staff;
+        EXPECT_EQ(staff.eraseAt(c.n), c.done);
+        EXPECT_EQ(text(), c.result);
+        expectCounted();
+    }
+    staff.setMelody(nullptr);
+    EXPECT_EQ(staff.eraseAt(0), 0);
 }
 
 TEST_F(StaffTest, EraseOutsideTheItemsDoesNothing)
@@ -217,7 +300,7 @@ TEST_F(StaffTest, KeyAndTimeAtTheHeadOfAShortMelody)
         SCOPED_TRACE(c.melody + std::string(" + ") + c.ins);
         staff.setMelody(chainOf(c.melody));
         musicItem* ins = itemOf(c.ins);
-        int r = staff.stKTins(ins, c.t);
+        int r = staff.insertSignature(ins, c.t);
         EXPECT_EQ(r, c.placed);
         if (!r)
             delete ins;
@@ -232,7 +315,7 @@ TEST_F(StaffTest, NewTimeReplacesTheTimeTheWindowStartsAt)
     staff.cur = staff.first->next();
     staff.curNote = 1;
     musicItem* t = itemOf("3/4");
-    EXPECT_EQ(staff.stKTins(t, 1), 1);
+    EXPECT_EQ(staff.insertSignature(t, 1), 1);
     EXPECT_EQ(staff.cur, t);
     EXPECT_EQ(text(), "k0 3/4");
     expectCounted();

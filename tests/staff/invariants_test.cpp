@@ -142,7 +142,7 @@ TEST_F(StaffTest, MixedEditsKeepTheStaffInStepWithItsMelody)
                 staff.noRange();
                 int t = pick(2);
                 musicItem* m = t ? static_cast<musicItem*>(new timeChangeObj(3, 4)) : new keyChangeObj(1);
-                if (staff.stKTins(m, t)) {
+                if (staff.insertSignature(m, t)) {
                     staff.show(0);
                     staff.showMelody(0);
                 } else {

@@ -10,12 +10,13 @@ namespace {
 
 bool black(int x, int y) { return getpixel(x, y) == 0; }
 
-// Draws one item at window offset x on a fresh width list; its width.
-unsigned drawOne(musicItem* m, unsigned x = 60)
+// Draws one item at window offset x on a fresh width list, in key keyBefore;
+// its width.
+unsigned drawOne(musicItem* m, unsigned x = 60, int keyBefore = 0)
 {
     staff.numIW = 0;
     unsigned start = x;
-    m->show(x);
+    drawItem(m, x, keyBefore);
     return x - start;
 }
 
@@ -63,7 +64,6 @@ TEST_F(StaffTest, EveryItemKindRecordsItsWidth)
     clearScreen();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        current_key.set(0);
         std::unique_ptr<musicItem> m(itemOf(c.item));
         EXPECT_EQ(drawOne(m.get()), c.width);
         ASSERT_EQ(staff.nIW(), 1);
@@ -303,13 +303,11 @@ TEST_F(StaffTest, KeySignatureCancelsTheOldKeyAndDrawsTheNew)
         auto expected = screen();
 
         clearScreen();
-        current_key.set((char)c.from);
+        current_key.set(-7);    // drawing takes the key before from its caller alone
         keyChangeObj k((char)c.to);
-        EXPECT_EQ(drawOne(&k, x), 8 * c.signs.size());
+        EXPECT_EQ(drawOne(&k, x, c.from), 8 * c.signs.size());
         EXPECT_EQ(screen(), expected);
-        EXPECT_EQ(current_key.sharps, c.to);
-        for (int l = 0; l < 7; l++)
-            EXPECT_EQ(accSet[l], k.noteAcc(pitchEnum(l + 1)));
+        EXPECT_EQ(current_key.sharps, -7) << "drawing changes no key in force";
     }
 }
 
@@ -331,13 +329,11 @@ TEST_F(StaffTest, KeySignatureUnderTheBassClefSitsTwoLevelsLower)
 
         clefFD = D;
         clearScreen();
-        current_key.set((char)c.from);
-        unsigned wt = drawOne(&k, x);
+        unsigned wt = drawOne(&k, x, c.from);
         getimage(left, top, right, bottom - 8, treble.data());
         clefFD = F;
         clearScreen();
-        current_key.set((char)c.from);
-        EXPECT_EQ(drawOne(&k, x), wt);
+        EXPECT_EQ(drawOne(&k, x, c.from), wt);
         getimage(left, top + 8, right, bottom, bass.data());
         clefFD = D;
         EXPECT_EQ(treble, bass);
@@ -347,7 +343,6 @@ TEST_F(StaffTest, KeySignatureUnderTheBassClefSitsTwoLevelsLower)
     for (int s : {1, -1}) {
         clefFD = F;
         clearScreen();
-        current_key.set(0);
         keyChangeObj k((char)s);
         drawOne(&k, x);
         auto sig = screen();
@@ -380,11 +375,12 @@ TEST_F(StaffTest, TimeSignatureCentresBothNumbersInOneColumn)
         auto expected = screen();
 
         clearScreen();
+        current_time.set(1, 2);
         timeChangeObj t(c.bpm, c.nwb);
         EXPECT_EQ(drawOne(&t, x), unsigned(4 + w));
         EXPECT_EQ(screen(), expected);
-        EXPECT_EQ(current_time.bpm, c.bpm);
-        EXPECT_EQ(current_time.nwb, c.nwb);
+        EXPECT_EQ(current_time.bpm, 1) << "drawing changes no time in force";
+        EXPECT_EQ(current_time.nwb, 2);
     }
 }
 
@@ -432,7 +428,7 @@ TEST_F(StaffTest, PreviewLeavesTheStaffAsItWasAndRecordsNothing)
         savedArea cap(iconWidth(4) + 8, 23 + 2);
         ASSERT_TRUE((void*)cap);
         unsigned x = 300;
-        r->show(x, &cap);
+        drawItem(r, x, 0, &cap);
         EXPECT_EQ(x, 300u);
         EXPECT_EQ(staff.nIW(), n);
         EXPECT_NE(screen(), before);
@@ -456,10 +452,11 @@ TEST_F(StaffTest, WindowIndexFromOffset)
         unsigned char index;
     } cases[] = {
         {0, 0},   {1, 1},   {17, 1},  {18, 2},  {21, 2}, {22, 4},
-        {43, 4},  {44, 255}, {500, 255}, {65001, 254}, {65535, 254}, {65000, 255},
+        {43, 4},  {44, WI_AFTER_LAST}, {500, WI_AFTER_LAST}, {65001, WI_BEFORE_FIRST},
+        {65535, WI_BEFORE_FIRST}, {65000, WI_AFTER_LAST},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(staff.calcIbyXfromW(c.x), c.index) << c.x;
+        EXPECT_EQ(staff.itemAtX(c.x), c.index) << c.x;
 }
 
 TEST_F(StaffTest, WidthListHoldsSeventyEntries)
@@ -470,8 +467,8 @@ TEST_F(StaffTest, WidthListHoldsSeventyEntries)
     EXPECT_EQ(staff.nIW(), 70);
     EXPECT_EQ(staff.getIW(69), 10);
     EXPECT_EQ(staff.getIW(70), 0);
-    EXPECT_EQ(staff.calcIbyXfromW(700), 69);
-    EXPECT_EQ(staff.calcIbyXfromW(701), 255);
+    EXPECT_EQ(staff.itemAtX(700), 69);
+    EXPECT_EQ(staff.itemAtX(701), WI_AFTER_LAST);
 }
 
 TEST_F(StaffTest, RangeHighlightCoversItsItemsAndComesOffAgain)
