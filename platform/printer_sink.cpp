@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer as a file or a command, written without ever blocking the
 // program: termination signals are served while the printer keeps it
 // waiting.

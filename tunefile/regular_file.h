@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the files the user names for reading.  Only a regular file is
 // read: a pipe, a device or a socket could keep the program waiting for
 // ever, so anything else is refused before a byte is read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A named pipe that holds a whole file's bytes and is kept open for writing,
 // so that a reader that does not refuse it gets the bytes and then waits for
 // more.  The writing end closes by itself after a few seconds: a reader that
