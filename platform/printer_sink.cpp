@@ -75,9 +75,6 @@ int openCommand(const char* command, int& child)
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return -1;
-    // A command that quits early must not end the program: its end of the
-    // pipe closing makes the writes fail instead.
-    std::signal(SIGPIPE, SIG_IGN);
     posix_spawn_file_actions_t acts;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&acts);
@@ -117,6 +114,9 @@ int PrinterSink::put(int byte)
     if (failed)
         return 1;
     if (fd < 0) {
+        // A command that quits early, or a pipe whose reader goes, must not
+        // end the program: the writes fail instead.
+        std::signal(SIGPIPE, SIG_IGN);
         const char* name = target ? target : printerName();
         fd = name[0] == '|' ? openCommand(name + 1, child) : openFile(name, truncate);
         if (fd < 0) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -311,8 +312,8 @@ TEST(WindowPrinter, AppendsToTheNamedFileOrPipesToACommand)
 
 // A printer that takes nothing (a pipe nobody opens for reading) does not
 // hold the program: a key press gives the job up, and the key stays for
-// the program to read.
-TEST_F(Screen, APrinterThatTakesNothingIsGivenUpAtAKey)
+// the program to read.  One whose reader goes away does not end it.
+TEST_F(Screen, APrinterThatTakesNothingOrGoesAwayNeitherHoldsNorEndsTheProgram)
 {
     std::string fifo = scratchFile("melodeck_sink_fifo");
     ASSERT_FALSE(fifo.empty());
@@ -325,6 +326,18 @@ TEST_F(Screen, APrinterThatTakesNothingIsGivenUpAtAKey)
     EXPECT_NE(sink.put('b'), 0) << "nothing more is tried";
     EXPECT_NE(sink.close(), 0);
     EXPECT_EQ(getch(), 'x');
+
+    // A reader that goes away midway fails the job; the program goes on.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PrinterSink gone;
+    EXPECT_EQ(gone.put('a'), 0);
+    close(reader);
+    int failed = 0;
+    for (int i = 0; i < 10000; i++)
+        failed += gone.put('b') != 0;
+    EXPECT_GT(failed, 0);
+    EXPECT_NE(gone.close(), 0);
     unsetenv("MELODECK_PRINTER");
     std::remove(fifo.c_str());
 }
