@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # BENCH.MZK: 500 bars of four quarter notes and a plain bar line.
-/usr/bin/python3 "$here/tools/measure/long_tune.py" BENCH.MZK
+/usr/bin/python3 "$here/tools/measure/tunes.py" bars BENCH.MZK
 /usr/bin/python3 - <<'PY'
 import random
 # THREE.MZK: 135 bars of quarter notes at random pitches, 179.82 s at 180.

@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # BENCH.MZK: 500 bars of four quarter notes and a plain bar line.
-python3 "$here/long_tune.py" BENCH.MZK
+python3 "$here/tunes.py" bars BENCH.MZK
 
 open_tune='key Enter
 key Enter
