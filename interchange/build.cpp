@@ -123,14 +123,25 @@ void melodyBuildObj::dueBar()
         placeBar(0);
 }
 
+// A tie cannot reach over a key or time item: one that changes nothing is
+// left out there, one that changes something leaves the tie out, counted.
+void melodyBuildObj::tieBreaks()
+{
+    if (tieAfter)
+        counts.ties++;
+    dropTie();
+}
+
 void melodyBuildObj::key(int sharps)
 {
-    dropTie();
-    dueBar();
     if (sharps < -7)
         sharps = -7;
     if (sharps > 7)
         sharps = 7;
+    if (tieAfter && sharps == keySharps)
+        return;
+    tieBreaks();
+    dueBar();
     keySharps = sharps;
     keyChangeObj* k = new keyChangeObj((char)sharps);
     k->setAccSet(acc);
@@ -139,10 +150,14 @@ void melodyBuildObj::key(int sharps)
 
 void melodyBuildObj::time(unsigned bpm, unsigned nwb)
 {
-    dropTie();
-    dueBar();
     bpm = bpm > 255 ? 255 : bpm;
     nwb = nwb > 255 ? 255 : nwb;
+    if (tieAfter && bpm == timeBpm && nwb == timeNwb)
+        return;
+    tieBreaks();
+    dueBar();
+    timeBpm = bpm;
+    timeNwb = nwb;
     add(new timeChangeObj(bpm, nwb));
     barLen = barOf(bpm, nwb);
     fill = 0;
@@ -234,11 +249,17 @@ void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsi
         exactLen = (double)maxValueUnits;
         counts.lengths++;
     }
-    double end = exactAt + exactLen;
+    // Tuplets' lengths are fractions of a unit; summed, they come back to a
+    // whole unit only up to the double's rounding, which must not count as a
+    // length rounded, nor keep the next value from being placed whole.
+    double start = exactAt, end = start + exactLen;
+    double near = std::nearbyint(end);
+    if (std::fabs(end - near) < 1e-6)
+        end = near;
     exactAt = end;
     unsigned te = 0, dots = 0;
     unsigned long whole = (unsigned long)std::llround(exactLen);
-    if ((double)placedAt == end - exactLen && (double)whole == exactLen && exact(whole, te, dots)) {
+    if ((double)placedAt == start && (double)whole == exactLen && exact(whole, te, dots)) {
         placedAt += whole;
         lay(whole, isNote, letter, octave, (int)te, dots);
         return;
@@ -246,7 +267,7 @@ void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsi
     // To the nearest 128th: every such length is made of values exactly.
     const unsigned long grid = valueUnits(7, 0);
     unsigned long to = (unsigned long)std::llround(end / (double)grid) * grid;
-    bool rounded = (double)to != end || (double)placedAt != end - exactLen;
+    bool rounded = (double)to != end || (double)placedAt != start;
     if (to <= placedAt) {
         if (!quiet)
             counts.lengths++;

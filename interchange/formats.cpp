@@ -66,6 +66,7 @@ std::string importCountsObj::text() const
     item(left, overlays, "value of a voice overlay", "values of voice overlays");
     item(left, repeats, "repeat sign", "repeat signs");
     item(left, textLines, "line of text", "lines of text");
+    item(left, ties, "tie over a key or time change", "ties over a key or time change");
     item(left, other, "other element", "other elements");
     item(rounded, tuplets, "tuplet value", "tuplet values");
     item(rounded, lengths, "length", "lengths");

@@ -29,10 +29,11 @@ struct importCountsObj {
     unsigned textLines = 0;   // lines of free text between the notes
     unsigned keySigns = 0;    // key signatures no key of the melody holds,
                               // written as accidentals on the notes
+    unsigned ties = 0;        // ties over a key or time change
     bool any() const
     {
         return voices || chordNotes || tuplets || graces || lengths || repeats || other || overlays || textLines ||
-               keySigns;
+               keySigns || ties;
     }
     // What was left out, what was rounded and what was written otherwise,
     // in words, for the message box and the error output: "Left out: 12

@@ -409,6 +409,80 @@ TEST(Import, OddLengthsOverABarLineKeepTheirTime)
     }
 }
 
+TEST(Import, TupletsLeaveTheValuesAfterThemWhole)
+{
+    // Six triplet eighths fill half a bar; summed as fractions of a unit
+    // they come back to the half only nearly, which must round nothing
+    // after them (a bar of other values before them shows it).
+    std::string tuplet = "|<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                         "</time-modification>";
+    std::string m2;
+    for (const char* step : {"G", "A", "B", "C", "D", "E"})
+        m2 += xmlNote(step, 5, "eighth", tuplet, "1", 1);
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+    } cases[] = {
+        {"ABC", ".abc", "X:1\nM:4/4\nL:1/8\nK:C\nC8|(3GAB (3cde f4|g8|\n"},
+        {"MusicXML", ".musicxml",
+         xmlScore("<measure number=\"1\"><attributes><divisions>3</divisions><time><beats>4</beats>"
+                  "<beat-type>4</beat-type></time></attributes>" +
+                  xmlNote("C", 4, "whole", "", "1", 12) + "</measure><measure number=\"2\">" + m2 +
+                  xmlNote("F", 5, "half", "", "1", 6) + "</measure><measure number=\"3\">" +
+                  xmlNote("G", 5, "whole", "", "1", 12) + "</measure>")},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        std::string got = imported(c.ext, c.bytes, &r);
+        EXPECT_TRUE(got.ends_with(" E5x. F5h | G5w |")) << got;
+        EXPECT_EQ(r.counts.tuplets, 6u);
+        EXPECT_EQ(r.counts.text(), "Rounded: 6 tuplet values.");
+    }
+}
+
+TEST(Import, ATieHoldsOverAKeyOrTimeThatChangesNothing)
+{
+    // The model carries no tie over a key or time item: one that changes
+    // nothing is left out and the tie holds; one that changes something
+    // keeps its place, and the tie it breaks is said to be left out.
+    auto xml = [](const char* attributes) {
+        return xmlScore("<measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>0</fifths></key>"
+                        "<time><beats>2</beats><beat-type>4</beat-type></time></attributes>" +
+                        xmlNote("C", 5, "quarter", "", "1", 1) +
+                        xmlNote("E", 5, "quarter", "|<notations><tied type=\"start\"/></notations>", "1", 1) +
+                        "</measure><measure number=\"2\"><attributes>" + attributes + "</attributes>" +
+                        xmlNote("E", 5, "half", "|<notations><tied type=\"stop\"/></notations>", "1", 2) +
+                        "</measure>");
+    };
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+        const char* melody;
+        unsigned ties;
+    } cases[] = {
+        {"ABC, the same time", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[M:3/4] e6|\n", "k0 3/4 C5h E5q ~ | E5h. |", 0},
+        {"ABC, the same key", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[K:C] e6|\n", "k0 3/4 C5h E5q ~ | E5h. |", 0},
+        {"ABC, another time", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[M:4/4] e8|\n", "k0 3/4 C5h E5q | 4/4 E5w |",
+         1},
+        {"ABC, another key", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[K:G] e6|\n", "k0 3/4 C5h E5q | k1 E5h. |", 1},
+        {"MusicXML, the key stated again", ".musicxml", xml("<key><fifths>0</fifths></key>"),
+         "k0 2/4 C5q E5q ~ | E5h |", 0},
+        {"MusicXML, the time stated again", ".musicxml", xml("<time><beats>2</beats><beat-type>4</beat-type></time>"),
+         "k0 2/4 C5q E5q ~ | E5h |", 0},
+        {"MusicXML, another key", ".musicxml", xml("<key><fifths>-1</fifths></key>"), "k0 2/4 C5q E5q | k-1 E5h |", 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        EXPECT_EQ(imported(c.ext, c.bytes, &r), c.melody);
+        EXPECT_EQ(r.counts.ties, c.ties);
+        EXPECT_EQ(r.counts.text(), c.ties ? "Left out: 1 tie over a key or time change." : "");
+    }
+}
+
 TEST(Import, MusicXmlTimeComesFromDurationsBackupAndForward)
 {
     const std::string head = "<attributes><divisions>2</divisions><time><beats>3</beats><beat-type>4</beat-type>"
