@@ -333,8 +333,10 @@ void melodyBuildObj::accidental(accEnum a, pitchEnum letter, unsigned octave)
 musicItem* melodyBuildObj::finish()
 {
     dropTie();
-    dueBar();
+    if (!openEnd)
+        dueBar();
     musicItem* m = head;
+    bool endsInBar = last && last->type() == Tbar;
     head = last = nullptr;
     if (!m)
         return nullptr;
@@ -346,6 +348,14 @@ musicItem* melodyBuildObj::finish()
     unsigned n = m->numItems();
     m->autoBar(m, n);
     checkTies(m);
+    if (openEnd && !endsInBar) {
+        // The closing bar line that barring gave a full last bar goes again.
+        musicItem* before = nullptr;
+        for (musicItem* x = m; x->Pnext; x = x->Pnext)
+            before = x;
+        if (before && before->Pnext->type() == Tbar)
+            before->delAfter();
+    }
     return m;
 }
 

@@ -71,6 +71,10 @@ public:
     // value is cut where a bar ends, and the melody is not barred again.
     bool ownBars = false;
 
+    // While set, the melody ends as it stands: a full last bar is not closed
+    // with a bar line (MusicXML's last measure stating none).
+    bool openEnd = false;
+
     importCountsObj counts;
 
 private:

@@ -391,6 +391,13 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         }
         }
     }
+    // A melody that ends without a bar line says so: a measure of MusicXML
+    // ends in a plain one unless it states none.
+    if (inMeasure && holdsValues) {
+        x.open("barline", " location=\"right\"");
+        x.text("bar-style", "none");
+        x.close();
+    }
     if (inMeasure || !measureNo) {
         start();
         if (tempoDue)
@@ -669,12 +676,15 @@ int readMusicXml(std::string& bytes, importResultObj& r)
                 const char* where = c.attribute("location").value();
                 bool left = !std::strcmp(where, "left");
                 unsigned t = barThick(c.child_value("bar-style"));
+                bool none = !std::strcmp(c.child_value("bar-style"), "none");
                 // The melody is played once: repeats and endings are left out.
                 for (pugi::xml_node x = c.first_child(); x; x = x.next_sibling())
                     if (!std::strcmp(x.name(), "repeat") ||
                         (!std::strcmp(x.name(), "ending") && !std::strcmp(x.attribute("type").value(), "start")))
                         b.counts.repeats++;
-                if (left) {
+                if (none) {
+                    // No bar line stands here.
+                } else if (left) {
                     flush();
                     // It stands for the plain bar line the measure before
                     // ended with; a plain one at the head adds nothing.
@@ -706,10 +716,12 @@ int readMusicXml(std::string& bytes, importResultObj& r)
         // The measure ends here; the last one closes with no bar line of its
         // own unless it says so.
         bool closed = false;
+        b.openEnd = false;
         for (pugi::xml_node c = m.last_child(); c; c = c.previous_sibling()) {
             const char* where = c.attribute("location").value();
             if (!std::strcmp(c.name(), "barline") && std::strcmp(where, "left") && std::strcmp(where, "middle")) {
-                closed = true;
+                closed = std::strcmp(c.child_value("bar-style"), "none") != 0;
+                b.openEnd = !closed;
                 break;
             }
             if (!std::strcmp(c.name(), "note") || !std::strcmp(c.name(), "forward"))

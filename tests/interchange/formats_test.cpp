@@ -141,10 +141,11 @@ TEST(RoundTrip, SpellingSurvivesMusicXmlAndAbc)
 
 TEST(RoundTrip, MusicXmlKeepsHowTheMelodyEnds)
 {
-    // Without a closing bar line, with a plain one, without key and time.
-    // Bar lines at the head and in a row, a time signature only after the
-    // first bar.
-    for (const char* m : {"k0 2/4 C5q D5q | E5q", "k0 2/4 C5q D5q | E5q F5q |", "C5q D5q E5q F5q | G5q",
+    // Without a closing bar line (after a short bar and after a full one),
+    // with a plain one, without key and time.  Bar lines at the head and in
+    // a row, a time signature only after the first bar.
+    for (const char* m : {"k0 2/4 C5q D5q | E5q", "k0 2/4 C5q D5q | E5q F5q", "k0 2/4 C5q D5q | E5q F5q |",
+                          "C5q D5q E5q F5q | G5q", "C5q D5q E5q F5q",
                           "k0 2/4 C5q D5q | |2 E5q F5q |7 |1", "| |3 k2 C5q D5q E5q F5q | | G5q",
                           "C5q D5q E5q F5q | 3/4 G5q A5q B5q |"}) {
         SCOPED_TRACE(m);
@@ -407,6 +408,19 @@ TEST(Import, OddLengthsOverABarLineKeepTheirTime)
         EXPECT_EQ(told, "");
         EXPECT_EQ(r.counts.lengths, 0u);
     }
+}
+
+TEST(Import, MusicXmlLastMeasureEndsAsItStates)
+{
+    // Another program's last measure with no barline ends in a plain one,
+    // as MusicXML has it; one that states none ends open.
+    const std::string full = "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>2</beats>"
+                             "<beat-type>4</beat-type></time></attributes>" +
+                             xmlNote("C", 5, "quarter", "", "1", 1) + xmlNote("D", 5, "quarter", "", "1", 1);
+    EXPECT_EQ(imported(".musicxml", xmlScore(full + "</measure>")), "2/4 C5q D5q |");
+    EXPECT_EQ(imported(".musicxml",
+                       xmlScore(full + "<barline location=\"right\"><bar-style>none</bar-style></barline></measure>")),
+              "2/4 C5q D5q");
 }
 
 TEST(Import, TupletsLeaveTheValuesAfterThemWhole)
