@@ -332,7 +332,7 @@ int readMidi(std::string& bytes, importResultObj& r)
     for (size_t i = 0; i < m.tracks.size(); i++) {
         if (i != chosen)
             b.counts.voices += (unsigned)m.tracks[i].size();
-        b.counts.other += m.drums[i];
+        b.counts.drums += m.drums[i];
     }
 
     // One line: the top note wherever notes overlap.

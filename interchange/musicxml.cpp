@@ -467,7 +467,7 @@ int readMusicXml(std::string& bytes, importResultObj& r)
         return 1;
     melodyBuildObj b;
     for (pugi::xml_node p = part.next_sibling("part"); p; p = p.next_sibling("part"))
-        b.counts.other++;
+        b.counts.parts++;
     // A time signature that the writer marked as only implied (the 4/4 of a
     // melody that states none) is shown, not part of the melody.
     bool impliedTime = false;
@@ -583,7 +583,7 @@ int readMusicXml(std::string& bytes, importResultObj& r)
                 }
                 if (cue) {
                     // It takes its time, silent.
-                    b.counts.other++;
+                    b.counts.cues++;
                     continue;
                 }
                 std::string v = voiceNode ? voiceNode.child_value() : "1";

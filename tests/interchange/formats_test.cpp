@@ -227,10 +227,10 @@ TEST(Import, MusicXmlTakesTheTopNoteOfTheFirstVoice)
     EXPECT_EQ(r.counts.graces, 1u);
     EXPECT_EQ(r.counts.tuplets, 3u);
     EXPECT_EQ(r.counts.lengths, 0u);
-    EXPECT_EQ(r.counts.other, 1u);
+    EXPECT_EQ(r.counts.parts, 1u);
     // In words, on lines that fit the message box.
     EXPECT_EQ(r.counts.text(), "Left out: 2 chord notes, 1 grace note,\n"
-                               "1 value of another voice, 1 other element.\nRounded: 3 tuplet values.");
+                               "1 value of another voice, 1 other part.\nRounded: 3 tuplet values.");
 }
 
 TEST(Import, AbcSkipsWhatALineCannotHold)
@@ -326,7 +326,8 @@ TEST(Import, MidiTakesTheTopNoteAndRoundsLengths)
     std::string got = imported(".mid", smf(t), &r);
     EXPECT_EQ(got, "k0 4/4 E5q A4q D5q E5q |");
     EXPECT_EQ(r.counts.chordNotes, 2u);
-    EXPECT_EQ(r.counts.other, 1u);
+    EXPECT_EQ(r.counts.drums, 1u);
+    EXPECT_EQ(r.counts.text(), "Left out: 2 chord notes, 1 drum note.");
     EXPECT_EQ(r.tempo, 0u);
 }
 
