@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ABC 2.1: written as one tune with its header fields and bar-line styles;
 // read as the first tune, its first voice, the top note of every chord, with
 // the file's own bar lines.

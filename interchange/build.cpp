@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The importers' melody builder and the exporters' shared helpers.
 #include "interchange/build.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the importers share: a melody built value by value, barred as it is
 // built (as automatic barring bars it, but with pieces down to a 128th, so
 // that no length changes where a value crosses a bar line), with accidental

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats by extension, and the file ends of export and import.
 #include "interchange/formats.h"
 

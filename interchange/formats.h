@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tunes in and out of other programs' formats: MIDI, MusicXML (plain and
 // compressed), ABC and LilyPond.  A format is chosen by the file name's
 // extension, in any case; every export is made in memory and written through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard MIDI Files: written as type 1 with a tempo track and one melody
 // track at 4096 ticks a quarter (every value the model holds, up to seven
 // dots on a 128th, is a whole number of ticks); read from the first track

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MusicXML 4.0 partwise, one part: written from the melody's reading, and
 // read as the first voice of the first part.
 #include <cmath>

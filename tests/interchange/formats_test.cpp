@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export and import: the formats by name, round trips through every format,
 // what imports drop and round, and damaged or hostile files.
 #include <gtest/gtest.h>
