@@ -119,7 +119,12 @@ int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::st
 
 int importFile(const char* fn, importResultObj& r)
 {
-    const formatObj* f = formatOf(fn);
+    return importFileAs(fn, fn, r);
+}
+
+int importFileAs(const char* fn, const char* as, importResultObj& r)
+{
+    const formatObj* f = formatOf(as);
     if (!f || !f->read)
         return 1;
     std::FILE* in = std::fopen(fn, "rb");

@@ -14,6 +14,8 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tunefile/safe_save.h"
 
@@ -292,6 +294,19 @@ int pageToPNG(const escpPageObj& page, const paperObj& paper, std::vector<unsign
     return r == 0 && !out.empty() ? 0 : 1;
 }
 
+// The pages that an earlier, longer print to the same name left after the
+// count just written (NAME-N.png from N = count + 1 on, all of them after a
+// print of one page) go; nothing else does.
+static void removeLaterPages(const char* name, int count)
+{
+    for (int p = count == 1 ? 0 : count;; p++) {
+        std::string fn = pngPageName(name, p, 2);
+        struct stat st;
+        if (::lstat(fn.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(fn.c_str()) != 0)
+            break;
+    }
+}
+
 int printPages(const char* name, const unsigned char* bytes, std::size_t n, std::string& said, std::string& warnings)
 {
     said.clear();
@@ -312,6 +327,7 @@ int printPages(const char* name, const unsigned char* bytes, std::size_t n, std:
         if (pageToPNG(doc.pages[std::size_t(p)], paper, file) || saveFileBytes(fn.c_str(), file.data(), file.size()))
             return 1;
     }
+    removeLaterPages(name, count);
     said = count == 1 ? std::string(name) : pngPageName(name, 0, count) + " to " + pngPageName(name, count - 1, count);
     return 0;
 }

@@ -7,9 +7,12 @@
 
 #include "print/print_tune.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/devices.h"
@@ -112,6 +115,28 @@ int print_line(unsigned by, unsigned by2, unsigned fy, unsigned bx, unsigned bx2
     return printerFailed ? 1 : 0;
 }
 
+// Pages are printed over an existing file only when the user agrees, as a
+// save asks ("Replace the existing NAME? (Y/N)"); 1 to go on.
+static int mayReplacePages(const char* to)
+{
+    if (!isPageFile(to))
+        return 1;
+    std::size_t n = std::strlen(to);
+    const bool png = n > 4 && !strcasecmp(to + n - 4, ".png");
+    for (const std::string& fn : {std::string(to), png ? pngPageName(to, 0, 2) : std::string(to)}) {
+        struct stat st;
+        if (::stat(fn.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        std::size_t slash = fn.rfind('/');
+        std::string shown = slash == std::string::npos ? fn : fn.substr(slash + 1);
+        if (shown.size() > 40)
+            shown = shown.substr(0, 37) + "...";
+        int a = G_message(("Replace the existing " + shown + "? (Y/N)").c_str());
+        return a == 'Y' || a == 'y';
+    }
+    return 1;
+}
+
 void music_print()
 {
     if (!staff.cur)
@@ -122,6 +147,8 @@ void music_print()
 
     char title[41] = "";
     if (G_edit(title, 40, "Enter print title:") == 27)
+        return;
+    if (!mayReplacePages(prn_destination()))
         return;
     if (print_tune(title, nullptr))
         G_message("Unable to print.");

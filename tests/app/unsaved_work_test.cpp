@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -455,6 +456,109 @@ TEST(Saves, TheFileIsKeptAsItWas)
     EXPECT_EQ(dump(fs::path(left.dir) / "OLD.MZK"), threeNotesDump);
 }
 
+// The run's error output, kept in its folder.
+void errorsToFile()
+{
+    (void)!std::freopen("errors.txt", "w", stderr);
+}
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A tune of 1000 whole notes: 22 minutes at the editor's tempo, a sound
+// file of 128 MB.
+void writeLongTune()
+{
+    musicItem* first = new noteObj(C, whole, 0, 5);
+    for (int i = 1; i < 1000; ++i)
+        first->insAfter(new noteObj(C, whole, 0, 5));
+    saveMelody("LONG.MZK", first);
+    delete first;
+}
+
+TEST(Saves, ALongSoundIsWrittenAsAStreamAndAFailureKeepsTheMelody)
+{
+    const std::string script = menu(1, 0) + entry("LONG.MZK") + tool(2) + click(300, levelY(12)) + leave() +
+                               "shot before\n" + saveAs("LONG.WAV") + "wait 100\nshot box\n" + yes;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Memory for much less than the whole file: the sound is written all the
+    // same (it was built in memory whole, and the editor ended).
+    EditorRun r = runEditor(script, true, [] {
+        writeLongTune();
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (96u << 20);
+        struct rlimit lim = {room, room};
+        setrlimit(RLIMIT_AS, &lim);
+    });
+    EXPECT_EQ(r.status, 0);
+    fs::path wav = fs::path(r.dir) / "LONG.WAV";
+    ASSERT_GT(fs::file_size(wav), 120u << 20);
+    EXPECT_EQ(run("soxi -s '" + wav.string() + "'"), std::to_string((fs::file_size(wav) - 44) / 2) + "\n");
+    EXPECT_EQ(r["title"], "*LONG.MZK - Melodeck") << "a sound file keeps the melody unsaved";
+#endif
+    // A file that cannot grow as far: "Unable to save file.", the melody
+    // stays, and no file is left.
+    EditorRun full = runEditor(script, true, [] {
+        writeLongTune();
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &lim);
+    });
+    EXPECT_EQ(full.status, 0);
+    EXPECT_NE(full.shot["box"], full.shot["before"]) << "a message is shown";
+    EXPECT_FALSE(fs::exists(fs::path(full.dir) / "LONG.WAV"));
+    EXPECT_EQ(full["title"], "*LONG.MZK - Melodeck");
+    EXPECT_EQ(full["melody"].find("C5w | C5w"), 0u);
+}
+
+TEST(Saves, PrintAsksBeforeReplacingAPageFile)
+{
+    // No, then Yes: the old file stays, then the pages replace it.
+    static const char* printer;
+    for (const char* p : {"OUT.pdf", "OUT.png"}) {
+        SCOPED_TRACE(p);
+        printer = p;
+        const std::string print = menu(1, 4) + "type Tune\nkey Enter\nwait 100\nshot asked\n";
+        EditorRun r = runEditor(threeNotes() + "shot before\n" + print + no + "shot kept\n", true, [] {
+            headless::setPrinterFile(printer);
+            std::ofstream(printer) << "old";
+        });
+        EXPECT_NE(r.shot["asked"], r.shot["before"]);
+        EXPECT_EQ(readAll(fs::path(r.dir) / printer), "old");
+        EditorRun y = runEditor(threeNotes() + print + yes + "wait 100\n", true, [] {
+            headless::setPrinterFile(printer);
+            std::ofstream(printer) << "old";
+        });
+        EXPECT_NE(readAll(fs::path(y.dir) / printer), "old");
+        EXPECT_GT(fs::file_size(fs::path(y.dir) / printer), 100u);
+    }
+}
+
+TEST(Saves, OpenOffersTheBackupOfAFileThatCannotBeRead)
+{
+    auto damaged = [] {
+        writeOldTune();
+        (void)!rename("OLD.MZK", "OLD.MZK.bak");
+        std::ofstream("OLD.MZK") << "\xFF\xFF";
+    };
+    const std::string open = entry("OLD.MZK") + "wait 100\n";
+    EditorRun y = runEditor(menu(1, 0) + open + yes, true, damaged);
+    EXPECT_EQ(y["melody"], "G4h Rq");
+    EXPECT_EQ(y["title"], "OLD.MZK.bak - Melodeck");
+    // No: the file cannot be opened, as without a backup.
+    EditorRun n = runEditor(threeNotes() + menu(1, 0) + no + open + no + "shot box\n" + yes, true, damaged);
+    EXPECT_EQ(n["melody"], "F5q D5q B4q");
+    EditorRun none = runEditor(threeNotes() + menu(1, 0) + no + open + "shot box\n" + yes, true, [] {
+        std::ofstream("OLD.MZK") << "\xFF\xFF";
+    });
+    EXPECT_EQ(none["melody"], "F5q D5q B4q");
+    EXPECT_EQ(none.shot["box"], n.shot["box"]) << "both say the file cannot be opened";
+}
+
 // ---------------------------------------------------------------------------
 // The autosaved copy and its recovery.
 
@@ -557,6 +661,78 @@ TEST(Autosave, AfterThirtySecondsOfEditingWithUnsavedChanges)
     EXPECT_EQ(copiesAt(r, "saved"), 0) << "a save removes the copy";
     EXPECT_EQ(copiesAt(r, "again"), 1);
     EXPECT_EQ(dump(fs::path(r.dir) / "again.copy"), threeNotesDump + "note quarter 0 F5\nbar 0\n");
+}
+
+TEST(Autosave, OnlyAStateFolderOfTheUserAloneIsUsedAndAProblemIsSaidOnce)
+{
+    // A victim file, and a copy another user left in a shared state folder
+    // (which must not be offered: it could be anything).
+    static void (*shared)(uid_t, mode_t) = [](uid_t owner, mode_t mode) {
+        errorsToFile();
+        mkdir("melodeck", 0700);
+        chmod("melodeck", mode);
+        (void)!chown("melodeck", owner, owner);
+        std::ofstream("victim") << "precious";
+        musicItem* m = new restObj(whole, 0);
+        saveMelody("melodeck/melody-1-100-0.MZK", m);
+        delete m;
+    };
+    struct {
+        const char* what;
+        void (*prepare)();
+        const char* error;          // said once on the error output
+        bool boxed;                 // ... and in a box at the first autosave
+        int copies;                 // the copies in the folder at the end
+    } cases[] = {
+        {"another user's", [] { shared(1234, 01777); }, "belongs to another user or others may write to it", true, 1},
+        {"writable by others", [] { shared(geteuid(), 0777); }, "belongs to another user or others may write to it",
+         true, 1},
+        {"a link to a folder", [] {
+             errorsToFile();
+             mkdir("elsewhere", 0700);
+             (void)!symlink("elsewhere", "melodeck");
+         }, "cannot be used", true, 0},
+        {"a file in the way", [] {
+             errorsToFile();
+             std::ofstream("melodeck") << "x";
+         }, "cannot be", true, 0},
+        {"the user's own, made whatever the umask", [] {
+             errorsToFile();
+             umask(0);
+         }, "", false, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (geteuid() != 0 && std::string(c.what) == "another user's")
+            continue;
+        // Two autosave periods: the box comes at the first only.
+        EditorRun r = runEditor("wait 100\nshot start\n" + threeNotes() + "shot before\nwait 31000\nshot box\n" +
+                                    esc + "shot after\n" + tool(2) + click(300, levelY(12)) + leave() +
+                                    "wait 31000\nshot again\n" + esc + "shot end\n",
+                                true, c.prepare);
+        EXPECT_EQ(r["melody"], "F5q D5q B4q F5q |") << "no copy was offered at the start";
+        std::string errors = readAll(fs::path(r.dir) / "errors.txt");
+        if (*c.error) {
+            EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        } else {
+            EXPECT_EQ(errors, "");
+        }
+        EXPECT_EQ(shotPart(r.shot["box"], "screen") != shotPart(r.shot["after"], "screen"), c.boxed);
+        EXPECT_EQ(shotPart(r.shot["again"], "screen"), shotPart(r.shot["end"], "screen")) << "a box the second time";
+        EXPECT_EQ(copiesAt(r, "again"), c.copies);
+        if (!c.boxed) {
+            struct stat st;
+            ASSERT_EQ(stat((fs::path(r.dir) / "melodeck").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+        if (fs::exists(fs::path(r.dir) / "victim")) {
+            EXPECT_EQ(readAll(fs::path(r.dir) / "victim"), "precious");
+        }
+        if (fs::is_directory(fs::path(r.dir) / "elsewhere")) {
+            EXPECT_TRUE(fs::is_empty(fs::path(r.dir) / "elsewhere"));
+        }
+    }
 }
 
 TEST_F(StateDir, AKilledEditorLeavesItsCopyForTheNextStart)
