@@ -692,8 +692,11 @@ bool abcReader::header()
         if (e == std::string::npos)
             e = text.size();
         if (text.compare(p, 2, "X:") == 0) {
-            x = p;
-            break;
+            // The tunes after the first are left out.
+            if (x == std::string::npos)
+                x = p;
+            else
+                b.counts.tunes++;
         }
         p = e + 1;
     }

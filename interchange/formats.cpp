@@ -68,6 +68,7 @@ std::string importCountsObj::text() const
     item(left, repeats, "repeat sign", "repeat signs");
     item(left, textLines, "line of text", "lines of text");
     item(left, ties, "tie over a key or time change", "ties over a key or time change");
+    item(left, tunes, "other tune", "other tunes");
     item(left, parts, "other part", "other parts");
     item(left, drums, "drum note", "drum notes");
     item(left, cues, "cue note", "cue notes");

@@ -28,6 +28,7 @@ struct importCountsObj {
     unsigned parts = 0;       // MusicXML parts after the first
     unsigned drums = 0;       // MIDI notes of the drum channel
     unsigned cues = 0;        // cue notes, which take their time silent
+    unsigned tunes = 0;       // ABC tunes after the first
     unsigned other = 0;       // items past the most a melody holds
     unsigned overlays = 0;    // notes and rests of voice overlays within a bar
     unsigned textLines = 0;   // lines of free text between the notes
@@ -36,8 +37,8 @@ struct importCountsObj {
     unsigned ties = 0;        // ties over a key or time change
     bool any() const
     {
-        return voices || chordNotes || tuplets || graces || lengths || repeats || parts || drums || cues || other ||
-               overlays || textLines || keySigns || ties;
+        return voices || chordNotes || tuplets || graces || lengths || repeats || parts || drums || cues || tunes ||
+               other || overlays || textLines || keySigns || ties;
     }
     // What was left out, what was rounded and what was written otherwise,
     // in words, for the message box and the error output: "Left out: 12

@@ -247,6 +247,7 @@ TEST(Import, AbcSkipsWhatALineCannotHold)
     EXPECT_EQ(r.counts.graces, 1u);
     EXPECT_EQ(r.counts.tuplets, 3u);
     EXPECT_EQ(r.counts.voices, 1u);
+    EXPECT_EQ(r.counts.tunes, 1u) << "the tune after the first";
     EXPECT_EQ(r.tempo, 120u);
 }
 
