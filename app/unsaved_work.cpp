@@ -371,9 +371,14 @@ const char* keepCopyPath()
     return K().copyWritten ? K().copy.c_str() : "";
 }
 
-int keepWriteCopy()
+// Writes the copy of the melody as it stands.  With checkpoint, the action
+// under way is ended first; without (inside a box or a dialog, whose action
+// has not ended), the copy is of the melody as it is, and counts as holding
+// the last action's version.
+static int writeCopy(bool checkpoint)
 {
-    undoCheckpoint();
+    if (checkpoint)
+        undoCheckpoint();
     keeper& k = K();
     if (!documentModified() || !staff.getFirst())
         return 0;               // nothing unsaved to keep
@@ -398,7 +403,10 @@ int keepWriteCopy()
     return 0;
 }
 
-void keepIdle()
+int keepWriteCopy() { return writeCopy(true); }
+
+// The copy's rhythm: written once unsaved changes are AUTOSAVE_MS old.
+static void idle(bool checkpoint)
 {
     keeper& k = K();
     if (!documentModified()) {
@@ -423,14 +431,21 @@ void keepIdle()
     if (now - k.since < AUTOSAVE_MS)
         return;
     k.timing = false;
-    if (keepWriteCopy() != 0 && !k.told) {
-        // Said once: when the folder cannot be used, autosave is off;
-        // a copy that could not be written is tried again later.
+    if (writeCopy(checkpoint) != 0 && !k.told) {
+        // Said once (over a box or dialog that is still open too): when the
+        // folder cannot be used, autosave is off; a copy that could not be
+        // written is tried again later.
         k.told = true;
         k.warned = true;
         G_message(k.off ? k.off : "The autosaved copy cannot be written.");
     }
 }
+
+void keepIdle() { idle(true); }
+
+// Every other wait of the editor (a box, a dialog, a menu, the file box, a
+// print the printer keeps waiting) keeps the same rhythm.
+static void onWait() { idle(false); }
 
 int keepAskSave()
 {
@@ -499,6 +514,7 @@ int keepStart()
         std::atexit(keepEnd);
     }
     sys_on_termination(onTermination);
+    sys_on_wait(onWait);
     std::vector<leftCopy> left = leftCopies();
     for (const leftCopy& c : left) {
         // A copy that cannot be read is offered for discarding as well.

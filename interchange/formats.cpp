@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tunefile/regular_file.h"
 #include "tunefile/safe_save.h"
 
 namespace {
@@ -17,8 +21,8 @@ const long maxImportBytes = 256L << 20;
 const formatObj formats[] = {
     {".MID", writeMidi, readMidi},
     {".MIDI", writeMidi, readMidi},
-    {".MUSICXML", writeMusicXml, readMusicXml},
-    {".XML", writeMusicXml, readMusicXml},
+    {".MUSICXML", writeMusicXml, readMusicXml, readMusicXmlFile},
+    {".XML", writeMusicXml, readMusicXml, readMusicXmlFile},
     {".MXL", writeMxl, readMxl},
     {".ABC", writeAbc, readAbc},
     {".LY", writeLilyPond, nullptr},
@@ -128,35 +132,31 @@ int importFileAs(const char* fn, const char* as, importResultObj& r)
     const formatObj* f = formatOf(as);
     if (!f || !f->read)
         return 1;
-    std::FILE* in = std::fopen(fn, "rb");
-    if (!in)
-        return 1;
+    // Only a regular file is read: a pipe or a device could keep the
+    // import waiting for ever.
     std::string bytes;
-    // The whole file at once when its size is known (a pipe is read on).
-    if (std::fseek(in, 0, SEEK_END) == 0) {
-        long size = std::ftell(in);
-        if (size > maxImportBytes) {
-            std::fclose(in);
+    if (f->readFile) {
+        // Read as it streams by: the file is never held whole.
+        int fd = openRegularFile(fn);
+        if (fd < 0)
+            return 1;
+        struct stat st;
+        std::FILE* in = nullptr;
+        if (fstat(fd, &st) != 0 || st.st_size > maxImportBytes || !(in = fdopen(fd, "rb"))) {
+            close(fd);
             return 1;
         }
-        std::rewind(in);
-        if (size > 0) {
-            bytes.resize((size_t)size);
-            bytes.resize(std::fread(&bytes[0], 1, (size_t)size, in));
-        }
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
-        bytes.append(buf, n);
-        if ((long)bytes.size() > maxImportBytes) {
-            std::fclose(in);
+        r = importResultObj{};
+        int bad = f->readFile(in, r);
+        std::fclose(in);
+        if (bad) {
+            delete r.first;
+            r.first = nullptr;
             return 1;
         }
+        return r.first ? 0 : 1;
     }
-    bool bad = std::ferror(in);
-    std::fclose(in);
-    if (bad)
+    if (readRegularFile(fn, size_t(maxImportBytes), bytes))
         return 1;
     r = importResultObj{};
     if (f->read(bytes, r)) {

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -589,7 +590,7 @@ struct StateDir : ::testing::Test {
     static void useState() { setenv("XDG_STATE_HOME", current.c_str(), 1); }
 
     // Starts the headless editor on a script that ends with a long wait.
-    void start(const std::string& body)
+    void start(const std::string& body, const std::string& printer = "")
     {
         std::string text = "key Enter\nkey Enter\nwait 20\n" + body;
         for (int i = 0; i < 30; ++i)
@@ -603,9 +604,15 @@ struct StateDir : ::testing::Test {
         envp.push_back(env.data());
         envp.push_back(nullptr);
         std::string sh = shots.string(), sc = (dir / "script").string();
-        char* argv[] = {const_cast<char*>(MELODECK_HEADLESS), const_cast<char*>("--shots"), sh.data(), sc.data(),
-                        nullptr};
-        ASSERT_EQ(posix_spawn(&child, MELODECK_HEADLESS, nullptr, nullptr, argv, envp.data()), 0);
+        std::string prn = printer;
+        std::vector<char*> argv = {const_cast<char*>(MELODECK_HEADLESS), const_cast<char*>("--shots"), sh.data()};
+        if (!prn.empty()) {
+            argv.push_back(const_cast<char*>("--printer"));
+            argv.push_back(prn.data());
+        }
+        argv.push_back(sc.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&child, MELODECK_HEADLESS, nullptr, nullptr, argv.data(), envp.data()), 0);
     }
 
     bool waitFor(const std::function<bool()>& ready)
@@ -626,6 +633,27 @@ struct StateDir : ::testing::Test {
             if (e.path().extension() == ".MZK")
                 out.push_back(e.path());
         return out;
+    }
+
+    // Sends sig and gives the editor ten seconds to end; one that has not
+    // ended by then is killed, and -1000 returned.  ms becomes the time from
+    // the signal to the end.
+    int stopWithin(int sig, long& ms)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        kill(child, sig);
+        int st = 0;
+        for (int i = 0; i < 10000 && waitpid(child, &st, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+        if (waitpid(child, &st, WNOHANG) == 0 && kill(child, 0) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            child = -1;
+            return -1000;
+        }
+        child = -1;
+        return WIFSIGNALED(st) ? WTERMSIG(st) : -WEXITSTATUS(st);
     }
 
     int stop(int sig)
@@ -735,6 +763,28 @@ TEST(Autosave, OnlyAStateFolderOfTheUserAloneIsUsedAndAProblemIsSaidOnce)
     }
 }
 
+TEST(Autosave, KeepsItsRhythmWhileABoxOrDialogIsOpen)
+{
+    // The edit is 40 seconds old while the box still waits for its answer:
+    // the copy is there, of the melody as it is.
+    struct {
+        const char* what;
+        std::string open;
+        void (*prepare)();
+    } cases[] = {
+        {"the Save... box", menu(1, 2), nullptr},
+        {"a question", menu(1, 1), nullptr},
+        {"the key dialog", menu(3, 0), nullptr},
+        {"an error box", menu(1, 4) + "type Hi\nkey Enter\n", [] { headless::setPrinterFile("nodir/p.bin"); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorRun r = runEditor(threeNotes() + c.open + "wait 40000\nshot open\n", true, c.prepare);
+        EXPECT_EQ(copiesAt(r, "open"), 1);
+        EXPECT_EQ(dump(fs::path(r.dir) / "open.copy"), threeNotesDump);
+    }
+}
+
 TEST_F(StateDir, AKilledEditorLeavesItsCopyForTheNextStart)
 {
     start(threeNotes() + "wait 31000\nshot late\n");
@@ -776,6 +826,67 @@ TEST_F(StateDir, ATerminationSignalWritesTheCopyAtOnce)
     ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "idle.png"); }));
     EXPECT_EQ(stop(SIGTERM), SIGTERM);
     EXPECT_TRUE(copies().empty());
+}
+
+// A print that the printer keeps waiting (a pipe nobody reads, a command
+// that reads nothing and does not end, a reader that stopped reading) still
+// serves the termination signals: the copy is written and the editor ends
+// as the signal would.
+TEST_F(StateDir, ATerminationSignalIsServedWhileAPrintWaits)
+{
+    const fs::path fifo = dir / "printer", started = dir / "started";
+    std::error_code ec;
+    struct {
+        const char* what;
+        int sig;
+    } cases[] = {{"a pipe nobody reads", SIGTERM}, {"a command that reads nothing", SIGHUP}, {"a reader that stopped", SIGINT}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        fs::remove_all(state);
+        fs::remove(shots / "placed.png");
+        fs::remove(fifo);
+        fs::remove(started);
+        std::string printer = fifo.string();
+        int reader = -1;
+        if (i == 1)
+            printer = "|echo $$ >" + started.string() + "; exec sleep 1000 >/dev/null 2>&1";
+        else
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        if (i == 2) {
+            // it reads nothing: the pipe fills after a page of bytes
+            reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            fcntl(reader, F_SETPIPE_SZ, 4096);
+        }
+        start(threeNotes() + "shot placed\n" + menu(1, 4) + "type Hi\nkey Enter\n", printer);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "placed.png"); }));
+        // The print has begun: the command started, or bytes wait in the pipe.
+        if (i == 1) {
+            ASSERT_TRUE(waitFor([&] { return fs::file_size(started, ec) > 0; }));
+        }
+        if (i == 2) {
+            ASSERT_TRUE(waitFor([&] {
+                int n = 0;
+                return ioctl(reader, FIONREAD, &n) == 0 && n >= 4096;
+            }));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        long ms = 0;
+        EXPECT_EQ(stopWithin(cases[i].sig, ms), cases[i].sig) << "ends as the signal would";
+        std::printf("%s: ended %ld ms after the signal\n", cases[i].what, ms);
+        ASSERT_EQ(copies().size(), 1u);
+        EXPECT_EQ(dump(copies()[0]), threeNotesDump);
+        if (reader >= 0)
+            close(reader);
+        if (i == 1) {
+            // the command outlives the editor: it goes with the test
+            std::ifstream in(started);
+            pid_t cmd = 0;
+            in >> cmd;
+            if (cmd > 0)
+                kill(cmd, SIGKILL);
+        }
+    }
 }
 
 TEST_F(StateDir, RecoveryNamesTheMelodyAndGivesItsNameBack)
