@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the benchmarks of the editor's passes share: the headless screen,
 // made once, with the score's messages silenced and the autosaved copies in
 // a scratch state folder of the run, and long barred melodies.

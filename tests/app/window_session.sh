@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the real-window tests share.  Source it, then:
 #   window_display FIRST LAST   a display: DISPLAY as it is, else Xvfb on a
 #                               free number from FIRST to LAST (exit 77, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's window among the X server's windows, for the measuring
 // clients: its title is "Melodeck" until the editor names its melody, then
 // "NAME - Melodeck" (with a leading * while there are unsaved changes).

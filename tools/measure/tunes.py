@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The tunes the measuring scripts time, written as tune files.
 
   tunes.py bars FILE          500 bars of four quarter notes (C, E, G, B in
