@@ -317,7 +317,9 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
     restObj* item;
     if (letter >= 0) {
         noteObj* ln = lastNote(s);
-        int d0 = ln ? ln->level() : 28;   // C4 when there is no note before
+        // With no note before, the letter goes in the octave that sits on
+        // the staff: C4 to B4 under the treble clef, C3 to B3 under the bass.
+        int d0 = ln ? ln->level() : 7 * (staff.getClef() ? 3 : 4) + letter;
         item = new noteObj(nearestLevel(letter, d0), value, 0);
     } else {
         item = new restObj(value, 0);
@@ -501,6 +503,28 @@ void stepRight()
     atStart = 0;
 }
 
+// A bar line at the entry point, unless one stands there already (put
+// there by the automatic bar lines, or typed just before): the entry point
+// then goes after that one.
+void placeBar()
+{
+    spot s = locate();
+    if (s.before && s.before->type() == Tbar)
+        return;
+    musicItem* n = s.before ? s.before->next() : staff.getFirst();
+    if (isTie(n))
+        n = n->next();
+    if (n && n->type() == Tbar) {
+        settle(n, 0);
+        return;
+    }
+    barLineObj* b = new barLineObj(0);
+    if (insertAt(b, s.before, s.index))
+        settle(b, 0);
+    else
+        delete b;
+}
+
 // The window shows the item before the entry point.
 void follow()
 {
@@ -626,14 +650,8 @@ void keyEntry(unsigned short code)
             addAccidental(static_cast<accEnum>(accidental));
         else if (steps)
             moveNote(steps);
-        else if (bar) {
-            spot s = locate();
-            barLineObj* b = new barLineObj(0);
-            if (insertAt(b, s.before, s.index))
-                settle(b, 0);
-            else
-                delete b;
-        } else if (erase < 0)
+        else if (bar)
+            placeBar(); else if (erase < 0)
             eraseBefore();
         else if (erase > 0)
             eraseAfter();

@@ -290,7 +290,8 @@ void editCommand(unsigned code)
     case CMD_COPY:
         if (!staff.hasRange())
             break;
-        if (ask("Replace clipboard contents? (Y/N)")) {
+        // An empty clipboard takes the copy without a question.
+        if (!clipboard || ask("Replace clipboard contents? (Y/N)")) {
             delete clipboard;
             clipboard = staff.copyRange();
             markClipboard();

@@ -335,8 +335,7 @@ public:
         if (!parseScale(env, scale)) {
             if (env && *env)
                 std::fprintf(stderr, "Melodeck: MELODECK_SCALE=%s is not AxB; using the default\n", env);
-            // leave room for the window's frame and title
-            scale = bestScale(usable.w - 8, usable.h - 40, 1.37);
+            scale = startScale(usable.w, usable.h);
         }
         ratio = double(scale.b) / scale.a;
         win = SDL_CreateWindow("Melodeck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

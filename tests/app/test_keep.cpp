@@ -114,8 +114,8 @@ TEST(Undo, EveryKindOfActionIsOneStepBackAndForth)
         {"a dot, undone while its tool runs", threeNotes(), click(95, 278) + click(itemX(0), 100), leave()},
         {"a tie", twoF, tie, ""},
         {"a cut", threeNotes(), selectRange(0, 1) + menu(2, 0), ""},
-        {"a paste", threeNotes() + selectRange(0, 0) + menu(2, 1) + yes, menu(2, 2) + click(300, 100), ""},
-        {"clearing the clipboard", threeNotes() + selectRange(0, 0) + menu(2, 1) + yes, menu(2, 3) + yes, ""},
+        {"a paste", threeNotes() + selectRange(0, 0) + menu(2, 1), menu(2, 2) + click(300, 100), ""},
+        {"clearing the clipboard", threeNotes() + selectRange(0, 0) + menu(2, 1), menu(2, 3) + yes, ""},
         {"a swap", threeNotes(), menu(2, 4) + no, ""},
         {"a transposition", threeNotes(), menu(5, 1) + sharper + sharper + okKey, ""},
         {"Crunch Ties", twoF + tie, selectRange(0, 1) + menu(5, 0), ""},
@@ -123,7 +123,7 @@ TEST(Undo, EveryKindOfActionIsOneStepBackAndForth)
         {"a time placed by the user", threeNotes(), menu(3, 1) + threeFour + click(30, 100), ""},
         {"an Open", threeNotes(), menu(1, 0) + no + entry("OLD"), ""},
         {"a New", threeNotes(), menu(1, 1) + no, ""},
-        {"Clear desktop", threeNotes() + selectRange(0, 0) + menu(2, 1) + yes, menu(0, 2) + no, ""},
+        {"Clear desktop", threeNotes() + selectRange(0, 0) + menu(2, 1), menu(0, 2) + no, ""},
     };
     for (const Case& c : cases) {
         EditorRun before = runEditor(c.setup + saveAs("OUT"), true, writeOldTune);

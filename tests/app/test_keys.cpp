@@ -48,10 +48,12 @@ TEST(Keys, TypedKeysEditTheMelody)
         const char* keys;
         const char* melody;
     } cases[] = {
-        // letters in the octave nearest the previous note, C4 to begin with
+        // letters in the octave nearest the previous note; with none before,
+        // in the octave from C4 to B4, on the staff
         {"c d e f g", "C4/4 D4/4 E4/4 F4/4 |0 G4/4"},
         {"C b a", "C4/4 B3/4 A3/4"},
-        {"g", "G3/4"},
+        {"g", "G4/4"},
+        {"b a", "B4/4 A4/4"},
         {"c g c", "C4/4 G3/4 C4/4"},
         {"c f", "C4/4 F4/4"},
         // values, kept until chosen again; rests
@@ -95,6 +97,12 @@ TEST(Keys, TypedKeysEditTheMelody)
         // bar lines, as the bar-line button places them
         {"c |", "C4/4 |0"},
         {"c | d", "C4/4 D4/4"},
+        // never a second bar line where one stands: the entry point goes
+        // after it
+        {"c c c c |", "C4/4 C4/4 C4/4 C4/4 |0"},
+        {"c c c c | d", "C4/4 C4/4 C4/4 C4/4 |0 D4/4"},
+        {"c | |", "C4/4 |0"},
+        {"c c c c d Home Right Right Right Right | e", "C4/4 C4/4 C4/4 C4/4 |0 E4/4 D4/4"},
         // erasing before and after the entry point
         {"c d e Backspace", "C4/4 D4/4"},
         {"c d e Left Backspace", "C4/4 E4/4"},
@@ -105,10 +113,10 @@ TEST(Keys, TypedKeysEditTheMelody)
         {"Backspace Del", ""},
         // moving the entry point
         {"c d e Left f", "C4/4 D4/4 F4/4 E4/4 |0"},
-        {"c d e Home a", "A3/4 C4/4 D4/4 E4/4 |0"},
+        {"c d e Home a", "A4/4 C4/4 D4/4 E4/4 |0"},
         {"c d e Home End f", "C4/4 D4/4 E4/4 F4/4 |0"},
         {"c d Right Right f", "C4/4 D4/4 F4/4"},
-        {"c d Home Left Left b", "B3/4 C4/4 D4/4"},
+        {"c d Home Left Left b", "B4/4 C4/4 D4/4"},
         {"c t c Left d", "C4/4 D4/4 C4/4"},   // the tie no longer joins equal notes
         // the entry point goes after the pieces of a value split at a bar line
         {"5 c 6 c c 5 d", "C4/4 C4/2 C4/4 ~ |0 C4/4 D4/4"},
@@ -152,11 +160,22 @@ TEST(Keys, ABoxThatTakesNoKeysDropsThem)
 
 TEST(Keys, BassClefKeepsTheLettersAndItsOwnRange)
 {
-    // C4 still comes first; from C1 an octave down would leave the bass
-    // staff's reach (B0 at the foot of its area), so that step is not taken.
-    EditorRun r = runEditor(menu(4, 1) + keys("c Ctrl+Down Ctrl+Down Ctrl+Down Ctrl+Down e"));
-    EXPECT_EQ(r["clef"], "1");
-    EXPECT_EQ(r["melody"], "C1/4 E1/4");
+    // The first note goes in the octave from C3 to B3; from C1 an octave
+    // down would leave the bass staff's reach (B0 at the foot of its area),
+    // so that step is not taken.
+    struct Case {
+        const char* keys;
+        const char* melody;
+    } cases[] = {
+        {"g", "G3/4"},
+        {"b c", "B3/4 C4/4"},
+        {"c Ctrl+Down Ctrl+Down Ctrl+Down Ctrl+Down e", "C1/4 E1/4"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(menu(4, 1) + keys(c.keys));
+        EXPECT_EQ(r["clef"], "1");
+        EXPECT_EQ(r["melody"], c.melody) << c.keys;
+    }
 }
 
 TEST(Keys, EntryPointFollowsTheMouse)

@@ -204,20 +204,23 @@ TEST(Clipboard, CutCopyPasteClearSwap)
         const char* editMarks; // Cut Copy Paste Clear Swap
     } cases[] = {
         {"cut with an empty clipboard asks nothing", selectRange(0, 1) + menu(2, 0), "B4/4", "F5/4 D5/4", "ff---"},
-        {"copy asks even with an empty clipboard: no", selectRange(0, 1) + menu(2, 1) + no,
-         "F5/4 D5/4 B4/4", "", "--ff-"},
-        {"copy answered yes", selectRange(1, 2) + menu(2, 1) + yes, "F5/4 D5/4 B4/4", "D5/4 B4/4", "-----"},
+        {"copy into an empty clipboard asks nothing", selectRange(1, 2) + menu(2, 1), "F5/4 D5/4 B4/4",
+         "D5/4 B4/4", "-----"},
+        {"copy over a filled clipboard, no", selectRange(2, 2) + menu(2, 1) + selectRange(0, 1) + menu(2, 1) + no,
+         "F5/4 D5/4 B4/4", "B4/4", "-----"},
+        {"copy over a filled clipboard, yes", selectRange(2, 2) + menu(2, 1) + selectRange(0, 1) + menu(2, 1) + yes,
+         "F5/4 D5/4 B4/4", "F5/4 D5/4", "-----"},
         {"cut over a filled clipboard, no, then delete anyway",
-         selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + yes,
+         selectRange(2, 2) + menu(2, 1) + selectRange(0, 0) + menu(2, 0) + no + yes,
          "D5/4 B4/4", "B4/4", "ff---"},
         {"cut over a filled clipboard, no and no",
-         selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + no,
+         selectRange(2, 2) + menu(2, 1) + selectRange(0, 0) + menu(2, 0) + no + no,
          "F5/4 D5/4 B4/4", "B4/4", "-----"},
-        {"paste where the user presses", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + click(300, 100),
+        {"paste where the user presses", selectRange(0, 0) + menu(2, 1) + menu(2, 2) + click(300, 100),
          "F5/4 D5/4 B4/4 F5/4 |0", "F5/4", "ff---"},
-        {"paste ended outside places nothing", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + leave(),
+        {"paste ended outside places nothing", selectRange(0, 0) + menu(2, 1) + menu(2, 2) + leave(),
          "F5/4 D5/4 B4/4", "F5/4", "ff---"},
-        {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 3) + yes, "F5/4 D5/4 B4/4", "",
+        {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + menu(2, 3) + yes, "F5/4 D5/4 B4/4", "",
          "--ff-"},
         {"swap with an empty clipboard", menu(2, 4) + no, "", "F5/4 D5/4 B4/4", "ff--c"},
         {"swap twice", menu(2, 4) + no + menu(2, 4), "F5/4 D5/4 B4/4", "", "ffff-"},
@@ -233,14 +236,14 @@ TEST(Clipboard, CutCopyPasteClearSwap)
 TEST(Clipboard, PasteOutsideServesThePress)
 {
     // The press that ends the placing starts the rest tool.
-    EditorRun r = runEditor(threeNotes() + selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + tool(9) +
+    EditorRun r = runEditor(threeNotes() + selectRange(0, 0) + menu(2, 1) + menu(2, 2) + tool(9) +
                             click(300, 100) + leave());
     EXPECT_EQ(r["melody"], "F5/4 D5/4 B4/4 r/4 |0");
 }
 
 TEST(Desktop, ClearDesktopAsksFirst)
 {
-    const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1) + yes;
+    const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1);
     EditorRun no_ = runEditor(filled + menu(0, 2) + esc);
     EXPECT_EQ(no_["melody"], "F5/4 D5/4 B4/4");
     EXPECT_EQ(no_["clipboard"], "F5/4");
@@ -499,7 +502,7 @@ TEST(Desktop, ANewTuneStartsInCMajorAndFourFour)
     } cases[] = {
         {"New", "", menu(1, 1) + no + quarterF, quarterF},
         {"Open", "", menu(1, 0) + no + entry("OLD"), menu(1, 0) + entry("OLD")},
-        {"Swap", quarterF + tool(25) + menu(2, 1) + yes + menu(1, 1) + no, menu(2, 4) + no, quarterF},
+        {"Swap", quarterF + tool(25) + menu(2, 1) + menu(1, 1) + no, menu(2, 4) + no, quarterF},
         {"Clear desktop", "", menu(0, 2) + no + quarterF, quarterF},
     };
     for (const Case& c : cases) {
