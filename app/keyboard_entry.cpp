@@ -664,10 +664,7 @@ void keyEntry(unsigned short code)
             atStart = 1;
         } else if (move == 4) {
             entryReset();
-            // The last bar, rather than the closing bar line alone.
             staff.goToEnd();
-            if (staff.curNN() && staff.curNN() + 1 == staff.numNN())
-                --staff;
         }
         follow();
         if (kind == EDIT)

@@ -248,12 +248,56 @@ void staffObj::goToEnd()
             copyTime(stTime, current_time);
         }
     }
-    if (active) {
-        noRange();
-        show(0);
-        showMelody(0);
-        upDateBar();
+    if (!active)
+        return;
+    noRange();
+    if (showsToEnd()) {
+        // Earlier bars come in as long as the window still holds the end.
+        while (curNote > 0) {
+            musicItem* c = cur;
+            unsigned n = curNote;
+            char k = static_cast<char>(stKey.sharps);
+            unsigned bpm = stTime.bpm, nwb = stTime.nwb;
+            backOneBar();
+            if (!showsToEnd()) {
+                cur = c;
+                curNote = n;
+                stKey.set(k);
+                stTime.set(bpm, nwb);
+                break;
+            }
+        }
+    } else {
+        // A last bar wider than the window shows from the item that leaves
+        // just room for the end.
+        unsigned lo = curNote, hi = numNotes - 1;
+        while (hi - lo > 1) {
+            unsigned mid = lo + (hi - lo) / 2;
+            startAt(mid);
+            if (showsToEnd())
+                hi = mid;
+            else
+                lo = mid;
+        }
+        startAt(hi);
     }
+    show(0);
+    showMelody(0);
+    upDateBar();
+}
+
+int staffObj::showsToEnd()
+{
+    show(0);
+    showMelody(0);
+    return notesShown == numNotes - curNote;
+}
+
+void staffObj::startAt(unsigned idx)
+{
+    cur = (*first)[idx];
+    curNote = idx;
+    findKTto(cur);
 }
 
 void staffObj::operator++()

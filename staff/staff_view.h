@@ -64,6 +64,8 @@ public:
     unsigned char yLevel(int y);
     void ledger(int x, signed char level, int XOR);
     void goToStart();
+    // The window shows the end of the melody, from the earliest bar that
+    // leaves it in view.
     void goToEnd();
     void operator++();
     void operator--();
@@ -137,6 +139,8 @@ public:
 private:
     void eraseAfter(musicItem* p); // unlink and destroy p's successor, count it
     void backOneBar();             // window start to the bar line before it
+    int showsToEnd();              // drawn from its start, the window holds the melody's end
+    void startAt(unsigned idx);    // window start at chain index idx
     void retakeKT();               // key and time again after moving back
     int placeKT(musicItem* ins, int t); // the placing of stKTins
     int keyBeforeTime();           // clef, key, time at the melody's head

@@ -109,6 +109,7 @@ void report()
     out << "range=" << (staff.hasRange() ? std::to_string(staff.rng1) + "-" + std::to_string(staff.rng2) : "none") << "\n";
     out << "numNotes=" << staff.numNN() << "\n";
     out << "curNote=" << staff.curNN() << "\n";
+    out << "notesShown=" << int(staff.notesShown) << "\n";
     out << "clef=" << staff.getClef() << "\n";
     out << "autobar=" << staff.getAutoBar() << "\n";
     out << "scroll=" << staff.getScroll() << "\n";

@@ -314,7 +314,8 @@ TEST(Transport, StepThroughTheBars)
         {fwd + fwd + fwd + fwd, "5"},   // the last bar: stays
         {fwd + fwd + back, "1"},
         {back, "0"},
-        {end, "5"},
+        {end, "0"},                      // the window holds every bar: End keeps them
+        {fwd + fwd + end, "0"},
         {end + start, "0"},
     };
     for (const Case& c : cases) {

@@ -198,10 +198,14 @@ TEST(Keys, WindowFollowsTheEntryPoint)
     EditorRun home = runEditor(many + keys("Home d"));
     EXPECT_EQ(home["curNote"], "0");
     EXPECT_EQ(home["melody"].substr(0, 10), "D4/4 C4/4 ");
-    // End shows the last bar, not the closing bar line alone.
-    EditorRun back = runEditor(many + keys("Home End"));
-    EXPECT_EQ(back["numNotes"], "60");
-    EXPECT_EQ(back["curNote"], "54");
+    // End, typed or pressed, shows the end of the melody with as many bars
+    // before it as the window holds, not the last bar alone.
+    for (const std::string& end : {keys("End"), click(141, 205)}) {
+        EditorRun back = runEditor(many + keys("Home") + end);
+        EXPECT_EQ(back["numNotes"], "60");
+        EXPECT_LT(std::stoi(back["curNote"]), 30);
+        EXPECT_EQ(std::stoi(back["curNote"]) + std::stoi(back["notesShown"]), 60);
+    }
     // With the window taken back to the start, the next key brings it to
     // the entry point at the end again.
     EditorRun jumped = runEditor(many + click(29, 205) + "shot start\n" + keys("d"));
