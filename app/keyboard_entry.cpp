@@ -667,8 +667,10 @@ void keyEntry(unsigned short code)
             staff.goToEnd();
         }
         follow();
-        if (kind == EDIT)
-            undoCheckpoint();
+        // An edit is one step; a move makes none, but the history learns
+        // where the window stands, so that undoing the next action comes
+        // back to it.
+        undoCheckpoint();
     }
     entryShow();
 }

@@ -176,6 +176,37 @@ TEST(Undo, TheWindowReturnsToTheActionAndTheRangeIsDropped)
     EXPECT_EQ(r["numNotes"], pre["numNotes"]);
 }
 
+TEST(Undo, APasteUndoneAndRedoneShowsWhereItWent)
+{
+    // Twelve bars typed, the window at their end; one bar copied there, the
+    // window taken to the start by the keyboard, and the bar pasted at the
+    // start: undo and redo bring the window back to the start, wherever it
+    // was taken in between.
+    std::string many;
+    for (int i = 0; i < 48; ++i)
+        many += std::string("key ") + "cdefgab"[i % 7] + "\n";
+    const std::string paste = many + selectRange(0, 3) + menu(2, 1) + "key Home\n" + menu(2, 2) + click(300, 100) +
+                              leave();
+    EditorRun pasted = runEditor(paste);
+    ASSERT_EQ(pasted["numNotes"], "65");
+    ASSERT_EQ(pasted["curNote"], "0");
+    struct Case {
+        const char* what;
+        std::string keys;
+        const char* numNotes;
+    } cases[] = {
+        {"undo", undo, "60"},
+        {"undo after End", "key End\n" + undo, "60"},
+        {"redo after End", undo + "key End\n" + redo, "65"},
+        {"redo after the end button", undo + click(141, 205) + redo, "65"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(paste + c.keys);
+        EXPECT_EQ(r["numNotes"], c.numNotes) << c.what;
+        EXPECT_EQ(r["curNote"], "0") << c.what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Questions.
 
