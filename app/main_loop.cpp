@@ -11,6 +11,7 @@
 #include "app/unsaved_work.h"
 #include "app/keyboard_entry.h"
 #include "app/mouse_tools.h"
+#include "app/settings.h"
 #include "app/undo.h"
 #include "dialogs/m_select.h"
 #include "print/print_tune.h"
@@ -41,7 +42,7 @@ const char* const choices1[] = {"Open...", "New", "Save...", "Change dir...", "P
 const char* const choices2[] = {"Cut", "Copy", "Paste", "Clear", "Swap"};
 const char* const choices3[] = {"Key...", "Time...", "Autobar"};
 const char* const choices4[] = {"Tempo...", "Bass clef", "Scroll Bar", "Scroll Staff",
-                                "Set Pattern...", "Set Color..."};
+                                "Set Pattern...", "Set Color...", "Show the instructions at start"};
 const char* const choices5[] = {"Crunch Ties", "Transpose..."};
 
 // The first pane's title: character 14, a musical note in the 8 x 8 font.
@@ -53,7 +54,7 @@ paneObj pane0(4, title0, choices0);
 paneObj pane1(6, "File", choices1);
 paneObj pane2(5, "Edit", choices2);
 paneObj pane3(3, "Flow", choices3);
-paneObj pane4(6, "Options", choices4);
+paneObj pane4(7, "Options", choices4);
 paneObj pane5(2, "Notes", choices5);
 menuBarObj mainPullMenu(6, &pane0, &pane1, &pane2, &pane3, &pane4, &pane5);
 
@@ -405,6 +406,9 @@ void notationCommand(unsigned code)
         dropKeys();
         refresh_screen();
         break;
+    case CMD_INSTRUCTIONS_AT_START:
+        settingSet(SETTING_INSTRUCTIONS, toggleCheck(PANE_OPTIONS, 6));
+        break;
     case CMD_CRUNCH:
         if (staff.crunchTies()) {
             staff.noRange();
@@ -542,7 +546,9 @@ int melodeck_main()
     // The model's own messages ("Unable to bracket measure correctly.") go
     // to the message box.
     musicMessage = [](const char* text) { G_message(text); };
-    instruct();
+    const int instructions = settingGet(SETTING_INSTRUCTIONS, 1) != 0;
+    if (instructions)
+        instruct();
 
     mStat_t* ms = mouse.getPos();
 
@@ -582,6 +588,7 @@ int melodeck_main()
     markRange(OP_fade);
     markClipboard();
     mainPullMenu.setSpecial(PANE_FLOW, 2, OP_check);
+    mainPullMenu.setSpecial(PANE_OPTIONS, 6, instructions ? OP_check : OP_none);
     staff.setMenu(&mainPullMenu);
 
     refresh_screen();
