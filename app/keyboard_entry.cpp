@@ -11,6 +11,7 @@
 #include "app/keyboard_entry.h"
 
 #include "app/mouse_tools.h"
+#include "app/play_melody.h"
 #include "app/undo.h"
 #include "score/items.h"
 #include "staff/item_drawing.h"
@@ -639,7 +640,7 @@ void keyEntry(unsigned short code)
     tieFrom = letter >= -1 ? tieFrom : nullptr;
     entryHide();
     if (kind == PLAY) {
-        staff.play();
+        playMelody();
     } else {
         staff.noRange();
         if (letter >= -1)

@@ -11,6 +11,7 @@
 #include "app/unsaved_work.h"
 #include "app/keyboard_entry.h"
 #include "app/mouse_tools.h"
+#include "app/play_melody.h"
 #include "app/settings.h"
 #include "app/undo.h"
 #include "dialogs/m_select.h"
@@ -660,7 +661,7 @@ int melodeck_main()
             --staff;
             break;
         case H_PLAY:
-            staff.play();
+            playMelody();
             break;
         case H_FORWARD:
             ++staff;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "editor_run.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -323,6 +324,30 @@ TEST(Transport, StepThroughTheBars)
         ASSERT_EQ(r["melody"], "B4/1 |0 B4/1 |0 B4/1 |0");
         EXPECT_EQ(r["curNote"], c.curNote);
     }
+}
+
+TEST(Transport, WithoutASoundDeviceTheFirstPlaySaysSo)
+{
+    // The box comes before the first play only, and takes the key that
+    // closes it; the melody then plays as ever (the indicator goes along),
+    // and the second play asks nothing.
+    const std::string script = tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(20)) + leave() +
+                               click(85, 205) + "shot box\nkey Enter\nwait 1500\nshot played\n" + click(85, 205) +
+                               "wait 1500\nshot again\n";
+    EditorRun sound = runEditor(script);
+    EditorRun silent = runEditor(script, true, [] { headless::setSoundMissing(true); });
+    EXPECT_NE(silent.shot["box"], sound.shot["box"]);
+    EXPECT_EQ(silent.shot["played"], sound.shot["played"]);
+    EXPECT_EQ(silent.shot["again"], sound.shot["again"]);
+    auto sounded = [](const EditorRun& r) {
+        std::vector<unsigned> hz;
+        for (const auto& t : r.tones)
+            if (t.second)
+                hz.push_back(t.second);
+        return hz;
+    };
+    EXPECT_EQ(sounded(silent), (std::vector<unsigned>{698, 330, 698, 330}));   // F5, E4 twice
+    EXPECT_EQ(sounded(silent), sounded(sound));
 }
 
 TEST(Transport, PlaySoundsEveryNote)

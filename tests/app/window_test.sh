@@ -82,4 +82,21 @@ wait "$APP_PID"; st=$?
 APP_PID=
 [ "$st" -eq 0 ] || fail "exit status $st"
 grep -q "Thank you for using Melodeck" out.txt || fail "no sign-off"
+
+# Without a sound device (ALSA asked for one that does not exist) the editor
+# says so in one line once its window is up, and the sound library's own
+# complaints stay away from the error output.
+SDL_AUDIODRIVER=alsa AUDIODEV=melodeck-no-such-device XDG_STATE_HOME=$WORK/state2 XDG_CONFIG_HOME=$WORK/config \
+    MELODECK_SCALE=1x1 "$EDITOR_BIN" >out2.txt 2>err2.txt &
+APP_PID=$!
+for _ in $(seq 1 50); do
+    grep -q "no sound device" err2.txt && break
+    sleep 0.1
+done
+sleep 0.3
+kill "$APP_PID" 2>/dev/null
+wait "$APP_PID" 2>/dev/null
+APP_PID=
+[ "$(grep -c . err2.txt)" -eq 1 ] && grep -q "^Melodeck: no sound device (.*); playback is silent$" err2.txt ||
+    fail "without a sound device the error output is: $(cat err2.txt)"
 echo "window test passed"
