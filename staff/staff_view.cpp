@@ -248,18 +248,23 @@ void staffObj::goToEnd()
             copyTime(stTime, current_time);
         }
     }
-    if (!active)
-        return;
+    if (active)
+        showThrough(numNotes - 1);
+}
+
+void staffObj::showThrough(unsigned last)
+{
     noRange();
-    if (showsToEnd()) {
-        // Earlier bars come in as long as the window still holds the end.
+    startAt(barStartOf(last));
+    if (showsThrough(last)) {
+        // Earlier bars come in as long as the window still holds the item.
         while (curNote > 0) {
             musicItem* c = cur;
             unsigned n = curNote;
             char k = static_cast<char>(stKey.sharps);
             unsigned bpm = stTime.bpm, nwb = stTime.nwb;
             backOneBar();
-            if (!showsToEnd()) {
+            if (!showsThrough(last)) {
                 cur = c;
                 curNote = n;
                 stKey.set(k);
@@ -268,13 +273,13 @@ void staffObj::goToEnd()
             }
         }
     } else {
-        // A last bar wider than the window shows from the item that leaves
-        // just room for the end.
-        unsigned lo = curNote, hi = numNotes - 1;
+        // A bar wider than the window shows from the item that leaves just
+        // room for the one asked for.
+        unsigned lo = curNote, hi = last;
         while (hi - lo > 1) {
             unsigned mid = lo + (hi - lo) / 2;
             startAt(mid);
-            if (showsToEnd())
+            if (showsThrough(last))
                 hi = mid;
             else
                 lo = mid;
@@ -286,11 +291,60 @@ void staffObj::goToEnd()
     upDateBar();
 }
 
-int staffObj::showsToEnd()
+void staffObj::pageForward()
+{
+    if (!first || !active)
+        return;
+    unsigned next = curNote + notesShown;   // the first item not drawn
+    if (next >= numNotes)
+        return;
+    noRange();
+    unsigned s = barStartOf(next);
+    startAt(s > curNote ? s : next);
+    show(0);
+    showMelody(0);
+    upDateBar();
+}
+
+void staffObj::pageBack()
+{
+    if (!first || !active || curNote == 0)
+        return;
+    showThrough(curNote - 1);
+}
+
+void staffObj::scrollTo(unsigned idx)
+{
+    if (!first || !active)
+        return;
+    if (idx >= numNotes)
+        idx = numNotes - 1;
+    unsigned s = barStartOf(idx);
+    if (idx - s >= notesShown)
+        s = idx;
+    if (s == curNote)
+        return;
+    noRange();
+    startAt(s);
+    show(0);
+    showMelody(0);
+    upDateBar();
+}
+
+int staffObj::showsThrough(unsigned last)
 {
     show(0);
     showMelody(0);
-    return notesShown == numNotes - curNote;
+    return curNote + notesShown > last;
+}
+
+unsigned staffObj::barStartOf(unsigned idx)
+{
+    unsigned start = 0, i = 0;
+    for (musicItem* it = first; it && i <= idx; it = it->next(), ++i)
+        if (it->type() == Tbar)
+            start = i;
+    return start;
 }
 
 void staffObj::startAt(unsigned idx)

@@ -415,6 +415,53 @@ TEST(Transport, ScrollStaffRedrawsEachBarWhilePlaying)
     }
 }
 
+TEST(ScrollBar, TheTroughPagesAndTheThumbDrags)
+{
+    // Twenty-four bars of four quarters: 120 items, more than three
+    // windows hold.
+    std::string typed = menu(4, 2);
+    for (int i = 0; i < 96; ++i)
+        typed += std::string("key ") + "cdefgab"[i % 7] + "\n";
+    const std::string home = click(29, 205), end = click(141, 205);
+    auto at = [](EditorRun& r, const char* k) { return std::stoi(r[k]); };
+
+    EditorRun first = runEditor(typed + home);
+    ASSERT_EQ(first["scbar"], "1");
+    ASSERT_EQ(first["curNote"], "0");
+    const int page = at(first, "notesShown");
+    ASSERT_LT(page, 40);
+
+    // Right of the thumb: the next window, from the bar of the first item
+    // not drawn; left of it again: back to the start.
+    EditorRun forward = runEditor(typed + home + click(620, 186));
+    EXPECT_GT(at(forward, "curNote"), page - 5);
+    EXPECT_LE(at(forward, "curNote"), page);
+    EditorRun back = runEditor(typed + home + click(620, 186) + click(14, 186));
+    EXPECT_EQ(back["curNote"], "0");
+
+    // Left of the thumb at the end: the window before, which ends where
+    // the last one began.
+    EditorRun last = runEditor(typed + end);
+    EditorRun before = runEditor(typed + end + click(14, 186));
+    EXPECT_LT(at(before, "curNote"), at(last, "curNote"));
+    EXPECT_GE(at(before, "curNote") + at(before, "notesShown"), at(last, "curNote"));
+    EXPECT_LT(at(before, "curNote") + at(before, "notesShown"), at(last, "curNote") + 5);
+
+    // The thumb dragged to the right end shows the end of the melody, and
+    // back to the left end the start; the window follows on the way.
+    const std::string drag = home + "move 14 186\ndown\nmove 200 186\nshot half\nmove 639 186\nup\n";
+    EditorRun dragged = runEditor(typed + drag);
+    EXPECT_EQ(at(dragged, "curNote") + at(dragged, "notesShown"), 120);
+    EXPECT_EQ(dragged["curNote"], runEditor(typed + end)["curNote"]);
+    EXPECT_EQ(dragged["range"], "none");
+    EditorRun returned = runEditor(typed + drag + "move 600 186\ndown\nmove 0 186\nup\n");
+    EXPECT_EQ(returned["curNote"], "0");
+
+    // Without the scroll bar the strip does nothing.
+    EditorRun off = runEditor(typed + menu(4, 2) + home + click(620, 186));
+    EXPECT_EQ(off["curNote"], "0");
+}
+
 TEST(Transport, TiedValuesSoundAsOneTone)
 {
     // A sharp on F5, a half, a quarter and a half F5: automatic barring ties
