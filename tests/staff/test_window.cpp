@@ -142,6 +142,35 @@ TEST_F(StaffTest, GoToEndOfABarWiderThanTheWindow)
     EXPECT_LT(staff.curNote + staff.notesShown, 60u);
 }
 
+TEST_F(StaffTest, PagesThroughABarWiderThanTheWindow)
+{
+    // Ninety quarters and no bar line: the scroll bar's pages and drags
+    // move item by item, each page starting at the first item not drawn and
+    // the page back ending just before it.
+    std::string tune;
+    for (int i = 0; i < 90; i++)
+        tune += i % 2 ? "qD5 " : "qC5 ";
+    load(tune);
+    const unsigned page = staff.notesShown;
+    ASSERT_LT(page * 2, 90u);
+    staff.pageForward();
+    EXPECT_EQ(staff.curNote, page);
+    staff.pageForward();
+    EXPECT_EQ(staff.curNote, 2 * page);
+    staff.pageBack();
+    EXPECT_EQ(staff.curNote, page);
+    staff.pageBack();
+    EXPECT_EQ(staff.curNote, 0u);
+    staff.pageBack();
+    EXPECT_EQ(staff.curNote, 0u);
+    staff.scrollTo(40);
+    EXPECT_EQ(staff.curNote, 40u);
+    EXPECT_EQ(staff.cur, (*staff.first)[40]);
+    staff.goToEnd();
+    staff.pageForward();   // the end is in view: no further
+    EXPECT_EQ(staff.curNote + staff.notesShown, 90u);
+}
+
 TEST_F(StaffTest, StepBackFromAWindowStartThatIsNoBarLine)
 {
     load(fourBars);
