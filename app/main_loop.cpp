@@ -161,7 +161,7 @@ int openTune(const char* name)
     keepOpened(name);
     deskNamed(name);
     if (imp.counts.any())
-        G_message("Some of the file was left out or rounded.");
+        G_message(imp.counts.text().c_str());
     return 1;
 }
 

@@ -614,11 +614,19 @@ void abcReader::musicLine(const std::string& s)
             if (i < s.size() && s[i] == ']' && s[i - 1] == '|')
                 i++;
             std::string bar = s.substr(st, i - st);
+            size_t ending = i;
             while (i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == ',' || s[i] == '-'))
                 i++;
+            // The melody plays once: repeat signs and endings are left out.
+            if (i > ending)
+                b.counts.repeats++;
             if (bar == "[") {
                 continue; // a variant ending [1
             }
+            if (bar.size() > 1 && bar.front() == ':')
+                b.counts.repeats++;
+            if (bar.size() > 1 && bar.back() == ':')
+                b.counts.repeats++;
             unsigned t = 0;
             if (bar == "||")
                 t = 2;
@@ -628,10 +636,8 @@ void abcReader::musicLine(const std::string& s)
                 t = 3;
             else if (bar == "::" || bar == ":|:" || bar == ":||:")
                 t = 2;
-            else if (bar.find(':') != std::string::npos) {
+            else if (bar.find(':') != std::string::npos)
                 t = bar[0] == ':' ? 6 : 3;
-                b.counts.other++; // the repeat plays once
-            }
             if (bar == ":" )
                 continue;
             barLine(t);

@@ -48,11 +48,29 @@ bool exact(unsigned long len, unsigned& te, unsigned& dots)
     return false;
 }
 
+// The 256ths of a value as the model counts them (short values with many
+// dots count a little less than they last).
+unsigned f256Of(unsigned te, unsigned d) { return (unsigned)(valueUnits(te, d) / 64); }
+
+// The bar of a time signature in 256ths, as automatic barring takes it: a
+// bar shorter than a sixty-fourth is barred as one sixty-fourth long.
+unsigned barOf(unsigned bpm, unsigned nwb)
+{
+    timeChangeObj t(bpm, nwb);
+    unsigned m = t.m256();
+    return m < 4 ? 4 : m;
+}
+
+// Overruns of a bar below this many 256ths end the bar, which comes out
+// slightly long, as automatic barring leaves them.
+const unsigned shortestSplit = 4;
+
 } // namespace
 
 melodyBuildObj::melodyBuildObj()
     : head(nullptr), last(nullptr), keySharps(0), tieAfter(nullptr), tieRest(false), tieLetter(C),
-      tieOctave(0), tieAlter(natural), items(0), exactAt(0), placedAt(0)
+      tieOctave(0), tieAlter(natural), items(0), exactAt(0), placedAt(0), barLen(barOf(4, 4)), fill(0),
+      barFull(false)
 {
     keyChangeObj k(0);
     k.setAccSet(acc);
@@ -90,9 +108,25 @@ void melodyBuildObj::dropTie()
     tieAfter = nullptr;
 }
 
+void melodyBuildObj::placeBar(unsigned thick)
+{
+    add(new barLineObj((unsigned char)(thick & 7)));
+    keyChangeObj k((char)keySharps);
+    k.setAccSet(acc);
+    fill = 0;
+    barFull = false;
+}
+
+void melodyBuildObj::dueBar()
+{
+    if (barFull)
+        placeBar(0);
+}
+
 void melodyBuildObj::key(int sharps)
 {
     dropTie();
+    dueBar();
     if (sharps < -7)
         sharps = -7;
     if (sharps > 7)
@@ -106,14 +140,82 @@ void melodyBuildObj::key(int sharps)
 void melodyBuildObj::time(unsigned bpm, unsigned nwb)
 {
     dropTie();
-    add(new timeChangeObj(bpm > 255 ? 255 : bpm, nwb > 255 ? 255 : nwb));
+    dueBar();
+    bpm = bpm > 255 ? 255 : bpm;
+    nwb = nwb > 255 ? 255 : nwb;
+    add(new timeChangeObj(bpm, nwb));
+    barLen = barOf(bpm, nwb);
+    fill = 0;
 }
 
 void melodyBuildObj::bar(unsigned thick)
 {
-    add(new barLineObj((unsigned char)(thick & 7)));
-    keyChangeObj k((char)keySharps);
-    k.setAccSet(acc);
+    if (barFull || fill == 0 || (thick & 7))
+        placeBar(thick);
+}
+
+void melodyBuildObj::lay(unsigned long len, bool isNote, pitchEnum letter, unsigned octave, int te,
+                         unsigned dots)
+{
+    bool firstPiece = true, tied = false;
+    auto piece = [&](unsigned t, unsigned d) {
+        if (!firstPiece && isNote && !tied)
+            add(new tieObj());
+        firstPiece = false;
+        tied = false;
+        if (isNote)
+            add(new noteObj(letter, timeExpEnum(t), d, octave));
+        else
+            add(new restObj(timeExpEnum(t), (unsigned char)d));
+        fill += f256Of(t, d);
+    };
+    // Greedy pieces of u units, longest first; a length of an odd number of
+    // 256ths ends in a dotted 128th.  Returns what is left (below a 128th).
+    auto pieces = [&](unsigned long u) {
+        unsigned long tail = isNote && u % 128 == 64 && u >= 192 ? 192 : 0;
+        u -= tail;
+        unsigned t, d;
+        while (u > 0 && longest(u, isNote, t, d)) {
+            piece(t, d);
+            u -= valueUnits(t, d);
+        }
+        if (tail)
+            piece(7, 1);
+        return u;
+    };
+    while (len > 0) {
+        if (barFull) {
+            if (!firstPiece && isNote) {
+                add(new tieObj());
+                tied = true;
+            }
+            placeBar(0);
+        }
+        unsigned long room = (unsigned long)(barLen - fill) * 64;
+        if (te >= 0) {
+            // A value of the melody's own stays whole unless it runs over
+            // the bar's end by a sixty-fourth or more.
+            unsigned f = f256Of((unsigned)te, dots);
+            if (fill + f < barLen + shortestSplit) {
+                piece((unsigned)te, dots);
+                if (fill >= barLen)
+                    barFull = true;
+                return;
+            }
+            te = -1;
+        }
+        unsigned long take = len < room ? len : room;
+        // The part before the bar's end; one the values cannot hold (an odd
+        // 256th) runs over into the bar line by a 256th.
+        if (take < len && (take % 128 == 64) && (!isNote || take < 192))
+            take += 64;
+        unsigned long left = pieces(take);
+        len -= take - left;
+        if (left)
+            len = 0;  // below a 128th and at a bar's end: nothing holds it
+        if (fill >= barLen)
+            barFull = true;
+    }
 }
 
 void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsigned octave)
@@ -127,20 +229,10 @@ void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsi
     double end = exactAt + exactLen;
     exactAt = end;
     unsigned te = 0, dots = 0;
-    bool firstPiece = true;
-    auto piece = [&](unsigned t, unsigned d) {
-        if (!firstPiece && isNote)
-            add(new tieObj());
-        firstPiece = false;
-        if (isNote)
-            add(new noteObj(letter, timeExpEnum(t), d, octave));
-        else
-            add(new restObj(timeExpEnum(t), (unsigned char)d));
-        placedAt += valueUnits(t, d);
-    };
     unsigned long whole = (unsigned long)std::llround(exactLen);
     if ((double)placedAt == end - exactLen && (double)whole == exactLen && exact(whole, te, dots)) {
-        piece(te, dots);
+        placedAt += whole;
+        lay(whole, isNote, letter, octave, (int)te, dots);
         return;
     }
     // To the nearest 128th: every such length is made of values exactly.
@@ -153,10 +245,8 @@ void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsi
         return;
     }
     unsigned long len = to - placedAt;
-    while (len > 0 && longest(len, isNote, te, dots)) {
-        piece(te, dots);
-        len -= valueUnits(te, dots);
-    }
+    placedAt = to;
+    lay(len, isNote, letter, octave, -1, 0);
     if (rounded && !quiet)
         counts.lengths++;
 }
@@ -176,6 +266,9 @@ void melodyBuildObj::note(double len, pitchEnum letter, unsigned octave, accEnum
             dropTie();
     }
     tieAfter = nullptr;
+    // The bar line goes before the sign, which is weighed against the bar
+    // the note stands in.
+    dueBar();
     if (!continues && (shown || alter != acc[letter - 1])) {
         add(new accidentalObj(alter, letter, (unsigned char)octave));
         acc[letter - 1] = alter;
@@ -200,6 +293,7 @@ void melodyBuildObj::rest(double len)
 musicItem* melodyBuildObj::finish()
 {
     dropTie();
+    dueBar();
     musicItem* m = head;
     head = last = nullptr;
     if (!m)

@@ -1,7 +1,8 @@
-// What the importers share: a melody built value by value, with the lengths
-// cut into values the model holds, accidental items where the spelling needs
-// them, ties checked and bar lines put in by automatic barring at the end;
-// and what the exporters share: exact lengths and the signatures' names.
+// What the importers share: a melody built value by value, barred as it is
+// built (as automatic barring bars it, but with pieces down to a 128th, so
+// that no length changes where a value crosses a bar line), with accidental
+// items where the melody's own bars need them and ties checked; and what the
+// exporters share: exact lengths and the signatures' names.
 #ifndef INTERCHANGE_BUILD_H
 #define INTERCHANGE_BUILD_H
 
@@ -29,10 +30,17 @@ public:
 
     void key(int sharps);
     void time(unsigned bpm, unsigned nwb);
+    // A bar line of the file.  It stands where the melody's bars end (taking
+    // the place of the plain one that automatic barring puts there), at the
+    // head or after another bar line; a styled one also ends a short bar.  A
+    // plain one inside a bar is left out, as automatic barring leaves it out.
     void bar(unsigned thick);
     // A note of len units, spelled letter and octave, sounding with alter.
     // shown asks for an accidental item even where the key and the bar give
-    // the same.  A tie to the next note is kept when that note is of the same
+    // the same.  Accidentals are decided against the melody's bars, not the
+    // file's: a sign the file's bar carries is restated after a bar line that
+    // the file does not have, and cancelled where a bar line of the file is
+    // left out.  A tie to the next note is kept when that note is of the same
     // letter, octave and sound.
     //
     // Lengths are in units and may be fractions (tuplets, other programs'
@@ -44,13 +52,13 @@ public:
     // While set, rounding is not counted (the caller counts it as a tuplet).
     bool quiet = false;
 
-    // The accidental that the key and the bar give a letter now.
+    // The accidental that the key and the melody's bar give a letter now.
     accEnum inForce(pitchEnum letter) const { return acc[letter - 1]; }
     int sharps() const { return keySharps; }
     bool empty() const { return !head; }
 
     // The finished melody: ties checked, barred from its head (4/4 until its
-    // first time signature); the builder gives it up.
+    // first time signature), a full last bar closed; the builder gives it up.
     musicItem* finish();
 
     importCountsObj counts;
@@ -60,6 +68,12 @@ private:
     void dropTie();
     // The values that make up len, appended; notes tied piece to piece.
     void values(double len, bool isNote, pitchEnum letter, unsigned octave);
+    // len units laid into the bars: a single value (te >= 0) whole where it
+    // fits, else pieces, cut where a bar ends; notes tied piece to piece.
+    void lay(unsigned long len, bool isNote, pitchEnum letter, unsigned octave, int te, unsigned dots);
+    // The bar line that ends a full bar, unless the file gave it already.
+    void dueBar();
+    void placeBar(unsigned thick);
 
     musicItem* head;
     musicItem* last;
@@ -75,6 +89,10 @@ private:
     unsigned long items;
     double exactAt;           // the exact time so far, in units
     unsigned long placedAt;   // the time the values placed so far take
+    // The melody's bars as automatic barring counts them, in 256ths.
+    unsigned barLen;          // the bar of the time in force
+    unsigned fill;            // what the bar holds so far
+    bool barFull;             // a bar line is due before what comes next
 };
 
 // Key names of the major key with this many sharps: "D", "Bb", "F#".

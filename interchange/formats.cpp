@@ -23,27 +23,58 @@ const formatObj formats[] = {
     {".LY", writeLilyPond, nullptr},
 };
 
-void line(std::string& s, unsigned n, const char* one, const char* many)
+// "12 chord notes" or "1 chord note", after a comma when the list has one.
+void item(std::string& s, unsigned n, const char* one, const char* many)
 {
     if (!n)
         return;
-    char b[96];
-    std::snprintf(b, sizeof b, "%u %s\n", n, n == 1 ? one : many);
-    s += b;
+    if (!s.empty())
+        s += ", ";
+    s += std::to_string(n);
+    s += ' ';
+    s += n == 1 ? one : many;
+}
+
+// Lines of at most width characters, broken after the commas of the list.
+void wrapped(std::string& out, const std::string& list, size_t width)
+{
+    size_t lineStart = out.size();
+    size_t i = 0;
+    while (i < list.size()) {
+        size_t comma = list.find(", ", i);
+        size_t end = comma == std::string::npos ? list.size() : comma + 1;
+        std::string word = list.substr(i, end - i);
+        if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > width) {
+            out += '\n';
+            lineStart = out.size();
+        } else if (out.size() > lineStart) {
+            out += ' ';
+        }
+        out += word;
+        i = comma == std::string::npos ? list.size() : comma + 2;
+    }
 }
 
 } // namespace
 
 std::string importCountsObj::text() const
 {
-    std::string s;
-    line(s, voices, "value of another voice dropped", "values of other voices dropped");
-    line(s, chordNotes, "chord note dropped", "chord notes dropped");
-    line(s, tuplets, "tuplet value rounded", "tuplet values rounded");
-    line(s, graces, "grace note dropped", "grace notes dropped");
-    line(s, lengths, "length rounded", "lengths rounded");
-    line(s, other, "other element skipped", "other elements skipped");
-    return s;
+    std::string out, left, rounded;
+    item(left, chordNotes, "chord note", "chord notes");
+    item(left, graces, "grace note", "grace notes");
+    item(left, voices, "value of another voice", "values of other voices");
+    item(left, repeats, "repeat sign", "repeat signs");
+    item(left, other, "other element", "other elements");
+    item(rounded, tuplets, "tuplet value", "tuplet values");
+    item(rounded, lengths, "length", "lengths");
+    if (!left.empty())
+        wrapped(out, "Left out: " + left + ".", textWidth);
+    if (!rounded.empty()) {
+        if (!out.empty())
+            out += '\n';
+        wrapped(out, "Rounded: " + rounded + ".", textWidth);
+    }
+    return out;
 }
 
 const formatObj* formatOf(const char* fn)

@@ -23,10 +23,15 @@ struct importCountsObj {
     unsigned tuplets = 0;     // values in tuplets (their lengths rounded)
     unsigned graces = 0;      // grace notes
     unsigned lengths = 0;     // other lengths rounded to one the model holds
+    unsigned repeats = 0;     // repeat signs and endings (the melody plays once)
     unsigned other = 0;       // everything else that was skipped (parts, tracks)
-    bool any() const { return voices || chordNotes || tuplets || graces || lengths || other; }
-    // One line per kind that is not zero, "3 chord notes dropped" and so on.
+    bool any() const { return voices || chordNotes || tuplets || graces || lengths || repeats || other; }
+    // What was left out and what was rounded, in words, for the message box
+    // and the error output: "Left out: 12 chord notes, 2 repeat signs." and
+    // "Rounded: 3 tuplet values." on lines of at most textWidth characters
+    // (no new line at the end); empty when nothing was.
     std::string text() const;
+    static const unsigned textWidth = 60;
 };
 
 struct importResultObj {

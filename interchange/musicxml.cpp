@@ -51,6 +51,10 @@ const char* beatUnit(unsigned nwb)
     return typeNames[i > 7 ? 7 : i];
 }
 
+// The miscellaneous field that says the time signature at the head is only
+// the 4/4 of a melody that states none.
+const char* const impliedTimeField = "melodeck-implied-time";
+
 std::string num(double v)
 {
     std::ostringstream o;
@@ -90,11 +94,12 @@ public:
         s += attrs;
         s += "/>\n";
     }
-    void text(const char* name, const std::string& t)
+    void text(const char* name, const std::string& t, const std::string& attrs = "")
     {
         indent();
         s += '<';
         s += name;
+        s += attrs;
         s += '>';
         escape(t);
         s += "</";
@@ -179,14 +184,36 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         x.text("work-title", utf8(o.title));
         x.close();
     }
+    // A melody that states no time signature before its first value is
+    // barred and shown in 4/4: that time is written, marked as implied.
+    bool impliedTime = true;
+    for (auto& e : ev) {
+        if (e.kind == RKtime)
+            impliedTime = false;
+        if (e.kind != RKkey)
+            break;
+    }
     x.open("identification");
     x.open("encoding");
     x.text("software", "Melodeck");
     x.close();
+    if (impliedTime) {
+        x.open("miscellaneous");
+        x.text("miscellaneous-field", "yes", std::string(" name=\"") + impliedTimeField + "\"");
+        x.close();
+    }
     x.close();
+    // The part plays as the speaker does: a square wave.
     x.open("part-list");
     x.open("score-part", " id=\"P1\"");
     x.text("part-name", "Melody");
+    x.open("score-instrument", " id=\"P1-I1\"");
+    x.text("instrument-name", "Melody");
+    x.close();
+    x.open("midi-instrument", " id=\"P1-I1\"");
+    x.text("midi-channel", 1);
+    x.text("midi-program", 81);
+    x.close();
     x.close();
     x.close();
     x.open("part", " id=\"P1\"");
@@ -232,10 +259,34 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
     auto start = [&]() {
         if (!inMeasure)
             newMeasure();
-        if (firstAttrs)
+        if (firstAttrs) {
+            if (impliedTime) {
+                openAttrs(2);
+                x.open("time");
+                x.text("beats", 4);
+                x.text("beat-type", 4);
+                x.close();
+            }
             openAttrs(3);
+        }
         closeAttrs();
     };
+    // For every event, whether the next bar line or value after it is a bar
+    // line; and where the last value stands.
+    std::vector<bool> barNext(ev.size(), false);
+    size_t lastValue = 0;
+    bool anyValue = false;
+    for (size_t j = ev.size(); j-- > 0;) {
+        if (j + 1 < ev.size()) {
+            readKindEnum k = ev[j + 1].kind;
+            barNext[j] = k == RKbar ? true : (k == RKnote || k == RKrest) ? false : barNext[j + 1];
+        }
+        if (!anyValue && (ev[j].kind == RKnote || ev[j].kind == RKrest)) {
+            lastValue = j;
+            anyValue = true;
+        }
+    }
+    bool holdsValues = false;  // the open measure holds a note or rest
     auto tempoHere = [&]() {
         x.open("direction", " placement=\"above\"");
         x.open("direction-type");
@@ -277,6 +328,17 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         case RKbar: {
             start();
             bool lastItem = i + 1 == ev.size();
+            // A measure ends at the last bar line before the next value (or
+            // the melody's end); the bar lines before that one, and those at
+            // the head, stand in the middle of a measure: no measure is
+            // empty.
+            bool closes = holdsValues ? !barNext[i] : !(anyValue && i < lastValue);
+            if (!closes) {
+                x.open("barline", " location=\"middle\"");
+                x.text("bar-style", barStyle(e.thick));
+                x.close();
+                break;
+            }
             if (e.thick || lastItem) {
                 x.open("barline", " location=\"right\"");
                 x.text("bar-style", barStyle(e.thick));
@@ -284,11 +346,13 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
             }
             x.close();
             inMeasure = false;
+            holdsValues = false;
             break;
         }
         case RKnote:
         case RKrest: {
             start();
+            holdsValues = true;
             if (tempoDue)
                 tempoHere();
             x.open("note");
@@ -397,6 +461,13 @@ int readMusicXml(std::string& bytes, importResultObj& r)
     melodyBuildObj b;
     for (pugi::xml_node p = part.next_sibling("part"); p; p = p.next_sibling("part"))
         b.counts.other++;
+    // A time signature that the writer marked as only implied (the 4/4 of a
+    // melody that states none) is shown, not part of the melody.
+    bool impliedTime = false;
+    for (pugi::xml_node f = score.child("identification").child("miscellaneous").child("miscellaneous-field"); f;
+         f = f.next_sibling("miscellaneous-field"))
+        if (!std::strcmp(f.attribute("name").value(), impliedTimeField) && !std::strcmp(f.child_value(), "yes"))
+            impliedTime = true;
 
     double divisions = 1;
     unsigned nwb = 4;
@@ -420,7 +491,34 @@ int readMusicXml(std::string& bytes, importResultObj& r)
         barDue = false;
     };
 
+    // Time within the measure, in units: where the next element stands
+    // (backup and forward move it), where the melody's line has got to, and
+    // the furthest any voice reached.  A note of the line that starts after
+    // the line's end follows a rest; one that starts before it lies under
+    // the line (another layer of the voice) and is left out.
+    const double perDivision = unitsPerWhole / 4.0;
+    auto units = [&](const pugi::xml_node& n) {
+        long dur = attrInt(n, "duration", -1);
+        if (dur < 0)
+            return -1.0;
+        return std::fmin((double)dur * perDivision / divisions, (double)maxValueUnits * 2);
+    };
+    double pos = 0, lineAt = 0, measureEnd = 0, noteAt = 0;
+    // Lengths that differ by less than this are the same (divisions that are
+    // no power of two give lengths that are not whole units).
+    const double slack = 1e-6;
+    auto restTo = [&](double at) {
+        if (at > lineAt + slack) {
+            flush();
+            dueBar();
+            b.rest(at - lineAt);
+        }
+        if (at > lineAt)
+            lineAt = at;
+    };
+
     for (pugi::xml_node m = part.child("measure"); m; m = m.next_sibling("measure")) {
+        pos = lineAt = measureEnd = 0;
         for (pugi::xml_node c = m.first_child(); c; c = c.next_sibling()) {
             const char* name = c.name();
             if (!std::strcmp(name, "note")) {
@@ -460,14 +558,31 @@ int readMusicXml(std::string& bytes, importResultObj& r)
                     b.counts.graces++;
                     continue;
                 }
+                // The length is the duration's; the type only stands in
+                // where a note has none.
+                double len = duration ? units(c) : -1;
+                if (len < 0) {
+                    int te = typeNode ? typeIndex(typeNode.child_value()) : -1;
+                    if (te < 0 || dots > 7)
+                        return 1;
+                    len = valueUnits((unsigned)te, (unsigned)dots);
+                }
+                // A chord note starts with the note before it.
+                double at = chord ? noteAt : pos;
+                if (!chord) {
+                    noteAt = pos;
+                    pos += len;
+                    measureEnd = std::fmax(measureEnd, pos);
+                }
                 if (cue) {
+                    // It takes its time, silent.
                     b.counts.other++;
                     continue;
                 }
                 std::string v = voiceNode ? voiceNode.child_value() : "1";
                 if (voice.empty())
                     voice = v;
-                if (v != voice) {
+                if (v != voice || (!chord && at < lineAt - slack)) {
                     b.counts.voices++;
                     continue;
                 }
@@ -475,6 +590,8 @@ int readMusicXml(std::string& bytes, importResultObj& r)
                 n.on = true;
                 n.isRest = !pitch;
                 n.tie = tie;
+                n.len = len;
+                n.tuplet = tuplet;
                 if (pitch) {
                     const char* step = pitch.child_value("step");
                     const char* l = std::strchr("CDEFGAB", step[0]);
@@ -491,34 +608,32 @@ int readMusicXml(std::string& bytes, importResultObj& r)
                     n.alter = accEnum(alt + 2);
                     n.shown = shown;
                 }
-                int te = typeNode ? typeIndex(typeNode.child_value()) : -1;
-                if (te >= 0 && !tuplet && dots <= 7) {
-                    n.len = valueUnits((unsigned)te, (unsigned)dots);
-                } else {
-                    long dur = duration ? attrInt(c, "duration", -1) : -1;
-                    if (dur < 0)
-                        return 1;
-                    double u = (double)dur * (unitsPerWhole / 4) / divisions;
-                    if (u > (double)maxValueUnits * 2)
-                        u = (double)maxValueUnits * 2;
-                    n.len = u;
-                    n.tuplet = tuplet;
-                    if (tuplet)
-                        b.counts.tuplets++;
-                }
+                if (tuplet && !chord)
+                    b.counts.tuplets++;
                 if (chord) {
                     b.counts.chordNotes++;
                     if (held.on && !held.isRest && !n.isRest && n.key() > held.key()) {
                         n.len = held.len;
+                        n.tuplet = held.tuplet;
                         held = n;
                     }
                     continue;
                 }
+                restTo(at);
                 flush();
                 dueBar();
+                impliedTime = false;
                 if (n.len > 0)
                     held = n;
+                lineAt = at + len;
+            } else if (!std::strcmp(name, "backup") || !std::strcmp(name, "forward")) {
+                double len = units(c);
+                if (len > 0) {
+                    pos = !std::strcmp(name, "backup") ? std::fmax(0.0, pos - len) : pos + len;
+                    measureEnd = std::fmax(measureEnd, pos);
+                }
             } else if (!std::strcmp(name, "attributes")) {
+                restTo(pos);
                 flush();
                 dueBar();
                 long d = attrInt(c, "divisions", 0);
@@ -542,22 +657,35 @@ int readMusicXml(std::string& bytes, importResultObj& r)
                             break;
                     }
                     long type = attrInt(t, "beat-type", 0);
-                    if (beats > 0 && beats <= 255 && type > 0 && type <= 255) {
+                    if (impliedTime && beats == 4 && type == 4) {
+                        // The 4/4 a melody with no time signature is barred in.
+                    } else if (beats > 0 && beats <= 255 && type > 0 && type <= 255) {
                         b.time((unsigned)beats, (unsigned)type);
                         nwb = (unsigned)type;
                     }
+                    impliedTime = false;
                 }
             } else if (!std::strcmp(name, "barline")) {
-                flush();
-                bool left = !std::strcmp(c.attribute("location").value(), "left");
+                const char* where = c.attribute("location").value();
+                bool left = !std::strcmp(where, "left");
                 unsigned t = barThick(c.child_value("bar-style"));
+                // The melody is played once: repeats and endings are left out.
+                for (pugi::xml_node x = c.first_child(); x; x = x.next_sibling())
+                    if (!std::strcmp(x.name(), "repeat") ||
+                        (!std::strcmp(x.name(), "ending") && !std::strcmp(x.attribute("type").value(), "start")))
+                        b.counts.repeats++;
                 if (left) {
+                    flush();
                     // It stands for the plain bar line the measure before
                     // ended with; a plain one at the head adds nothing.
                     if (barDue || t)
                         b.bar(t);
                     barDue = false;
                 } else {
+                    // One in the middle stands where the time has got to.
+                    if (!std::strcmp(where, "middle"))
+                        restTo(pos);
+                    flush();
                     dueBar();
                     b.bar(t);
                 }
@@ -569,23 +697,18 @@ int readMusicXml(std::string& bytes, importResultObj& r)
                     if (std::isfinite(t) && t >= 0.5 && t < 9999.5)
                         r.tempo = (unsigned)std::lround(t);
                 }
-            } else if (!std::strcmp(name, "forward")) {
-                pugi::xml_node v = c.child("voice");
-                if (!v || voice.empty() || voice == v.child_value()) {
-                    flush();
-                    dueBar();
-                    long dur = attrInt(c, "duration", 0);
-                    if (dur > 0)
-                        b.rest(std::fmin((double)dur * (unitsPerWhole / 4) / divisions, (double)maxValueUnits * 2));
-                }
             }
         }
+        // The line lasts as long as the measure: where another voice goes on
+        // after it, a rest.
+        restTo(measureEnd);
         flush();
         // The measure ends here; the last one closes with no bar line of its
         // own unless it says so.
         bool closed = false;
         for (pugi::xml_node c = m.last_child(); c; c = c.previous_sibling()) {
-            if (!std::strcmp(c.name(), "barline") && std::strcmp(c.attribute("location").value(), "left")) {
+            const char* where = c.attribute("location").value();
+            if (!std::strcmp(c.name(), "barline") && std::strcmp(where, "left") && std::strcmp(where, "middle")) {
                 closed = true;
                 break;
             }

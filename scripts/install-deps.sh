@@ -10,7 +10,7 @@ pkgs=(
   console-data console-setup-linux hershey-fonts-data
   xvfb xdotool imagemagick x11-utils python3 libxtst-dev
   libpugixml-dev libzip-dev libcairo2-dev libsndfile1-dev
-  libxml2-utils abcmidi abcm2ps lilypond python3-mido python3-numpy python3-pil
+  libxml2-utils abcmidi abcm2ps lilypond musescore3 python3-mido python3-numpy python3-pil
   qpdf poppler-utils sox flac fonts-dejavu-core
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc
   libfile-mimeinfo-perl

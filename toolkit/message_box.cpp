@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "toolkit/window_frame.h"
 #include "platform/devices.h"
@@ -18,6 +20,10 @@ unsigned char f_style = SOLID_FILL;
 unsigned char p_color = LIGHTBLUE;
 
 const int BOX_TOP = 100;
+// Lines of a message: 8 pixels of text and 2 between; a message box shows at
+// most this many.
+const int LINE_HEIGHT = 10;
+const size_t MAX_LINES = 8;
 
 // A key's answer: its character (signed) when it has one, else the whole code.
 int keyAnswer(int code)
@@ -98,19 +104,34 @@ int G_message(const char* message)
     if (!message)
         message = "";
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    int w = textwidth(message) + 16;
-    if (w < 136)
-        w = 136;
+    // A message of several lines (separated by new lines) makes the box
+    // taller by a line's height for each line after the first.
+    std::vector<std::string> lines;
+    for (const char* p = message;;) {
+        const char* nl = std::strchr(p, '\n');
+        lines.emplace_back(p, nl ? (size_t)(nl - p) : std::strlen(p));
+        if (!nl || lines.size() == MAX_LINES)
+            break;
+        p = nl + 1;
+    }
+    int w = 136;
+    for (auto& l : lines) {
+        int lw = textwidth(l.c_str()) + 16;
+        if (lw > w)
+            w = lw;
+    }
     int x = centredLeft(w);
+    int more = LINE_HEIGHT * ((int)lines.size() - 1);
 
     regionList buttons(2);
     mouse.hide();
     std::optional<capBG> bg;
-    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + 38);
-    paintWindow(x, BOX_TOP, x + w, BOX_TOP + 38, 10, b_color, f_style, f_color);
+    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + 38 + more);
+    paintWindow(x, BOX_TOP, x + w, BOX_TOP + 38 + more, 10, b_color, f_style, f_color);
     setcolor(t_color);
-    outtextxy(x + 9, 108, message);
-    drawButtons(x, 120, buttons);
+    for (size_t i = 0; i < lines.size(); i++)
+        outtextxy(x + 9, 108 + LINE_HEIGHT * (int)i, lines[i].c_str());
+    drawButtons(x, 120 + more, buttons);
     mouse.show();
 
     for (;;) {

@@ -1,4 +1,4 @@
-// Modal boxes in the graphics screen: a one-line message with "Ok" and
+// Modal boxes in the graphics screen: a message with "Ok" and
 // "Cancel", and a one-line text entry with an optional prompt.
 #ifndef TOOLKIT_MESSAGE_BOX_H
 #define TOOLKIT_MESSAGE_BOX_H
@@ -17,7 +17,9 @@ public:
     capBG& operator=(const capBG&) = delete;
 };
 
-// 121 ('y') for "Ok", 110 ('n') for "Cancel", otherwise the key pressed.
+// A message of several lines holds them separated by new lines (eight at
+// most).  121 ('y') for "Ok", 110 ('n') for "Cancel", otherwise the key
+// pressed.
 int G_message(const char* message);
 
 // Edits buf (room for len characters and the zero) in place.  13 for Enter

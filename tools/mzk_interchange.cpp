@@ -61,7 +61,8 @@ int mzkImport(int argc, char** argv)
         std::fputs("Unable to open file.\n", stderr);
         return 1;
     }
-    std::fputs(r.counts.text().c_str(), stderr);
+    if (r.counts.any())
+        std::fprintf(stderr, "%s\n", r.counts.text().c_str());
     int s = saveMelody(argv[1], r.first);
     delete r.first;
     if (s) {

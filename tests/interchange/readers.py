@@ -11,7 +11,14 @@ file of a tempo track and a melody track at 4096 ticks a quarter.  The MIDI
 that abc2midi and LilyPond make of the exports must sound as the export does,
 and import as the same melody; the MusicXML another notation program wrote
 imports as expected.
+
+Where MuseScore is installed, it reads our MusicXML exports (melodies with no
+time signature, with bar lines at the head and in a row) without a complaint
+and plays them as our own MIDI export does, and it plays the MusicXML files
+of DATA_DIR that other programs could have written as we import them (the
+top line of its MIDI).
 """
+import shutil
 import os
 import subprocess
 import sys
@@ -38,6 +45,65 @@ def dump(path):
     r = run([mzk, "dump", path])
     check(r.returncode == 0, "dump " + path)
     return r.stdout
+
+
+def timed_notes(path):
+    """(start, key, length) of every note, in quarters to the nearest 128th
+    note (other programs start notes a tick late and let them go early)."""
+    m = mido.MidiFile(path)
+    out = []
+    for track in m.tracks:
+        now, on = 0, {}
+        for msg in track:
+            now += msg.time
+            if msg.type == "note_on" and msg.velocity > 0 and msg.channel != 9:
+                on[msg.note] = now
+            elif msg.type in ("note_off", "note_on") and msg.note in on:
+                start = on.pop(msg.note)
+                q = m.ticks_per_beat
+                out.append((round(start / q * 32) / 32, msg.note, round((now - start) / q * 32) / 32))
+    return sorted(out)
+
+
+def top_line(notes):
+    """The highest note of every start."""
+    best = {}
+    for start, key, length in notes:
+        if start not in best or key > best[start][1]:
+            best[start] = (start, key, length)
+    return sorted(best.values())
+
+
+# Items of a tune file, in its bytes: a note is its value (w h q e s t x o),
+# dots, letter and octave ("h.G5"), a bar line "|" with its style ("|2"), a
+# time signature "T3/4".
+def tune_file(path, tokens):
+    data = bytearray()
+    for t in tokens.split():
+        if t[0] == "|":
+            data += bytes([6, int(t[1:] or 0)])
+        elif t[0] == "T":
+            bpm, nwb = t[1:].split("/")
+            data += bytes([3, int(bpm), int(nwb)])
+        else:
+            dots = len(t) - len(t.replace(".", ""))
+            t = t.replace(".", "")
+            data += bytes([2, "whqestxo".index(t[0]), dots, "?CDEFGAB".index(t[1]), int(t[2:])])
+    data.append(0)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def musescore(args, d):
+    """MuseScore run without a display; its complaints and its status."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=os.path.join(d, "run"))
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    r = run([MUSESCORE] + args, env=env, timeout=120)
+    errors = [l for l in (r.stdout + r.stderr).splitlines() if l.startswith("Error")]
+    return r.returncode, errors
+
+
+MUSESCORE = shutil.which("mscore3") or shutil.which("musescore3")
 
 
 def notes_of(path):
@@ -129,6 +195,81 @@ with tempfile.TemporaryDirectory() as d:
     r = run([mzk, "import", os.path.join(data, "other-program.musicxml"), back])
     check(r.returncode == 0 and r.stderr == "", "import of the other program's file: " + r.stderr)
     check(dump(back) == base.replace("bar 3\n", "bar 0\n"), "the other program's file")
+
+    # Melodies whose bar lines stand elsewhere than the file's, and lengths
+    # that cross a bar line in 128ths: they sound as abc2midi plays them.
+    for i, tune in enumerate(("X:1\nM:6/8\nL:1/8\nK:Am\nE|a^ga A2g|\n",
+                              "X:1\nM:3/4\nL:1/8\nK:F\nB2|=B2 A2 B2|B2 A4|\n",
+                              "X:1\nM:4/4\nL:1/128\nK:C\nC19 D173 E32|\n")):
+        abc, theirs, back, ours = (os.path.join(d, "bars%d" % i + x) for x in (".abc", ".abc.mid", ".mzk", ".mid"))
+        with open(abc, "w") as f:
+            f.write(tune)
+        r = run(["abc2midi", abc, "-o", theirs])
+        check(r.returncode == 0, "abc2midi " + tune)
+        r = run([mzk, "import", abc, back])
+        check(r.returncode == 0 and r.stderr == "", "import " + tune + ": " + r.stderr)
+        run([mzk, "export", back, ours])
+        check(timed_notes(ours) == timed_notes(theirs),
+              "%r sounds as abc2midi plays it: %s\n%s" % (tune, timed_notes(ours), timed_notes(theirs)))
+
+    # MIDI has no bar lines: B natural in F, in two bars, written by mido.
+    m = mido.MidiFile(ticks_per_beat=480)
+    t = mido.MidiTrack()
+    m.tracks.append(t)
+    t.append(mido.MetaMessage("key_signature", key="F", time=0))
+    for bar in range(2):
+        for note, length in ((71, 480), (70, 480), (69, 960)):
+            t.append(mido.Message("note_on", note=note, velocity=80, time=0))
+            t.append(mido.Message("note_off", note=note, velocity=0, time=length))
+    src, back, ours = (os.path.join(d, "naturals" + x) for x in (".mid", ".mzk", ".back.mid"))
+    m.save(src)
+    r = run([mzk, "import", src, back])
+    check(r.returncode == 0 and r.stderr == "", "import of the naturals: " + r.stderr)
+    run([mzk, "export", back, ours])
+    check(timed_notes(ours) == timed_notes(src), "the naturals: %s" % timed_notes(ours))
+
+    if not MUSESCORE:
+        print("no MuseScore - its checks are left out", file=sys.stderr)
+    else:
+        # Our exports: the 4/4 the staff shows when the melody states no
+        # time, an instrument, and no empty measure for bar lines at the head
+        # or in a row (which would add a measure of silence).
+        for name, tokens in (("no-time", "qC5 qD5 qE5 qF5 | hG5"),
+                             ("bars", "| | qC5 qD5 qE5 qF5 | |2 hG5 hA5 |7 |1"),
+                             ("three-four", "T3/4 qC5 qD5 qE5 | | h.G5 |")):
+            tf = os.path.join(d, name + ".mzk")
+            tune_file(tf, tokens)
+            xml, mid, theirs = (os.path.join(d, name + x) for x in (".musicxml", ".mid", ".ms.mid"))
+            for out in (xml, mid):
+                r = run([mzk, "export", tf, out])
+                check(r.returncode == 0 and r.stderr == "", "export " + out + ": " + r.stderr)
+            if have_schema:
+                r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, xml], env=env)
+                check(r.returncode == 0, "schema of " + name + ": " + r.stderr)
+            status, errors = musescore(["-o", theirs, xml], d)
+            check(status == 0 and not errors, "MuseScore reads " + name + ": %s" % errors)
+            check(timed_notes(theirs) == timed_notes(mid),
+                  "MuseScore plays " + name + " as we do: %s\n%s" % (timed_notes(theirs), timed_notes(mid)))
+            sigs = [(msg.numerator, msg.denominator) for t in mido.MidiFile(theirs).tracks for msg in t
+                    if msg.type == "time_signature"]
+            want = (3, 4) if name == "three-four" else (4, 4)
+            check(sigs[:1] == [want], name + " shows %s/%s in MuseScore: %s" % (want + (sigs,)))
+            r = run([mzk, "import", xml, os.path.join(d, "back.mzk")])
+            check(r.returncode == 0 and dump(os.path.join(d, "back.mzk")) == dump(tf), name + " round trip")
+
+        # Files another program could have written: a pickup with a sharp,
+        # a measure rest, a second voice after a backup, a forward.
+        for name in ("measures-and-voices.musicxml",):
+            src = os.path.join(data, name)
+            theirs, ours, back = (os.path.join(d, name + x) for x in (".ms.mid", ".mid", ".mzk"))
+            status, errors = musescore(["-o", theirs, src], d)
+            check(status == 0 and not errors, "MuseScore reads " + name + ": %s" % errors)
+            r = run([mzk, "import", src, back])
+            check(r.returncode == 0, "import " + name + ": " + r.stderr)
+            r = run([mzk, "export", back, ours])
+            check(r.returncode == 0, "export of " + name)
+            check(timed_notes(ours) == top_line(timed_notes(theirs)),
+                  name + " sounds as MuseScore plays it: %s\n%s" % (timed_notes(ours), timed_notes(theirs)))
 
 if failures:
     sys.exit(1)

@@ -142,8 +142,11 @@ TEST(RoundTrip, SpellingSurvivesMusicXmlAndAbc)
 TEST(RoundTrip, MusicXmlKeepsHowTheMelodyEnds)
 {
     // Without a closing bar line, with a plain one, without key and time.
+    // Bar lines at the head and in a row, a time signature only after the
+    // first bar.
     for (const char* m : {"K0 T2/4 qC5 qD5 | qE5", "K0 T2/4 qC5 qD5 | qE5 qF5 |", "qC5 qD5 qE5 qF5 | qG5",
-                          "K0 T2/4 qC5 qD5 | |2 qE5 qF5 |7 |1"}) {
+                          "K0 T2/4 qC5 qD5 | |2 qE5 qF5 |7 |1", "| |3 K2 qC5 qD5 qE5 qF5 | | qG5",
+                          "qC5 qD5 qE5 qF5 | T3/4 qG5 qA5 qB5 |"}) {
         SCOPED_TRACE(m);
         EXPECT_EQ(imported(".musicxml", exported(".musicxml", m)), m);
     }
@@ -224,7 +227,9 @@ TEST(Import, MusicXmlTakesTheTopNoteOfTheFirstVoice)
     EXPECT_EQ(r.counts.tuplets, 3u);
     EXPECT_EQ(r.counts.lengths, 0u);
     EXPECT_EQ(r.counts.other, 1u);
-    EXPECT_NE(r.counts.text().find("2 chord notes dropped"), std::string::npos);
+    // In words, on lines that fit the message box.
+    EXPECT_EQ(r.counts.text(), "Left out: 2 chord notes, 1 grace note,\n"
+                               "1 value of another voice, 1 other element.\nRounded: 3 tuplet values.");
 }
 
 TEST(Import, AbcSkipsWhatALineCannotHold)
@@ -279,6 +284,154 @@ TEST(Import, MidiTakesTheTopNoteAndRoundsLengths)
     EXPECT_EQ(r.counts.chordNotes, 2u);
     EXPECT_EQ(r.counts.other, 1u);
     EXPECT_EQ(r.tempo, 0u);
+}
+
+// The model's messages while f runs.
+template <class F> std::string messagesOf(F f)
+{
+    static std::string told;
+    told.clear();
+    musicMessageHook saved = musicMessage;
+    musicMessage = [](const char* t) { told += std::string(t) + "\n"; };
+    f();
+    musicMessage = saved;
+    return told;
+}
+
+TEST(Import, AccidentalsAreWeighedAgainstTheMelodysBars)
+{
+    // Where the melody's bar lines stand elsewhere than the file's (a
+    // pickup, a short measure, a file with no bar lines), a sign that the
+    // file's bar carries is restated and one it no longer carries is
+    // cancelled: the notes sound as the file's.
+    std::string fBar = ev({0, 0xff, 0x59, 2, 0xff, 0}); // F major
+    for (int bar = 0; bar < 2; bar++)
+        fBar += ev({0, 0x90, 71, 80, 96, 0x80, 71, 0, 0, 0x90, 70, 80, 96, 0x80, 70, 0,
+                    0, 0x90, 69, 80, 0x81, 0x40, 0x80, 69, 0});
+    fBar += ev({0, 0xff, 0x2f, 0});
+    const std::string sharp = "<pitch><step>C</step><alter>1</alter><octave>5</octave></pitch>"
+                              "<duration>1</duration><voice>1</voice><type>quarter</type><accidental>sharp</accidental>";
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+        const char* sounds;
+    } cases[] = {
+        {"the pickup's bar line is left out: the G is restated after the melody's own", ".abc",
+         "X:1\nM:6/8\nL:1/8\nK:Am\nE|a^ga A2g|\n", "K0 T6/8 64/32 81/32 80/32 81/32 69/64 80/32 "},
+        {"no bar lines: B natural in two bars of F", ".mid", smf(fBar),
+         "K-1 T4/4 71/64 70/64 69/128 71/64 70/64 69/128 "},
+        {"a short measure: the C of the next is natural", ".musicxml",
+         xmlScore("<measure number=\"0\"><attributes><divisions>1</divisions><time><beats>4</beats>"
+                  "<beat-type>4</beat-type></time></attributes><note>" + sharp + "</note></measure>"
+                  "<measure number=\"1\">" + xmlNote("C", 5, "quarter", "", "1", 1) +
+                  xmlNote("D", 5, "half", "", "1", 2) + xmlNote("C", 5, "quarter", "", "1", 1) + "</measure>"),
+         "T4/4 73/64 72/64 74/128 72/64 "},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        std::string b = c.bytes;
+        ASSERT_EQ(formatOf(c.ext)->read(b, r), 0);
+        chain m(r.first);
+        EXPECT_EQ(sounding(m.get()), c.sounds) << melody::text(m.get());
+    }
+}
+
+TEST(Import, OddLengthsOverABarLineKeepTheirTime)
+{
+    // Values of 128ths that cross a bar line are cut there into pieces the
+    // model holds: no piece is longer, no later note moves, and the model
+    // has nothing to complain of.
+    std::string midi = ev({0, 0x90, 72, 80, 3, 0x80, 72, 0, 0, 0x90, 74, 80}) + ev({0x83, 0x00, 0x80, 74, 0}) +
+                       ev({0, 0x90, 76, 80, 96, 0x80, 76, 0, 0, 0xff, 0x2f, 0});
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+        const char* sounds;
+    } cases[] = {
+        {"ABC in 128ths", ".abc", "X:1\nM:4/4\nL:1/128\nK:C\nC19 D173 E32|\n", "K0 T4/4 60/38 62/346 64/64 "},
+        {"MIDI a 128th off the beat", ".mid", smf(midi), "K0 T4/4 72/2 74/256 76/64 "},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        std::string b = c.bytes;
+        std::string told = messagesOf([&] { ASSERT_EQ(formatOf(c.ext)->read(b, r), 0); });
+        chain m(r.first);
+        EXPECT_EQ(sounding(m.get()), c.sounds) << melody::text(m.get());
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(r.counts.lengths, 0u);
+    }
+}
+
+TEST(Import, MusicXmlTimeComesFromDurationsBackupAndForward)
+{
+    const std::string head = "<attributes><divisions>2</divisions><time><beats>3</beats><beat-type>4</beat-type>"
+                             "</time></attributes>";
+    auto note = [](const char* step, int dur, const char* type, const char* voice = nullptr) {
+        return std::string("<note><pitch><step>") + step + "</step><octave>5</octave></pitch><duration>" +
+               std::to_string(dur) + "</duration>" + (voice ? std::string("<voice>") + voice + "</voice>" : "") +
+               "<type>" + type + "</type></note>";
+    };
+    auto move = [](const char* what, int dur) {
+        return std::string("<") + what + "><duration>" + std::to_string(dur) + "</duration></" + what + ">";
+    };
+    struct {
+        const char* what;
+        std::string measures;
+        const char* melody;
+        unsigned voices;
+    } cases[] = {
+        {"a duration that is not the type's", note("C", 4, "quarter") + note("D", 2, "half"), "T3/4 hC5 qD5 |", 0},
+        {"a measure rest of type whole in 3/4",
+         "<note><rest measure=\"yes\"/><duration>6</duration><type>whole</type></note>", "T3/4 rh. |", 0},
+        {"a second layer after a backup, with no voice element", note("C", 2, "quarter") + note("D", 4, "half") +
+             move("backup", 6) + note("A", 6, "half"),
+         "T3/4 qC5 hD5 |", 1},
+        {"a forward in the line is a rest", note("C", 2, "quarter") + move("forward", 2) + note("E", 2, "quarter"),
+         "T3/4 qC5 rq qE5 |", 0},
+        {"the line ends before another voice: a rest to the end of the measure",
+         note("C", 2, "quarter", "1") + move("backup", 2) + note("G", 6, "half", "2"), "T3/4 qC5 rh |", 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        EXPECT_EQ(imported(".musicxml", xmlScore("<measure number=\"1\">" + head + c.measures + "</measure>"), &r),
+                  c.melody);
+        EXPECT_EQ(r.counts.voices, c.voices);
+    }
+}
+
+TEST(Import, RepeatSignsAreCountedWhenLeftOut)
+{
+    // The melody plays once: every repeat sign and ending is left out, and
+    // said so; the bar lines keep their style.
+    const std::string repeatBar = "<barline location=\"left\"><bar-style>heavy-light</bar-style>"
+                                  "<repeat direction=\"forward\"/></barline>";
+    const std::string endBar = "<barline location=\"right\"><bar-style>light-heavy</bar-style>"
+                               "<ending number=\"1\" type=\"stop\"/><repeat direction=\"backward\"/></barline>";
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+        unsigned repeats;
+    } cases[] = {
+        {"ABC: start, end and both, and two endings", ".abc", "X:1\nL:1/4\nK:C\n|:CDEF:|[1 G4::A4|2 B4|]\n", 6},
+        {"MusicXML: a start, an ending and an end", ".musicxml",
+         xmlScore("<measure number=\"1\">" + repeatBar + xmlNote("C", 5, "whole", "", "1", 24) +
+                  "</measure><measure number=\"2\"><barline location=\"left\"><ending number=\"1\" type=\"start\"/>"
+                  "</barline>" + xmlNote("D", 5, "whole", "", "1", 24) + endBar + "</measure>"),
+         3},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        imported(c.ext, c.bytes, &r);
+        EXPECT_EQ(r.counts.repeats, c.repeats);
+        EXPECT_EQ(r.counts.text(), "Left out: " + std::to_string(c.repeats) + " repeat signs.");
+    }
 }
 
 TEST(Import, DamagedFilesAreUnreadable)

@@ -81,6 +81,40 @@ TEST_F(BoxTest, MessageBoxGeometry)
     expectRestored();
 }
 
+TEST_F(BoxTest, MessageOfSeveralLines)
+{
+    // Each line after the first makes the box a line (10 pixels) taller, as
+    // wide as its longest line, and moves the buttons down.
+    std::vector<unsigned char> open;
+    onIdle() = [&] {
+        open = screen();
+        headless::queueKey(headless::now() + 1, K_ENTER);
+    };
+    EXPECT_EQ(G_message("Left out:\nThe second line, longer"), 13);
+    ASSERT_FALSE(open.empty());
+    // 23 characters: 200 pixels wide, (219, 100)-(419, 148).
+    struct { int x, y; unsigned c; } px[] = {
+        {219, 100, LIGHTGRAY}, {419, 148, DARKGRAY}, {416, 145, BLACK}, {227, 130, BLACK}, {230, 131, WHITE},
+        {340, 130, BLUE},
+    };
+    for (auto& p : px)
+        EXPECT_EQ(at(open, p.x, p.y), p.c) << p.x << "," << p.y;
+    EXPECT_EQ(at(open, 218, 120), at(before, 218, 120));
+    EXPECT_EQ(at(open, 420, 120), at(before, 420, 120));
+    EXPECT_EQ(at(open, 300, 149), at(before, 300, 149));
+    auto textIn = [&](int x1, int x2, int y1) {
+        int n = 0;
+        for (int x = x1; x < x2; x++)
+            for (int y = y1; y < y1 + 8; y++)
+                n += at(open, x, y) == LIGHTCYAN;
+        return n;
+    };
+    EXPECT_GT(textIn(228, 228 + 72, 108), 30);   // "Left out:"
+    EXPECT_EQ(textIn(228 + 80, 228 + 184, 108), 0);
+    EXPECT_GT(textIn(228 + 80, 228 + 184, 118), 60); // the rest of the second line
+    expectRestored();
+}
+
 // ---------------------------------------------------------------- G_edit
 
 struct EditCase {

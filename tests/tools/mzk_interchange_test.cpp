@@ -38,7 +38,7 @@ TEST_F(MzkFormats, NotesGoToTheErrorOutput)
     EXPECT_EQ(err, "time 3/5 written as 3/4\n");
     std::ofstream(path("chords.abc")) << "X:1\nK:C\n[CEG]2 {B}c [FA]2 |]\n";
     EXPECT_EQ(run("import " + path("chords.abc") + " " + path("c.mzk")), 0);
-    EXPECT_EQ(err, "3 chord notes dropped\n1 grace note dropped\n");
+    EXPECT_EQ(err, "Left out: 3 chord notes, 1 grace note.\n");
 }
 
 TEST_F(MzkFormats, FailuresWriteNothing)
