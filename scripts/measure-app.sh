@@ -15,6 +15,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 WORK=$(mktemp -d)
 cd "$WORK"
+# the instruction screens come whatever the user's own settings say
+export XDG_CONFIG_HOME=$WORK/config
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 cpu() { awk '{print $14 + $15}' /proc/$1/stat; }
 TCK=$(getconf CLK_TCK)

@@ -33,6 +33,7 @@ WORK=$(mktemp -d)
 cd "$WORK"
 # Autosaved copies in a folder of the test's own, offered by no other start.
 export XDG_STATE_HOME=$WORK/state
+export XDG_CONFIG_HOME=$WORK/config
 printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n' >lsan.supp
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp"
 

@@ -32,7 +32,7 @@ cd "$WORK"
 # is theirs, not the editor's.
 printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n' >lsan.supp
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp"
-XDG_STATE_HOME=$WORK/state MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" >out.txt 2>err.txt &
+XDG_STATE_HOME=$WORK/state XDG_CONFIG_HOME=$WORK/config MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" >out.txt 2>err.txt &
 APP_PID=$!
 WIN=
 for _ in $(seq 1 50); do
