@@ -2,8 +2,8 @@
 //   melodeck-headless [--printer FILE] [--tones FILE] [--shots DIR] SCRIPT
 // One command a line (blank lines and lines starting with '#' are ignored):
 //   move X Y | down | up | click X Y | key NAME | type TEXT | wait MS | shot NAME
-// Each step is due 10 ms of virtual time after the one before it; wait adds
-// its own time.  A shot is taken, and the run ends with status 0, once the
+// Each step is due 10 ms of virtual time after the one before it (after a
+// shot, after the moment the shot was taken); wait adds its own time.  A shot is taken, and the run ends with status 0, once the
 // commands before it have taken effect and the editor waits for input: no
 // key left in the key buffer and no print or playback under way.  A run
 // that the editor quits ends with the editor's status.
@@ -23,6 +23,10 @@
 #include "app/script.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+
+#ifndef MELODECK_VERSION
+#define MELODECK_VERSION "1.0"
+#endif
 
 namespace {
 
@@ -70,10 +74,14 @@ const char usageText[] =
     "  --printer FILE  keep the printer's bytes in FILE\n"
     "  --tones FILE    log \"MS HZ\" in FILE for every tone change\n"
     "  --shots DIR     folder for the pictures of 'shot' (default: the current folder)\n"
-    "  --help          show this text\n";
+    "  --help          show this text\n"
+    "  --version       show the version\n";
 
-[[noreturn]] void usage()
+// A call that cannot be carried out: what is wrong in one line, then the
+// usage, status 2.
+[[noreturn]] void usage(const std::string& why)
 {
+    std::fprintf(stderr, "melodeck-headless: %s\n", why.c_str());
     std::fputs(usageText, stderr);
     std::exit(2);
 }
@@ -116,11 +124,15 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         auto value = [&]() -> const char* {
             if (i + 1 >= argc)
-                usage();
+                usage(a + " needs a value");
             return argv[++i];
         };
         if (a == "--help" || a == "-h") {
             std::fputs(usageText, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("melodeck-headless %s\n", MELODECK_VERSION);
             return 0;
         }
         if (a == "--printer")
@@ -129,15 +141,15 @@ int main(int argc, char** argv)
             tones = value();
         else if (a == "--shots")
             shotsDir = value();
-        else if (a.size() > 1 && a[0] == '-' && a != "-")
-            usage();
+        else if (a.size() > 1 && a[0] == '-')
+            usage("unknown option '" + a + "'");
         else if (scriptName)
-            usage();
+            usage("one script only, not also '" + a + "'");
         else
             scriptName = argv[i];
     }
     if (!scriptName)
-        usage();
+        usage("no script given");
 
     std::string text;
     if (std::strcmp(scriptName, "-") == 0) {

@@ -177,16 +177,17 @@ void feeder::queueSegment()
 {
     while (next < steps.size()) {
         const step& s = steps[next];
+        unsigned long due = s.due + late;
         if (s.kind == SHOT) {
             // The shot is taken at the first poll after this marker.
-            headless::queueWait(s.due);
+            headless::queueWait(due);
             return;
         }
         switch (s.kind) {
-        case MOVE: headless::queueMove(s.due, s.x, s.y); break;
-        case BUTTON: headless::queueButton(s.due, 0, s.down); break;
-        case KEY: headless::queueKey(s.due, s.code); break;
-        default: headless::queueWait(s.due); break;
+        case MOVE: headless::queueMove(due, s.x, s.y); break;
+        case BUTTON: headless::queueButton(due, 0, s.down); break;
+        case KEY: headless::queueKey(due, s.code); break;
+        default: headless::queueWait(due); break;
         }
         ++next;
     }
@@ -199,6 +200,11 @@ const step* feeder::dueShot() const
 
 bool feeder::afterShot()
 {
+    if (next < steps.size()) {
+        unsigned long due = steps[next].due + late, now = headless::now();
+        if (now > due)
+            late += now - due;
+    }
     ++next;
     queueSegment();
     return headless::pending() != 0;

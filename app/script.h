@@ -31,18 +31,21 @@ bool parse(const std::string& text, std::vector<step>& out, std::string& error);
 
 // Hands the steps to the headless input one stretch at a time, each stretch
 // ending at a shot: the shot is taken when the queued input has run out, at
-// the first poll after its marker.
+// the first poll after its marker.  A shot may be taken later than it was
+// due (the editor was busy, or a key stayed in the key buffer): the steps
+// after it then keep their spacing from the moment it was taken.
 struct feeder {
     std::vector<step> steps;
     std::size_t next = 0;
+    unsigned long late = 0;   // virtual ms the steps from next on are moved later
 
     // Queues every step from next up to the next shot, or to the end.
     void queueSegment();
     // The shot due now that the queued input has run out; null when the
     // script is over.
     const step* dueShot() const;
-    // Once the due shot is taken: queues the next stretch.  False when no
-    // input is left pending, so the run is over.
+    // Once the due shot is taken (now, on the virtual clock): queues the
+    // next stretch.  False when no input is left pending, so the run is over.
     bool afterShot();
 };
 

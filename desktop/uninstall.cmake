@@ -13,7 +13,9 @@ set(files
   share/mime/packages/melodeck.xml
   share/man/man1/melodeck.1.gz
   share/man/man1/melodeck-headless.1.gz
-  share/man/man1/mzk.1.gz)
+  share/man/man1/mzk.1.gz
+  share/doc/melodeck/copyright
+  share/doc/melodeck/changelog.Debian.gz)
 foreach(size 16 32 48 128 256)
   list(APPEND files
     share/icons/hicolor/${size}x${size}/apps/melodeck.png
@@ -25,6 +27,11 @@ foreach(f ${files})
     file(REMOVE "${root}/${f}")
   endif()
 endforeach()
+# The documentation folder is the package's own: gone once it is empty.
+file(GLOB left "${root}/share/doc/melodeck/*")
+if(IS_DIRECTORY "${root}/share/doc/melodeck" AND NOT left)
+  file(REMOVE_RECURSE "${root}/share/doc/melodeck")
+endif()
 set(CMAKE_INSTALL_PREFIX "${PREFIX}")
 set(MELODECK_DATADIR share)
 include("${CMAKE_CURRENT_LIST_DIR}/caches.cmake")

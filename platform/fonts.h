@@ -1,5 +1,6 @@
-// Font data read from the installed packages: the console fonts (8 x 8 and
-// 8 x 14, code page 437) and the Hershey single-stroke sans-serif font.
+// The fonts: the console fonts (8 x 8 and 8 x 14, code page 437), built into
+// the program, and the Hershey single-stroke sans-serif font, read from its
+// installed package.
 #ifndef PLATFORM_FONTS_H
 #define PLATFORM_FONTS_H
 
@@ -12,8 +13,7 @@ struct BitmapFont {
     unsigned char glyph[256][16];   // one byte per row, leftmost pixel in bit 7
 };
 
-// Loaded on first use; null (after naming the missing file on stderr) when
-// a file cannot be read.
+// Filled in on first use; never null.
 const BitmapFont* font8x8();
 const BitmapFont* font8x14();
 
@@ -30,9 +30,8 @@ struct StrokeGlyph {
 bool loadStrokeFont();
 const StrokeGlyph* strokeGlyph(unsigned char c);   // null outside 32..126 or when not loaded
 
-// Paths, overridable for tests through the environment (MELODECK_FONTDIR for
-// the console fonts, MELODECK_HERSHEY for the stroke file).
-const char* consoleFontDir();
+// The stroke file's path, overridable for tests through the environment
+// (MELODECK_HERSHEY).
 const char* strokeFontPath();
 
 // Forgets what was loaded (tests point the paths elsewhere and load again).

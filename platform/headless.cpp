@@ -53,6 +53,12 @@ public:
         if (!queue.empty() && queue.front().due <= clock) {
             Event e = queue.front();
             queue.pop_front();
+            // Late (the program was in a delay): the events after it move
+            // by as much, keeping their spacing from it, so that they do
+            // not come in a burst ahead of what the program does next.
+            if (unsigned long late = clock - e.due)
+                for (Event& later : queue)
+                    later.due += late;
             apply(e);
             applied = true;
             return;

@@ -3,7 +3,9 @@
 // Input events are queued with due times on the virtual clock.  An event takes
 // effect at the first poll (mouse query, kbhit, bioskey, getch) at or after its
 // due time, at most one event per poll; a poll that finds nothing new advances
-// the clock by 1 ms, and delay() advances it at once.  When a poll finds the
+// the clock by 1 ms, and delay() advances it at once.  An event that takes
+// effect late (the program was in a delay) moves every event after it by as
+// much, so that they keep their spacing instead of coming in a burst.  When a poll finds the
 // queue exhausted after the last event took effect, the exhausted handler is
 // called (a test fails, a runner ends), so nothing waits forever.
 #ifndef PLATFORM_HEADLESS_H

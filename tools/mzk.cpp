@@ -5,14 +5,22 @@
 //                        signature), check its ties and save it as OUT
 //   mzk export IN OUT    write IN as MIDI, MusicXML, ABC or LilyPond
 //   mzk import IN OUT    read MIDI, MusicXML or ABC into the tune file OUT
+//   mzk print, render, wav: the tune on paper and as sound
+// Options may stand anywhere after the command; a call that cannot be
+// carried out says why in one line, then shows the usage (status 2).
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "score/items.h"
+#include "tools/mzk_call.h"
 #include "tools/mzk_interchange.h"
 #include "tunefile/tune_file.h"
 #include "tools/mzk_paper.h"
 #include "tools/mzk_sound.h"
+
+#ifndef MELODECK_VERSION
+#define MELODECK_VERSION "1.0"
+#endif
 
 static const char* const valueNames[8] = {
     "whole", "half", "quarter", "eighth", "sixteenth", "thirty2nd", "sixty4th", "one28th",
@@ -37,7 +45,8 @@ static char letter(unsigned p)
 
 static void usage(std::FILE* to)
 {
-    std::fputs("Usage: mzk COMMAND ARGUMENTS\n"
+    std::fputs("Usage: mzk COMMAND [OPTION]... FILE...\n"
+               "Options may stand before, between or after the file names; -- ends them.\n"
                "Commands:\n"
                "  dump FILE        print the items of the tune file FILE, one a line:\n"
                "                   rest VALUE DOTS, note VALUE DOTS LETTEROCTAVE, time BPM/NWB,\n"
@@ -57,7 +66,8 @@ static void usage(std::FILE* to)
                "  wav IN OUT [--tempo N]\n"
                "                   the tune IN as sound at N beats a minute (180 unless\n"
                "                   given): OUT.wav or OUT.flac, 48 kHz 16-bit mono\n"
-               "  --help           show this text\n",
+               "  --help           show this text\n"
+               "  --version        show the version\n",
                to);
 }
 
@@ -131,33 +141,31 @@ static int autobar(const char* in, const char* out)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-        usage(stdout);
-        return 0;
-    }
-    if (argc == 3 && !std::strcmp(argv[1], "dump"))
-        return dump(argv[2]);
-    if (argc == 4 && !std::strcmp(argv[1], "autobar"))
-        return autobar(argv[2], argv[3]);
-    if (argc >= 4 && !std::strcmp(argv[1], "export")) {
-        int r = mzkExport(argc - 2, argv + 2);
+    mzkCall call;
+    std::string why;
+    int r = parseMzkCall(argc - 1, argv + 1, call, why);
+    if (r == 0) {
+        switch (call.command) {
+        case mzkCall::HELP:
+            usage(stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case mzkCall::VERSION:
+            std::printf("mzk %s\n", MELODECK_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case mzkCall::DUMP: r = dump(call.in); break;
+        case mzkCall::AUTOBAR: r = autobar(call.in, call.out); break;
+        case mzkCall::EXPORT: r = mzkExport(call); break;
+        case mzkCall::IMPORT: r = mzkImport(call); break;
+        case mzkCall::PRINT: r = mzkPrint(call); break;
+        case mzkCall::RENDER: r = mzkRender(call); break;
+        case mzkCall::WAV: r = mzkWav(call); break;
+        default: r = 2; break;
+        }
         if (r != 2)
             return r;
+    } else {
+        std::fprintf(stderr, "%s\n", why.c_str());
     }
-    if (argc >= 4 && !std::strcmp(argv[1], "import")) {
-        int r = mzkImport(argc - 2, argv + 2);
-        if (r != 2)
-            return r;
-    }
-    if (argc >= 2 && !std::strcmp(argv[1], "print"))
-        if (int r = mzkPrint(argc - 1, argv + 1); r != 2)
-            return r;
-    if (argc >= 2 && !std::strcmp(argv[1], "wav"))
-        if (int r = mzkWav(argc - 1, argv + 1); r != 2)
-            return r;
-    if (argc >= 2 && !std::strcmp(argv[1], "render"))
-        if (int r = mzkRender(argc - 1, argv + 1); r != 2)
-            return r;
     usage(stderr);
     return 2;
 }

@@ -1,9 +1,12 @@
 // mzk's commands for the other formats.  Each takes the arguments after the
-// command's name and returns the exit status (2 for arguments it cannot use).
+// call and returns the exit status (2, after one line saying why, for a call
+// it cannot carry out).
 #ifndef TOOLS_MZK_INTERCHANGE_H
 #define TOOLS_MZK_INTERCHANGE_H
 
-int mzkExport(int argc, char** argv);   // IN.MZK OUT [--tempo N] [--title TEXT]
-int mzkImport(int argc, char** argv);   // IN OUT.MZK
+struct mzkCall;
+
+int mzkExport(const mzkCall& call);   // IN.MZK OUT [--tempo N] [--title TEXT]
+int mzkImport(const mzkCall& call);   // IN OUT.MZK
 
 #endif

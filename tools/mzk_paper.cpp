@@ -17,6 +17,7 @@
 #include "print/print_tune.h"
 #include "print/page_out.h"
 #include "staff/staff_view.h"
+#include "tools/mzk_call.h"
 #include "tunefile/tune_file.h"
 
 namespace {
@@ -34,18 +35,13 @@ void noInput() {}
 
 } // namespace
 
-int mzkPrint(int argc, char** argv)
+int mzkPrint(const mzkCall& call)
 {
-    // argv: print IN OUT [--title TEXT]
-    std::string title;
-    if (argc == 5 && !std::strcmp(argv[3], "--title"))
-        title = argv[4];
-    else if (argc != 3)
-        return 2;
-    const char* in = argv[1];
-    const char* out = argv[2];
+    std::string title = call.title;
+    const char* in = call.in;
+    const char* out = call.out;
     if (!hasExtension(out, ".prn") && !isPageFile(out)) {
-        std::fputs("The output's name must end in .prn, .pdf or .png.\n", stderr);
+        std::fputs("mzk: the output's name must end in .prn, .pdf or .png\n", stderr);
         return 2;
     }
     if (title.size() > 40)   // the editor's title box holds 40 characters
@@ -78,15 +74,12 @@ int mzkPrint(int argc, char** argv)
     return 0;
 }
 
-int mzkRender(int argc, char** argv)
+int mzkRender(const mzkCall& call)
 {
-    // argv: render IN OUT
-    if (argc != 3)
-        return 2;
-    const char* in = argv[1];
-    const char* out = argv[2];
+    const char* in = call.in;
+    const char* out = call.out;
     if (!isPageFile(out)) {
-        std::fputs("The output's name must end in .pdf or .png.\n", stderr);
+        std::fputs("mzk: the output's name must end in .pdf or .png\n", stderr);
         return 2;
     }
     std::FILE* f = std::fopen(in, "rb");

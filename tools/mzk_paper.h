@@ -1,9 +1,11 @@
-// The commands of mzk that print and render pages.  Each takes the
-// arguments from the command's name on; 2 means a usage error.
+// The commands of mzk that print and render pages.  Each takes the parsed
+// call; 2 means a call it cannot carry out, said in one line.
 #ifndef TOOLS_MZK_PAPER_H
 #define TOOLS_MZK_PAPER_H
 
-int mzkPrint(int argc, char** argv);
-int mzkRender(int argc, char** argv);
+struct mzkCall;
+
+int mzkPrint(const mzkCall& call);    // IN.MZK OUT [--title TEXT]
+int mzkRender(const mzkCall& call);   // IN.prn OUT
 
 #endif

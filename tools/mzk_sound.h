@@ -1,8 +1,10 @@
-// mzk wav: the melody as a sound file.  Takes the arguments from the
-// command's name on; 2 means a usage error.
+// mzk wav: the melody as a sound file.  Takes the parsed call; 2 means a
+// call it cannot carry out, said in one line.
 #ifndef TOOLS_MZK_SOUND_H
 #define TOOLS_MZK_SOUND_H
 
-int mzkWav(int argc, char** argv);
+struct mzkCall;
+
+int mzkWav(const mzkCall& call);   // IN.MZK OUT [--tempo N]
 
 #endif

@@ -380,3 +380,100 @@ TEST(Startup, WithoutGraphicsOrMouseItSaysSoAndEnds)
             EXPECT_EQ(out, c.out);
     }
 }
+
+namespace {
+
+// The tones of a --tones file: (ms, hz) pairs.
+std::vector<std::pair<unsigned long, unsigned>> tonesOf(const fs::path& file)
+{
+    std::ifstream t(file);
+    std::vector<std::pair<unsigned long, unsigned>> tones;
+    unsigned long ms;
+    unsigned hz;
+    while (t >> ms >> hz)
+        tones.emplace_back(ms, hz);
+    return tones;
+}
+
+} // namespace
+
+// A shot that had to wait for the editor is taken late; the commands after
+// it are still 10 ms apart, and a wait after it lasts as long as it says.
+TEST(Runner, StepsAfterALateShotKeepTheirSpacing)
+{
+    fs::path d = scratch("late");
+    // A shot during playback waits for its end.
+    Ran played = runner("--tones t.txt s.txt", std::string(intro) + "key g\nkey Space\nshot a\nwait 500\nkey Space\n", d);
+    ASSERT_EQ(played.status, 0) << played.err;
+    auto tones = tonesOf(d / "t.txt");
+    ASSERT_EQ(tones.size(), 4u);
+    EXPECT_GE(tones[2].first, tones[1].first + 510) << "the second play starts 510 ms after the first ends";
+    EXPECT_LE(tones[2].first, tones[1].first + 530);
+
+    // A key pressed in the key box, which reads no keys, stays in the key
+    // buffer: the shot is given up on after a minute.  Cancel closes the box
+    // (and drops the key), then Space plays.
+    Ran held = runner("--tones t.txt s.txt",
+                      std::string(intro) + "key g\nmove 128 5\ndown\nmove 130 15\nup\nkey x\nshot box\n" +
+                          "click 338 150\nwait 500\nkey Space\n",
+                      d);
+    ASSERT_EQ(held.status, 0) << held.err;
+    tones = tonesOf(d / "t.txt");
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_EQ(tones[0].second, 196u);
+    EXPECT_GE(tones[0].first, 60000u + 540) << "click, wait and key after the minute";
+    EXPECT_LE(tones[0].first, 60000u + 700);
+}
+
+// The key or click that follows the Enter closing the Open box acts on the
+// melody just opened, also after a late shot.
+TEST(Runner, APressRightAfterOpenIsServed)
+{
+    fs::path d = scratch("open");
+    fs::create_directories(d);
+    std::ofstream(d / "OLD.ABC") << "X:1\nT:Old\nM:4/4\nL:1/4\nK:C\nCDEF|\n";
+    const std::string open = "move 44 5\ndown\nmove 46 15\nup\nkey n\nkey Ctrl+Y\ntype OLD.ABC\nkey Enter\n";
+    struct Case {
+        const char* what;
+        std::string before, press;
+    } cases[] = {
+        {"Space", "", "key Space\n"},
+        {"the play button", "", "click 85 205\n"},
+        {"Space after a late shot", "key Space\nshot playing\n", "key Space\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ran r = runner("--tones t.txt s.txt", std::string(intro) + "key g\n" + c.before + open + c.press, d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<unsigned> hz;
+        for (auto& t : tonesOf(d / "t.txt"))
+            if (t.second && (hz.empty() || hz.back() != t.second))
+                hz.push_back(t.second);
+        if (!c.before.empty()) {
+            ASSERT_FALSE(hz.empty());
+            EXPECT_EQ(hz.front(), 196u) << "G3 of the first melody";
+            hz.erase(hz.begin());
+        }
+        EXPECT_EQ(hz, (std::vector<unsigned>{262, 294, 330, 349})) << "C D E F of the opened tune";
+    }
+}
+
+TEST(Runner, WrongCallsSayWhatIsWrong)
+{
+    fs::path d = scratch("calls");
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"", "melodeck-headless: no script given"},
+        {"--bogus s.txt", "melodeck-headless: unknown option '--bogus'"},
+        {"s.txt t.txt", "melodeck-headless: one script only, not also 't.txt'"},
+        {"s.txt --printer", "melodeck-headless: --printer needs a value"},
+    };
+    for (const Case& c : cases) {
+        Ran r = runner(c.args, "", d);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.says) << c.args;
+        EXPECT_EQ(r.err.compare(r.err.find('\n') + 1, 6, "usage:"), 0) << r.err;
+    }
+}

@@ -32,6 +32,8 @@ EXPECTED="bin/melodeck
 bin/melodeck-headless
 bin/mzk
 share/applications/melodeck.desktop
+share/doc/melodeck/changelog.Debian.gz
+share/doc/melodeck/copyright
 share/icons/hicolor/128x128/apps/melodeck.png
 share/icons/hicolor/128x128/mimetypes/application-x-melodeck-tune.png
 share/icons/hicolor/16x16/apps/melodeck.png
@@ -109,12 +111,44 @@ if [ $MODE = make ]; then
     have=$(dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)
     [ "$want" = "$have" ] || fail "package files differ from the install:
 $(diff <(echo "$want") <(echo "$have"))"
+    mkdir "$WORK/x" && dpkg-deb -x "$DEB" "$WORK/x"
     deps=$(dpkg-deb -f "$DEB" Depends)
-    for p in libsdl2-2.0-0 libpng16-16 libc6 hershey-fonts-data console-data; do
+    for p in libsdl2-2.0-0 libpng16-16 libc6 hershey-fonts-data; do
         echo "$deps" | grep -q "$p" || fail "Depends lacks $p: $deps"
     done
+    # nothing that asks a question on installing (console-data asks for a
+    # keymap): the console fonts are built into the programs
+    for p in console-data console-setup-linux console-setup keyboard-configuration; do
+        echo "$deps" | grep -qw "$p" && fail "Depends names $p: $deps"
+    done
+    maint=$(dpkg-deb -f "$DEB" Maintainer)
+    case "$maint" in *localhost*|"") fail "Maintainer: '$maint'" ;; esac
+    # the licence in Debian's machine-readable format, and a changelog that
+    # Debian's tools read, of the package's version
+    /usr/bin/python3 - "$WORK/x/usr/share/doc/melodeck/copyright" <<'PY' || fail "copyright file"
+import sys
+from debian import copyright
+with open(sys.argv[1], encoding="utf-8") as f:
+    c = copyright.Copyright(f, strict=True)
+files = c.find_files_paragraph("src/main.cpp")
+assert files and files.license.synopsis == "GPL-3+", files
+fonts = c.find_files_paragraph("build/platform/console_fonts.cpp")
+assert fonts and fonts.license.synopsis == "GPL-2+ and public-domain", fonts
+schema = c.find_files_paragraph("tests/interchange/musicxml-4.0/musicxml.xsd")
+assert schema and "MusicXML" in schema.copyright, schema
+texts = {p.license.synopsis: p.license.text for p in c.all_license_paragraphs()}
+for name in ("GPL-3+", "GPL-2+", "public-domain", "W3C-Community-Final-Specification-Agreement"):
+    assert texts.get(name), name
+PY
+    zcat "$WORK/x/usr/share/doc/melodeck/changelog.Debian.gz" >"$WORK/changelog"
+    [ "$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)" = "$(dpkg-deb -f "$DEB" Version)" ] ||
+        fail "changelog version differs from the package's"
+    cmp -s "$WORK/x/usr/share/doc/melodeck/copyright" "$SRC/desktop/copyright" || fail "packaged copyright differs"
+    # Debian's own package checker finds no error and no warning (the package
+    # is not uploaded to Debian, so its first changelog entry closes no bug)
+    lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$DEB" >"$WORK/lintian.log" 2>&1 ||
+        { cat "$WORK/lintian.log"; fail "lintian"; }
     # the binaries in the package are the installed ones, stripped alike
-    mkdir "$WORK/x" && dpkg-deb -x "$DEB" "$WORK/x"
     cmp -s "$WORK/x/usr/bin/mzk" "$WORK/usr-root/usr/bin/mzk" || fail "packaged mzk differs from the installed one"
     # apt can satisfy the dependencies (a simulation: nothing is installed)
     if command -v apt-get >/dev/null; then

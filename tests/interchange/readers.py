@@ -137,12 +137,8 @@ with tempfile.TemporaryDirectory() as d:
 
     env = dict(os.environ, XML_CATALOG_FILES=os.path.join(schema, "catalog.xml"))
     xsd = os.path.join(schema, "musicxml.xsd")
-    have_schema = os.path.exists(xsd)
-    if not have_schema:
-        print("no MusicXML schema at", schema, "- the schema checks are left out", file=sys.stderr)
-    else:
-        r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, os.path.join(d, "t.musicxml")], env=env)
-        check(r.returncode == 0, "schema: " + r.stderr)
+    r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, os.path.join(d, "t.musicxml")], env=env)
+    check(r.returncode == 0, "schema: " + r.stderr)
 
     with zipfile.ZipFile(os.path.join(d, "t.mxl")) as z:
         infos = z.infolist()
@@ -152,9 +148,8 @@ with tempfile.TemporaryDirectory() as d:
         check(b"score.musicxml" in z.read("META-INF/container.xml"), "container names the score")
         with open(os.path.join(d, "inner.musicxml"), "wb") as f:
             f.write(z.read("score.musicxml"))
-    if have_schema:
-        r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, os.path.join(d, "inner.musicxml")], env=env)
-        check(r.returncode == 0, "schema of the .mxl's score: " + r.stderr)
+    r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, os.path.join(d, "inner.musicxml")], env=env)
+    check(r.returncode == 0, "schema of the .mxl's score: " + r.stderr)
 
     r = run(["abc2midi", "t.abc", "-o", "abc.mid"], cwd=d)
     check(r.returncode == 0 and "rror" not in r.stdout + r.stderr and "arning" not in r.stdout + r.stderr,
@@ -243,9 +238,8 @@ with tempfile.TemporaryDirectory() as d:
             for out in (xml, mid):
                 r = run([mzk, "export", tf, out])
                 check(r.returncode == 0 and r.stderr == "", "export " + out + ": " + r.stderr)
-            if have_schema:
-                r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, xml], env=env)
-                check(r.returncode == 0, "schema of " + name + ": " + r.stderr)
+            r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, xml], env=env)
+            check(r.returncode == 0, "schema of " + name + ": " + r.stderr)
             status, errors = musescore(["-o", theirs, xml], d)
             check(status == 0 and not errors, "MuseScore reads " + name + ": %s" % errors)
             check(timed_notes(theirs) == timed_notes(mid),

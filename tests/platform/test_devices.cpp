@@ -81,6 +81,25 @@ TEST_F(Screen, EventsTakeEffectOnePerPollAtTheirDueTime)
     EXPECT_EQ(headless::now(), t + 250);
 }
 
+// Keys due while the program is in a delay: the first takes effect when the
+// delay ends, the others keep their spacing from it instead of following at
+// once.
+TEST_F(Screen, EventsDueDuringADelayKeepTheirSpacing)
+{
+    headless::queueKey(10, 0x1E61);
+    headless::queueKey(20, 0x3062);
+    headless::queueMove(30, 5, 5);
+    headless::queueKey(35, 0x011B);
+    delay(50);
+    std::vector<std::pair<unsigned long, int>> seen;
+    for (int i = 0; i < 60; ++i)
+        if (kbhit())
+            seen.push_back({headless::now(), bioskey(0)});
+    std::vector<std::pair<unsigned long, int>> expected = {{50, 0x1E61}, {60, 0x3062}, {75, 0x011B}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(headless::pending(), 0u);
+}
+
 TEST_F(Screen, ExhaustedHandlerRunsAtEachEmptyPollAfterTheLastEvent)
 {
     for (int i = 0; i < 100; ++i)

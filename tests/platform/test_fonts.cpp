@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <zlib.h>
+
 #include "fixture.h"
 #include "platform/fonts.h"
 
@@ -80,7 +82,6 @@ protected:
     void TearDown() override
     {
         unsetenv("MELODECK_HERSHEY");
-        unsetenv("MELODECK_FONTDIR");
         plat::unloadFonts();
     }
 };
@@ -101,14 +102,50 @@ TEST_F(MissingFiles, StrokeFontRegistrationFailsNamingTheFile)
     EXPECT_EQ(textwidth("ab"), 2 * 8 * 4);
 }
 
-TEST_F(MissingFiles, GraphicsCannotStartWithoutTheConsoleFont)
+namespace {
+
+// The glyph bytes of a PSF version 1 file as the Linux console reads it:
+// a 4-byte header (36h 04h, mode, height), then the glyphs, height bytes each.
+std::string psfGlyphs(const std::string& path, int height, int count)
 {
-    setenv("MELODECK_FONTDIR", "/nonexistent", 1);
-    plat::unloadFonts();
-    testing::internal::CaptureStderr();
-    int d = EGA64, m = EGA64HI;
-    initgraph(&d, &m, "");
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(graphresult(), grFontNotFound);
-    EXPECT_NE(err.find("/nonexistent/cp865-8x8.psf.gz"), std::string::npos) << err;
+    gzFile g = gzopen(path.c_str(), "rb");
+    if (!g)
+        return "";
+    std::string d(4 + std::size_t(count) * height, '\0');
+    int n = gzread(g, d.data(), unsigned(d.size()));
+    gzclose(g);
+    if (n != int(d.size()) || d[0] != 0x36 || d[1] != 0x04 || d[3] != height)
+        return "";
+    return d.substr(4);
+}
+
+} // namespace
+
+// The fonts built into the program are those of the console font packages,
+// pixel for pixel: code page 865's glyphs but for its three characters that
+// differ from code page 437, which are glyphs of the Unicode-indexed font.
+TEST(ConsoleFonts, BuiltInGlyphsAreThoseOfTheFontPackages)
+{
+    for (int h : {8, 14}) {
+        SCOPED_TRACE(h);
+        std::string cp865 = psfGlyphs("/usr/share/consolefonts/cp865-8x" + std::to_string(h) + ".psf.gz", h, 256);
+        std::string uni = psfGlyphs("/usr/share/consolefonts/Uni1-VGA" + std::to_string(h) + ".psf.gz", h, 512);
+        ASSERT_FALSE(cp865.empty());
+        ASSERT_FALSE(uni.empty());
+        const plat::BitmapFont* f = h == 8 ? plat::font8x8() : plat::font8x14();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->height, h);
+        for (int c = 0; c < 256; ++c) {
+            std::string ours(reinterpret_cast<const char*>(f->glyph[c]), h);
+            if (c == 0x9B || c == 0x9D || c == 0xAF) {
+                EXPECT_NE(ours, cp865.substr(std::size_t(c) * h, h)) << c;
+                bool found = false;
+                for (int g = 0; g < 512 && !found; ++g)
+                    found = ours == uni.substr(std::size_t(g) * h, h);
+                EXPECT_TRUE(found) << c;
+            } else {
+                EXPECT_EQ(ours, cp865.substr(std::size_t(c) * h, h)) << c;
+            }
+        }
+    }
 }

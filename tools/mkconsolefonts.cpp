@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// mkconsolefonts: the screen's 8 x 8 and 8 x 14 fonts, read from the Linux
+// console fonts at build time and written as a C++ source file, so that the
+// programs need no font package at run time.
+//
+//   mkconsolefonts FONTDIR OUT.cpp
+//
+// The IBM glyphs come from FONTDIR/cp865-8xH.psf.gz (Debian's console-data)
+// in code-page-865 order, which differs from code page 437 only at 9Bh, 9Dh
+// and AFh; those three are taken from the Unicode-indexed
+// FONTDIR/Uni1-VGAH.psf.gz (console-setup-linux).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+namespace {
+
+struct Psf {
+    int height = 0;
+    int count = 0;
+    std::vector<unsigned char> glyphs;             // count * height bytes
+    std::vector<std::vector<unsigned>> unicode;    // per glyph, when the file has a table
+};
+
+bool readGz(const std::string& path, std::vector<unsigned char>& out)
+{
+    gzFile g = gzopen(path.c_str(), "rb");
+    if (!g)
+        return false;
+    unsigned char buf[8192];
+    int n;
+    while ((n = gzread(g, buf, sizeof buf)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    bool ok = n == 0;
+    gzclose(g);
+    return ok;
+}
+
+// PSF version 1: magic 36h 04h, mode, height; 256 or 512 glyphs; an optional
+// table of 16-bit Unicode values per glyph, each list ended by FFFFh.
+bool readPsf(const std::string& path, Psf& p)
+{
+    std::vector<unsigned char> d;
+    if (!readGz(path, d) || d.size() < 4 || d[0] != 0x36 || d[1] != 0x04)
+        return false;
+    int mode = d[2];
+    p.height = d[3];
+    p.count = (mode & 1) ? 512 : 256;
+    std::size_t body = std::size_t(p.count) * p.height;
+    if (p.height < 1 || p.height > 16 || d.size() < 4 + body)
+        return false;
+    p.glyphs.assign(d.begin() + 4, d.begin() + 4 + body);
+    if (mode & 2) {
+        p.unicode.resize(p.count);
+        std::size_t i = 4 + body;
+        for (int g = 0; g < p.count && i + 1 < d.size(); ++g) {
+            bool seq = false;
+            while (i + 1 < d.size()) {
+                unsigned u = d[i] | (d[i + 1] << 8);
+                i += 2;
+                if (u == 0xFFFF)
+                    break;
+                if (u == 0xFFFE)
+                    seq = true;   // combining sequences follow: not single characters
+                else if (!seq)
+                    p.unicode[g].push_back(u);
+            }
+        }
+    }
+    return true;
+}
+
+int glyphFor(const Psf& p, unsigned u)
+{
+    for (int g = 0; g < int(p.unicode.size()); ++g)
+        for (unsigned v : p.unicode[g])
+            if (v == u)
+                return g;
+    return -1;
+}
+
+// The 256 glyphs of code page 437 at one height; false after saying why.
+bool codePage437(const std::string& dir, int height, std::vector<unsigned char>& out)
+{
+    std::string main = dir + "/cp865-8x" + std::to_string(height) + ".psf.gz";
+    std::string uni = dir + "/Uni1-VGA" + std::to_string(height) + ".psf.gz";
+    Psf a, b;
+    if (!readPsf(main, a) || a.height != height) {
+        std::fprintf(stderr, "mkconsolefonts: cannot read the font file %s (Debian's console-data)\n", main.c_str());
+        return false;
+    }
+    if (!readPsf(uni, b) || b.height != height) {
+        std::fprintf(stderr, "mkconsolefonts: cannot read the font file %s (Debian's console-setup-linux)\n",
+                     uni.c_str());
+        return false;
+    }
+    out.assign(a.glyphs.begin(), a.glyphs.begin() + 256 * height);
+    static const struct { int code; unsigned uni; } fixes[] = {
+        {0x9B, 0x00A2}, {0x9D, 0x00A5}, {0xAF, 0x00BB}};
+    for (auto& f : fixes) {
+        int g = glyphFor(b, f.uni);
+        if (g < 0) {
+            std::fprintf(stderr, "mkconsolefonts: the font file %s lacks U+%04X\n", uni.c_str(), f.uni);
+            return false;
+        }
+        std::memcpy(&out[std::size_t(f.code) * height], &b.glyphs[std::size_t(g) * height], height);
+    }
+    return true;
+}
+
+void writeArray(std::FILE* f, const char* name, int height, const std::vector<unsigned char>& glyphs)
+{
+    std::fprintf(f, "\nconst unsigned char %s[256][%d] = {\n", name, height);
+    for (int c = 0; c < 256; ++c) {
+        std::fputs("    {", f);
+        for (int y = 0; y < height; ++y)
+            std::fprintf(f, "%s0x%02X", y ? ", " : "", glyphs[std::size_t(c) * height + y]);
+        std::fprintf(f, "},   // %02Xh\n", c);
+    }
+    std::fputs("};\n", f);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: mkconsolefonts FONTDIR OUT.cpp\n", stderr);
+        return 2;
+    }
+    std::vector<unsigned char> g8, g14;
+    if (!codePage437(argv[1], 8, g8) || !codePage437(argv[1], 14, g14))
+        return 1;
+    std::string tmp = std::string(argv[2]) + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "mkconsolefonts: cannot write %s\n", tmp.c_str());
+        return 1;
+    }
+    std::fputs("// Generated by mkconsolefonts at build time: do not edit.\n"
+               "// The 8 x 8 and 8 x 14 glyphs of code page 437, from the Linux console\n"
+               "// fonts cp865-8x8, cp865-8x14 (console-data) and Uni1-VGA8, Uni1-VGA14\n"
+               "// (console-setup-linux) for cent, yen and right guillemet.\n"
+               "#include \"platform/console_fonts.h\"\n"
+               "\nnamespace plat {\n",
+               f);
+    writeArray(f, "consoleFont8", 8, g8);
+    writeArray(f, "consoleFont14", 14, g14);
+    std::fputs("\n} // namespace plat\n", f);
+    bool bad = std::ferror(f) != 0;
+    if (std::fclose(f) != 0 || bad || std::rename(tmp.c_str(), argv[2]) != 0) {
+        std::fprintf(stderr, "mkconsolefonts: cannot write %s\n", argv[2]);
+        std::remove(tmp.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/mzk_call.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum { OPT_TEMPO = 1, OPT_TITLE = 2 };
+
+struct commandObj {
+    const char* name;
+    int command;
+    int files;            // how many file names it takes
+    const char* names;    // their names in the usage
+    int options;          // OPT_ bits it accepts
+};
+
+const commandObj commands[] = {
+    {"dump", mzkCall::DUMP, 1, "FILE", 0},
+    {"autobar", mzkCall::AUTOBAR, 2, "IN OUT", 0},
+    {"export", mzkCall::EXPORT, 2, "IN OUT", OPT_TEMPO | OPT_TITLE},
+    {"import", mzkCall::IMPORT, 2, "IN OUT", 0},
+    {"print", mzkCall::PRINT, 2, "IN OUT", OPT_TITLE},
+    {"render", mzkCall::RENDER, 2, "IN OUT", 0},
+    {"wav", mzkCall::WAV, 2, "IN OUT", OPT_TEMPO},
+};
+
+int wrong(std::string& why, const std::string& what)
+{
+    why = "mzk: " + what;
+    return 2;
+}
+
+} // namespace
+
+int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
+{
+    call = mzkCall();
+    why.clear();
+    // --help and --version answer whatever else is given.
+    for (int i = 0; i < argc && std::strcmp(argv[i], "--"); ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            call.command = mzkCall::HELP;
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--version")) {
+            call.command = mzkCall::VERSION;
+            return 0;
+        }
+    }
+    if (argc < 1)
+        return wrong(why, "no command given");
+    const commandObj* c = nullptr;
+    for (const commandObj& k : commands)
+        if (!std::strcmp(argv[0], k.name))
+            c = &k;
+    if (!c)
+        return wrong(why, std::string("unknown command '") + argv[0] + "'");
+    call.command = c->command;
+
+    const char* files[2] = {nullptr, nullptr};
+    int count = 0;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (options && !std::strcmp(a, "--")) {
+            options = false;
+            continue;
+        }
+        if (!options || a[0] != '-' || !a[1]) {
+            if (count < 2)
+                files[count] = a;
+            ++count;
+            continue;
+        }
+        // --name VALUE or --name=VALUE
+        std::string name = a;
+        const char* value = nullptr;
+        if (std::size_t eq = name.find('='); eq != std::string::npos && name.rfind("--", 0) == 0) {
+            value = a + eq + 1;
+            name.resize(eq);
+        }
+        int opt = name == "--tempo" ? OPT_TEMPO : name == "--title" ? OPT_TITLE : 0;
+        if (!(opt & c->options))
+            return wrong(why, std::string(c->name) + " has no option '" + name + "'");
+        if (!value) {
+            if (i + 1 >= argc)
+                return wrong(why, name + " needs a value");
+            value = argv[++i];
+        }
+        if (opt == OPT_TITLE) {
+            call.title = value;
+        } else {
+            char* end = nullptr;
+            long t = std::strtol(value, &end, 10);
+            if (!*value || *end || t < 1 || t > 9999)
+                return wrong(why, std::string("the tempo must be a number from 1 to 9999, not '") + value + "'");
+            call.tempo = unsigned(t);
+        }
+    }
+    if (count != c->files)
+        return wrong(why, std::string(c->name) + " needs " + std::to_string(c->files) + " file name" +
+                              (c->files == 1 ? "" : "s") + " (" + c->names + "), not " + std::to_string(count));
+    call.in = files[0];
+    call.out = files[1];
+    return 0;
+}
