@@ -420,7 +420,7 @@ TEST(Runner, StepsAfterALateShotKeepTheirSpacing)
     ASSERT_EQ(held.status, 0) << held.err;
     tones = tonesOf(d / "t.txt");
     ASSERT_EQ(tones.size(), 2u);
-    EXPECT_EQ(tones[0].second, 196u);
+    EXPECT_EQ(tones[0].second, 392u);
     EXPECT_GE(tones[0].first, 60000u + 540) << "click, wait and key after the minute";
     EXPECT_LE(tones[0].first, 60000u + 700);
 }
@@ -451,7 +451,7 @@ TEST(Runner, APressRightAfterOpenIsServed)
                 hz.push_back(t.second);
         if (!c.before.empty()) {
             ASSERT_FALSE(hz.empty());
-            EXPECT_EQ(hz.front(), 196u) << "G3 of the first melody";
+            EXPECT_EQ(hz.front(), 392u) << "G4 of the first melody";
             hz.erase(hz.begin());
         }
         EXPECT_EQ(hz, (std::vector<unsigned>{262, 294, 330, 349})) << "C D E F of the opened tune";
