@@ -6,16 +6,15 @@
 
 #include <unistd.h>
 
+#include "app/document.h"
 #include "app/program_icon.h"
-#include "app/undo.h"
-#include "app/main_loop.h"
 #include "platform/window.h"
 
 namespace {
 
 std::string startFile;
 bool haveStartFile = false;
-std::string name;   // the melody's file, as opened or saved; empty for a new melody
+std::string name;   // the melody's own file without its folder; empty for a new melody
 std::string shown;  // the title on the window now
 
 // The file's own name, without its folder.
@@ -47,6 +46,10 @@ std::string validUtf8(const std::string& s)
     return out;
 }
 
+// The title follows the document as soon as it was opened, saved or made
+// new.
+const bool followsDocument = (documentFollow(titleFollow), true);
+
 } // namespace
 
 void deskStartFile(const char* file)
@@ -60,41 +63,24 @@ void deskOpenStartFile()
     if (!haveStartFile)
         return;
     haveStartFile = false;
+    // Save offers the name Open read, the whole path as it was given.
     std::string path = startFile;
-    // Save offers the name Open read: the whole path when the name box holds
-    // it, else the file's own name in its folder, which becomes current.
-    if (path.size() < sizeof filename) {
-        std::strcpy(filename, path.c_str());
-    } else {
-        std::size_t s = path.find_last_of('/');
-        std::string base = baseName(path);
-        std::string dir = s == 0 ? "/" : path.substr(0, s);
-        if (s != std::string::npos && base.size() < sizeof filename && chdir(dir.c_str()) == 0) {
-            std::strcpy(filename, base.c_str());
-            path = base;
-        }
-    }
+    filename = path;
     openTune(path.c_str());
-}
-
-void deskNamed(const char* file)
-{
-    name = file ? baseName(file) : "";
-    titleFollow();
 }
 
 const char* deskName()
 {
     // The melody's own file, which undo and redo of an Open or a New take
     // back and forth as well.
-    name = baseName(undoName());
+    name = baseName(documentFile());
     return name.empty() ? "Untitled" : name.c_str();
 }
 
 void titleFollow()
 {
     std::string t;
-    if (undoModified())
+    if (documentModified())
         t += '*';
     t += validUtf8(deskName());
     t += " - Melodeck";

@@ -8,8 +8,6 @@ void deskStartFile(const char* name);
 // Opens it as Open... would; called once the desktop is painted.
 void deskOpenStartFile();
 
-// The melody was opened from or saved to name; null for a new melody.
-void deskNamed(const char* name);
 // The name of the melody's file as the title shows it.
 const char* deskName();
 

@@ -1,18 +1,14 @@
 // Keyboard entry at the entry point.  Every edit goes through the staff's
-// insertion and erasure at a screen x, as a press of the mouse there would,
-// with the same tie checks, automatic bar lines and redraw; the window
-// follows the entry point bar by bar.
-//
-// The entry point is kept as the item before it.  It is looked up in the
-// melody before every use: an item that has left the melody (erased with
-// the mouse, or a melody replaced) puts the entry point at the end.  The
-// item before the entry point is never a tie: a tie belongs to the note it
-// follows, and the entry point steps over it.
+// insertion and erasure at a chain position, with the tie checks, automatic
+// bar lines and redraw of the mouse's edits; the window follows the entry
+// point bar by bar.
 #include "app/keyboard_entry.h"
 
+#include "app/entry_point.h"
 #include "app/mouse_tools.h"
 #include "app/play_melody.h"
 #include "app/undo.h"
+#include "platform/key_codes.h"
 #include "score/items.h"
 #include "staff/item_drawing.h"
 #include "staff/staff_view.h"
@@ -21,16 +17,6 @@
 namespace {
 
 timeExpEnum value = quarter;   // the value keys 1 to 7 choose
-musicItem* after = nullptr;    // the item before the entry point; null: see atStart
-int atStart = 0;               // with after null: 1 before the first item, 0 after the last
-musicItem* tieFrom = nullptr;  // T: tie this rest or note to the next one placed
-
-// Where the entry point stands in the melody now.
-struct spot {
-    musicItem* before = nullptr;  // the item before it, null at the start
-    musicItem* prev = nullptr;    // the item before that one
-    unsigned index = 0;           // the number of items before it
-};
 
 int isTie(musicItem* m)
 {
@@ -50,79 +36,10 @@ int inMelody(musicItem* it)
     return 0;
 }
 
-// The item before m: from the bar line before it when m is a bar line, as
-// the chain's own search does for the other items.
-musicItem* predecessor(musicItem* m)
-{
-    musicItem* first = staff.getFirst();
-    if (!m || m == first)
-        return nullptr;
-    if (m->type() == Tbar) {
-        musicItem* b = static_cast<barLineObj*>(m)->prev;
-        for (musicItem* q = b; q && q != m; q = q->next())
-            if (q->next() == m)
-                return q;
-    }
-    return m->prev(first);
-}
-
-// Looks for the item `after` from `from` (chain index base) on, at most
-// limit items; sets the spot when it is found.
-bool findFrom(spot& s, musicItem* from, unsigned base, unsigned long limit)
-{
-    musicItem* p = nullptr;
-    unsigned i = base;
-    for (musicItem* m = from; m && i - base < limit; p = m, m = m->next()) {
-        ++i;
-        if (m == after) {
-            s.before = m;
-            s.prev = m == from ? predecessor(m) : p;
-            s.index = i;
-            return true;
-        }
-    }
-    return false;
-}
-
-spot locate()
-{
-    spot s;
-    musicItem* first = staff.getFirst();
-    if (!first) {
-        after = nullptr;
-        atStart = 0;
-        return s;
-    }
-    if (!after && atStart)
-        return s;
-    // Near the window first, where the entry point mostly is; then the
-    // whole melody.  An item not in it puts the entry point at the end.
-    bool found = after && staff.getCur() && findFrom(s, staff.getCur(), staff.curNN(), 512);
-    if (!found && after)
-        found = findFrom(s, first, 0, ~0UL);
-    if (!found) {
-        musicItem *p = nullptr, *pp = nullptr;
-        unsigned n = 0;
-        for (musicItem* m = staff.getCur() ? staff.getCur() : first; m; pp = p, p = m, m = m->next())
-            ++n;
-        s.before = p;
-        s.prev = pp ? pp : predecessor(p);
-        s.index = staff.curNN() + n;
-    }
-    if (isTie(s.before)) {
-        s.before = s.prev;
-        s.index--;
-        s.prev = predecessor(s.before);
-    }
-    after = s.before;
-    atStart = !after;
-    return s;
-}
-
 // The last note up to the entry point, or null: searched from the window
 // start when it lies before the entry point, else (or when the window holds
 // none) from the melody's start.
-noteObj* lastNote(const spot& s)
+noteObj* lastNote(const entrySpot& s)
 {
     if (!s.before)
         return nullptr;
@@ -150,13 +67,6 @@ void redraw()
     mouse.show();
 }
 
-// The number of window items drawn: an item appended where the window has
-// no room counts as shown without being drawn, and records no width.
-unsigned drawn()
-{
-    return staff.notesShown < staff.nIW() ? staff.notesShown : staff.nIW();
-}
-
 // The window moved while inactive: draw it at its new place.
 void redrawMoved()
 {
@@ -179,14 +89,14 @@ int reveal(unsigned idx)
         unsigned c = staff.curNN();
         if (idx < c)
             --staff;
-        else if (idx >= c + drawn())
+        else if (idx >= c + windowItemsDrawn())
             ++staff;
         else
             return 1;
         if (staff.curNN() == c)
             return 0;
     }
-    if (idx >= staff.curNN() && idx < staff.curNN() + drawn())
+    if (idx >= staff.curNN() && idx < staff.curNN() + windowItemsDrawn())
         return 1;
     staff.deactivate();
     while (idx < staff.curNN()) {
@@ -206,52 +116,31 @@ int reveal(unsigned idx)
         }
     }
     redrawMoved();
-    return idx >= staff.curNN() && idx < staff.curNN() + drawn();
-}
-
-// A screen x inside the drawn item of window index i; -1 when there is no
-// such x (a zero-width item, or one past the recorded widths).
-int windowX(unsigned i)
-{
-    if (i >= staff.nIW() || staff.getIW(i) == 0)
-        return -1;
-    unsigned sum = 0;
-    for (unsigned k = 0; k < i; ++k)
-        sum += staff.getIW(k);
-    return staff.getX() + static_cast<int>(staff.leftSpace() + sum) + 1;
-}
-
-// An x that lies on the drawn item of chain index idx, the window moved to
-// show it; -1 when the window cannot show it.
-int itemX(unsigned idx)
-{
-    if (!reveal(idx))
-        return -1;
-    return windowX(idx - staff.curNN());
+    return idx >= staff.curNN() && idx < staff.curNN() + windowItemsDrawn();
 }
 
 // Links ins into the melody after b (the item at chain index n - 1, or null
-// for the melody's start) through the staff's insertion at a screen x, as a
-// press there would.  0 when the window cannot reach the place.
+// for the melody's start), the window moved to show the place first.  0 when
+// the window cannot reach the place.
 int insertAt(musicItem* ins, musicItem* b, unsigned n)
 {
-    int x;
-    if (!staff.getFirst()) {
-        x = 0;
-    } else if (!b) {
-        if (staff.curNN())
-            staff.goToStart();
-        x = staff.getX() + static_cast<int>(staff.leftSpace()) - 4;   // left of the first item
-    } else if (n == staff.numNN()) {
-        reveal(n - 1);
-        x = staff.getX() + static_cast<int>(staff.leftSpace()) + 64000;   // right of every item
-    } else {
-        x = itemX(n - 1);
-        if (x < 0)
+    if (staff.getFirst()) {
+        if (!b) {
+            if (staff.curNN())
+                staff.goToStart();
+        } else if (n == staff.numNN()) {
+            reveal(n - 1);
+        } else if (!reveal(n - 1)) {
             return 0;
+        }
     }
-    staff.insert(ins, x);
-    return 1;
+    return staff.insertAt(ins, n);
+}
+
+// Erases the item at chain index idx, the window moved to show it first.
+int eraseAt(unsigned idx)
+{
+    return reveal(idx) && staff.eraseAt(idx);
 }
 
 // What a placing tool does after each insertion.
@@ -260,25 +149,6 @@ void afterInsert()
     checkTies(staff.getCur());
     staff.numNotes = staff.getFirst() ? staff.getFirst()->numItems() : 0;
     staff.autoBar(0);
-}
-
-// The entry point goes after it, and after the pieces of its value f that
-// the bar lines split off into the following items.
-void settle(musicItem* it, unsigned f)
-{
-    after = it;
-    atStart = 0;
-    if (!hasValue(it) || !f)
-        return;
-    unsigned sum = static_cast<restObj*>(it)->getf256();
-    for (musicItem* m = it->next(); m && sum < f; m = m->next()) {
-        if (m->type() == Ttie || m->type() == Tbar)
-            continue;
-        if (m->type() != it->type())
-            break;
-        sum += static_cast<restObj*>(m)->getf256();
-        after = m;
-    }
 }
 
 // The staff's pitch range under the present clef (levels 32 to 0 of the
@@ -314,7 +184,7 @@ void tieAfter(musicItem* a)
 
 void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
 {
-    spot s = locate();
+    entrySpot s = entryLocate();
     restObj* item;
     if (letter >= 0) {
         noteObj* ln = lastNote(s);
@@ -326,14 +196,14 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
         item = new restObj(value, 0);
     }
     unsigned f = item->getf256();
-    musicItem* from = tieFrom;
-    tieFrom = nullptr;
+    musicItem* from = entryTie();
+    entrySetTie(nullptr);
     if (!insertAt(item, s.before, s.index)) {
         delete item;
         return;
     }
     afterInsert();
-    settle(item, f);
+    entrySettle(item, f);
     if (from)
         tieAfter(from);
 }
@@ -341,49 +211,49 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
 // The spot of the rest or note that the dot, accidental, step and tie keys
 // work on: the item before the entry point, or the one before it when that
 // is a bar line (as after End, behind the bar line that closes the melody).
-spot valueSpot()
+entrySpot valueSpot()
 {
-    spot s = locate();
+    entrySpot s = entryLocate();
     if (!s.before || s.before->type() != Tbar || !s.prev)
         return s;
-    spot v;
+    entrySpot v;
     v.before = s.prev;
     v.index = s.index - 1;
     if (isTie(v.before)) {
-        v.before = predecessor(v.before);
+        v.before = itemBefore(v.before);
         v.index--;
     }
-    v.prev = predecessor(v.before);
+    v.prev = itemBefore(v.before);
     return v;
 }
 
 // The first note of the tied run that ends at s.before: an accidental or a
 // step goes to the note as it was placed, never between a tie and its
 // continuation (a value split over a bar line is still one note).
-spot runHead(spot s)
+entrySpot runHead(entrySpot s)
 {
     while (s.before && s.before->type() == Tnote) {
         musicItem* p = s.prev;
         unsigned back = 1;
         if (p && p->type() == Tbar) {
-            p = predecessor(p);
+            p = itemBefore(p);
             ++back;
         }
         if (!isTie(p))
             break;
-        musicItem* h = predecessor(p);
+        musicItem* h = itemBefore(p);
         if (!h || h->type() != Tnote)
             break;
         s.before = h;
         s.index -= back + 1;
-        s.prev = predecessor(h);
+        s.prev = itemBefore(h);
     }
     return s;
 }
 
 void addDot()
 {
-    spot s = valueSpot();
+    entrySpot s = valueSpot();
     if (!hasValue(s.before))
         return;
     restObj* r = static_cast<restObj*>(s.before);
@@ -391,12 +261,12 @@ void addDot()
     unsigned f = r->getf256();
     staff.autoBar(0);
     redraw();
-    settle(r, f);
+    entrySettle(r, f);
 }
 
 void addAccidental(accEnum a)
 {
-    spot s = runHead(valueSpot());
+    entrySpot s = runHead(valueSpot());
     if (!s.before || s.before->type() != Tnote)
         return;
     noteObj* n = static_cast<noteObj*>(s.before);
@@ -418,7 +288,7 @@ void addAccidental(accEnum a)
 
 void moveNote(int steps)
 {
-    spot s = runHead(valueSpot());
+    entrySpot s = runHead(valueSpot());
     if (!s.before || s.before->type() != Tnote)
         return;
     noteObj* n = static_cast<noteObj*>(s.before);
@@ -449,23 +319,21 @@ void moveNote(int steps)
 
 void eraseBefore()
 {
-    spot s = locate();
+    entrySpot s = entryLocate();
     if (!s.before)
         return;
     musicItem* keep = s.prev;
     if (isTie(keep))
         keep = keep->prev(staff.getFirst());
-    int x = itemX(s.index - 1);
-    if (x < 0 || !staff.removeItem(x))
+    if (!eraseAt(s.index - 1))
         return;
     staff.autoBar(1);
-    after = keep;
-    atStart = !keep;
+    entryAfter(keep);
 }
 
 void eraseAfter()
 {
-    spot s = locate();
+    entrySpot s = entryLocate();
     musicItem* t = s.before ? s.before->next() : staff.getFirst();
     unsigned idx = s.index;
     if (isTie(t)) {
@@ -474,34 +342,31 @@ void eraseAfter()
     }
     if (!t)
         return;
-    int x = itemX(idx);
-    if (x < 0 || !staff.removeItem(x))
+    if (!eraseAt(idx))
         return;
     staff.autoBar(1);
 }
 
 void stepLeft()
 {
-    spot s = locate();
+    entrySpot s = entryLocate();
     if (!s.before)
         return;
     musicItem* p = s.prev;
     if (isTie(p))
         p = p->prev(staff.getFirst());
-    after = p;
-    atStart = !p;
+    entryAfter(p);
 }
 
 void stepRight()
 {
-    spot s = locate();
+    entrySpot s = entryLocate();
     musicItem* n = s.before ? s.before->next() : staff.getFirst();
     if (isTie(n))
         n = n->next();
     if (!n)
         return;
-    after = n;
-    atStart = 0;
+    entryAfter(n);
 }
 
 // A bar line at the entry point, unless one stands there already (put
@@ -509,19 +374,19 @@ void stepRight()
 // then goes after that one.
 void placeBar()
 {
-    spot s = locate();
+    entrySpot s = entryLocate();
     if (s.before && s.before->type() == Tbar)
         return;
     musicItem* n = s.before ? s.before->next() : staff.getFirst();
     if (isTie(n))
         n = n->next();
     if (n && n->type() == Tbar) {
-        settle(n, 0);
+        entrySettle(n, 0);
         return;
     }
     barLineObj* b = new barLineObj(0);
     if (insertAt(b, s.before, s.index))
-        settle(b, 0);
+        entrySettle(b, 0);
     else
         delete b;
 }
@@ -529,7 +394,7 @@ void placeBar()
 // The window shows the item before the entry point.
 void follow()
 {
-    spot s = locate();
+    entrySpot s = entryLocate();
     if (!staff.getFirst())
         return;
     if (!s.before) {
@@ -542,48 +407,6 @@ void follow()
 
 } // namespace
 
-void entryShow()
-{
-    if (staff.hasRange()) {
-        entryHide();
-        return;
-    }
-    spot s = locate();
-    unsigned char z = 253;
-    unsigned c = staff.curNN();
-    if (!staff.getFirst()) {
-        // An empty staff: nothing to point at, the entry point is plain.
-    } else if (!s.before) {
-        if (c == 0)
-            z = 254;
-    } else if (s.index - 1 >= c && s.index - 1 < c + drawn()) {
-        z = static_cast<unsigned char>(s.index - 1 - c);
-    }
-    mouse.hide();
-    indSet(z);
-    mouse.show();
-}
-
-void entryHide()
-{
-    mouse.hide();
-    indSet(253);
-    mouse.show();
-}
-
-void entryPlaced(musicItem* it, unsigned f)
-{
-    tieFrom = nullptr;
-    settle(it, f);
-}
-
-void entryReset()
-{
-    after = nullptr;
-    atStart = 0;
-    tieFrom = nullptr;
-}
-
 void keyEntry(unsigned short code)
 {
     const unsigned char ch = code & 0xFF, scan = code >> 8;
@@ -592,8 +415,8 @@ void keyEntry(unsigned short code)
         return;
     }
     if (ch == 't' || ch == 'T') {
-        spot s = valueSpot();
-        tieFrom = hasValue(s.before) && !isTie(s.before->next()) ? s.before : nullptr;
+        entrySpot s = valueSpot();
+        entrySetTie(hasValue(s.before) && !isTie(s.before->next()) ? s.before : nullptr);
         return;
     }
     enum { NONE, EDIT, MOVE, PLAY } kind = NONE;
@@ -620,15 +443,15 @@ void keyEntry(unsigned short code)
         kind = PLAY;
     else if (ch == 0 || ch == 0xE0) {
         switch (scan) {
-        case 0x48: steps = 1; break;    // Up
-        case 0x50: steps = -1; break;   // Down
-        case 0x8D: steps = 7; break;    // Ctrl+Up
-        case 0x91: steps = -7; break;   // Ctrl+Down
-        case 0x53: erase = 1; break;    // Del
-        case 0x4B: move = 1; break;     // Left
-        case 0x4D: move = 2; break;     // Right
-        case 0x47: move = 3; break;     // Home
-        case 0x4F: move = 4; break;     // End
+        case keyScan(KEY_UP): steps = 1; break;
+        case keyScan(KEY_DOWN): steps = -1; break;
+        case keyScan(KEY_CTRL_UP): steps = 7; break;
+        case keyScan(KEY_CTRL_DOWN): steps = -7; break;
+        case keyScan(KEY_DEL): erase = 1; break;
+        case keyScan(KEY_LEFT): move = 1; break;
+        case keyScan(KEY_RIGHT): move = 2; break;
+        case keyScan(KEY_HOME): move = 3; break;
+        case keyScan(KEY_END): move = 4; break;
         default: return;
         }
     } else {
@@ -637,7 +460,8 @@ void keyEntry(unsigned short code)
     if (kind == NONE)
         kind = move ? MOVE : EDIT;
 
-    tieFrom = letter >= -1 ? tieFrom : nullptr;
+    if (letter < -1)
+        entrySetTie(nullptr);
     entryHide();
     if (kind == PLAY) {
         playMelody();
@@ -652,7 +476,8 @@ void keyEntry(unsigned short code)
         else if (steps)
             moveNote(steps);
         else if (bar)
-            placeBar(); else if (erase < 0)
+            placeBar();
+        else if (erase < 0)
             eraseBefore();
         else if (erase > 0)
             eraseAfter();
@@ -661,8 +486,7 @@ void keyEntry(unsigned short code)
         else if (move == 2)
             stepRight();
         else if (move == 3) {
-            after = nullptr;
-            atStart = 1;
+            entryAfter(nullptr);
         } else if (move == 4) {
             entryReset();
             staff.goToEnd();

@@ -7,23 +7,8 @@
 #ifndef APP_KEYBOARD_ENTRY_H
 #define APP_KEYBOARD_ENTRY_H
 
-class musicItem;
-
 // Serves one key of the main loop (a BIOS code); a key the table does not
 // name is ignored.
 void keyEntry(unsigned short code);
-
-// Shows the entry point with the item indicator (not while a range is
-// selected), or takes the indicator away.
-void entryShow();
-void entryHide();
-
-// The mouse placed it: the entry point goes after it.  f is its value in
-// 256ths before the bar lines split it (0 for an item without one), so that
-// the entry point goes after the pieces the split made of it.
-void entryPlaced(musicItem* it, unsigned f);
-
-// A new melody took the old one's place: the entry point goes to its end.
-void entryReset();
 
 #endif

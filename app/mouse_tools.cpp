@@ -4,40 +4,27 @@
 // that same press.
 #include "app/mouse_tools.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 #include "app/desktop_title.h"
+#include "app/entry_point.h"
 #include "toolkit/icons.h"
 #include "app/unsaved_work.h"
 #include "app/undo.h"
-#include "app/keyboard_entry.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
 #include "platform/verify.h"
-#include "playback/playback.h"
 #include "score/items.h"
 #include "staff/item_drawing.h"
 #include "staff/staff_view.h"
 #include "toolkit/mouse.h"
 #include "toolkit/region.h"
+#include "toolkit/saved_area.h"
 
 #define VERIFY_MODULE "M_TOOLS"
 
 namespace {
-
-// Index of the item the indicator underlines; 253 while none is shown.
-unsigned char z = 253;
-
-// Width and height of icon i (its first two words plus one).
-void iconSize(int i, int& w, int& h)
-{
-    unsigned short v[2];
-    std::memcpy(v, pxl[i], sizeof v);
-    w = v[0] + 1;
-    h = v[1] + 1;
-}
 
 int inArea(int x, int y)
 {
@@ -52,28 +39,6 @@ char levelAt(int y)
     return static_cast<char>(clefOffset() + 48 - L);
 }
 
-// Window index of the item under screen x.
-unsigned char itemAt(int x)
-{
-    return staff.calcIbyXfromW(static_cast<unsigned short>(x - staff.getX() - staff.leftSpace()));
-}
-
-// A saved screen rectangle (a palette button while its tool runs).
-struct savedBox {
-    int x1, y1;
-    void* map;
-    savedBox(int ax1, int ay1, int ax2, int ay2) : x1(ax1), y1(ay1)
-    {
-        void* icon = std::malloc(imagesize(ax1, ay1, ax2, ay2));
-        VERIFY(icon);
-        map = icon;
-        getimage(ax1, ay1, ax2, ay2, map);
-    }
-    ~savedBox() { std::free(map); }
-    void invert() { putimage(x1, y1, map, NOT_PUT); }
-    void restore() { putimage(x1, y1, map, COPY_PUT); }
-};
-
 // The undo or redo key that ended a wait (UNDO_KEY).
 int undoCode = 0;
 
@@ -87,7 +52,7 @@ int undoKeyWaiting()
     if (!bioskey(1))
         return 0;
     int k = bioskey(0);
-    if (k != 0x2C1A && k != 0x1519)
+    if (k != KEY_CTRL_Z && k != KEY_CTRL_Y)
         return 0;
     undoCode = k;
     return 1;
@@ -124,108 +89,18 @@ int waitPress(int& x, int& y, F follow)
     }
 }
 
-} // namespace
-
-unsigned char indCurrent()
-{
-    return z;
-}
-
-void indShow(unsigned char iz, char on)
-{
-    int s = staff.getX() + staff.leftSpace();
-    int x1, x2;
-    if (iz == 254) {
-        x1 = s;
-        x2 = s - static_cast<int>(staff.leftSpace() / 2);
-    } else if (iz == 255) {
-        x1 = s;
-        for (unsigned i = 0; i < staff.nIW(); ++i)
-            x1 += staff.getIW(i);
-        x2 = staff.getX() + staff.getW() - 30;
-    } else {
-        x1 = s;
-        for (unsigned i = 0; i < iz; ++i)
-            x1 += staff.getIW(i);
-        unsigned w = iz < staff.notesShown ? staff.getIW(iz) : 0;
-        x2 = w ? x1 + static_cast<int>(w) : staff.getX() + staff.getW() - 30;
-    }
-    // The last items shown may run past the window's right edge; the line
-    // stays inside the window, where the staff's redraw clears it.
-    int right = staff.getX() + staff.getW();
-    x1 = x1 < right ? x1 : right;
-    x2 = x2 < right ? x2 : right;
-    int y = staff.getY() + staff.getH() - 2;
-    int old = getcolor();
-    setcolor(on ? BLUE : WHITE);
-    line(x1, y, x2, y);
-    line(x2, y, x2, y - 4);
-    setcolor(old);
-}
-
-namespace {
-
-// While playing, the indicator stands under the value that sounds.
-void indPlaying(unsigned char iz)
-{
-    // A selected range shows no indicator (its highlight would turn the
-    // indicator's erasing into a line of its own).
-    if (staff.hasRange())
-        return;
-    mouse.hide();
-    if (z != 253)
-        indShow(z, 0);
-    z = iz;
-    if (z != 253)
-        indShow(z, 1);
-    mouse.show();
-}
-
-const bool indHooked = (playingItem = indPlaying, true);
-
-} // namespace
-
-void indSet(unsigned char nz)
-{
-    if (z != 253 && z != nz)
-        indShow(z, 0);
-    if (nz != 253)
-        indShow(nz, 1);
-    z = nz;
-}
-
-void indWhich(unsigned x)
-{
-    if (x == static_cast<unsigned>(-1)) {
-        if (z != 253) {
-            indShow(z, 0);
-            z = 253;
-        }
-        return;
-    }
-    unsigned char nz = itemAt(static_cast<int>(x));
-    if (nz == z)
-        return;
-    if (z != 253)
-        indShow(z, 0);
-    indShow(nz, 1);
-    z = nz;
-}
-
-namespace {
-
 // The preview of a placing tool at pointer (x, y), drawn over the saved
 // background in bCap.  Ledger lines are drawn in XOR so that drawing them
 // again removes them.
-void showPreview(unsigned iconN, int x, int y, sCapture* bCap)
+void showPreview(unsigned iconN, int x, int y, savedArea* bCap)
 {
     unsigned ix = static_cast<unsigned>(x - staff.getX() - 4);
     if (iconN <= 6) {
         noteObj n(levelAt(y), static_cast<timeExpEnum>(iconN), 0);
-        n.show(ix, bCap);
+        drawItem(&n, ix, 0, bCap);
     } else if (iconN <= 13) {
         restObj r(static_cast<timeExpEnum>(iconN - 7), 0);
-        r.show(ix, bCap);
+        drawItem(&r, ix, 0, bCap);
     } else {
         accEnum a = acc_icon_order[iconN - 14];
         accidentalObj ac(a, levelAt(y));
@@ -235,13 +110,13 @@ void showPreview(unsigned iconN, int x, int y, sCapture* bCap)
         // The preview is not a window item: its width must not reach the
         // staff's width list.
         unsigned char n = staff.numIW;
-        ac.show(ix);
+        drawItem(&ac, ix);
         staff.numIW = n;
     }
 }
 
 // Removes the preview drawn at (x, y).
-void removePreview(unsigned iconN, int x, int y, sCapture* bCap)
+void removePreview(unsigned iconN, int x, int y, savedArea* bCap)
 {
     bCap->replace();
     signed char L = static_cast<signed char>(staff.yLevel(y));
@@ -270,8 +145,10 @@ void cursorTool(unsigned iconN)
     iconSize(iconN + 2, w, h);
 
     mouse.hide();
-    savedBox icon(17 + 32 * c, 231 + 32 * r, 45 + 32 * c, 259 + 32 * r);
-    sCapture* bCap = new sCapture(w, h);
+    savedArea icon(17 + 32 * c, 231 + 32 * r, 45 + 32 * c, 259 + 32 * r);
+    VERIFY(icon.data);
+    icon.capture();
+    savedArea* bCap = new savedArea(w, h);
     VERIFY(bCap && (void *)(*bCap));
     icon.invert();
     if (eraser)
@@ -342,7 +219,7 @@ void cursorTool(unsigned iconN)
         undoCheckpoint();
     } while (inside);
 
-    icon.restore();
+    icon.replace();
     if (eraser)
         mouse.resetCursor();
     mouse.show();
@@ -391,7 +268,9 @@ void dot_tie_tool(char del, char tie)
 {
     const int b = tie ? (del ? 49 : 17) : (del ? 113 : 81);
     mouse.hide();
-    savedBox icon(b, 263, b + 28, 291);
+    savedArea icon(b, 263, b + 28, 291);
+    VERIFY(icon.data);
+    icon.capture();
     icon.invert();
     mouse.show();
 
@@ -404,8 +283,8 @@ void dot_tie_tool(char del, char tie)
         }
         if (quit || !inArea(x, y))
             break;
-        unsigned char i = itemAt(x);
-        if (i == 254 || i == 255)
+        unsigned char i = windowIndexAt(x);
+        if (i == WI_BEFORE_FIRST || i == WI_AFTER_LAST)
             break;
         musicItem* it = windowItem(i);
         if (!it)
@@ -438,7 +317,7 @@ void dot_tie_tool(char del, char tie)
     }
 
     mouse.hide();
-    icon.restore();
+    icon.replace();
     mouse.show();
 }
 
@@ -470,10 +349,10 @@ namespace {
 // item counts as the last shown item, left of the first as the first.
 unsigned char rangeEnd(int x)
 {
-    unsigned char i = itemAt(x);
-    if (i == 255)
+    unsigned char i = windowIndexAt(x);
+    if (i == WI_AFTER_LAST)
         return staff.notesShown ? staff.notesShown - 1 : 0;
-    if (i == 254)
+    if (i == WI_BEFORE_FIRST)
         return 0;
     return i;
 }
@@ -488,7 +367,9 @@ int between(unsigned i, unsigned a, unsigned b)
 int rangeTool(unsigned)
 {
     mouse.hide();
-    savedBox icon(209, 263, 237, 291);
+    savedArea icon(209, 263, 237, 291);
+    VERIFY(icon.data);
+    icon.capture();
     icon.invert();
     mouse.show();
 
@@ -558,7 +439,7 @@ int rangeTool(unsigned)
 
     mouse.hide();
     mouse.resetCursor();
-    icon.restore();
+    icon.replace();
     mouse.show();
 
     if (!made)

@@ -1,6 +1,7 @@
 // The editing tools: placing notes, rests and accidentals with a live
-// preview, the eraser, dots and ties, placing one prepared item, dragging a
-// range, and the item indicator under the staff.
+// preview, the eraser, dots and ties, placing one prepared item and
+// dragging a range.  While a tool waits, the item indicator follows the
+// pointer over the staff.
 #ifndef APP_MOUSE_TOOLS_H
 #define APP_MOUSE_TOOLS_H
 
@@ -28,15 +29,5 @@ int cursorIns(musicItem* ins, char mh);
 
 // Lets the user drag a range; 1 and the staff's range set when one was made.
 int rangeTool(unsigned iconN);
-
-// Moves the indicator to the item at screen x, or erases it for x = -1.
-void indWhich(unsigned x);
-// Draws (on non-zero) or erases the indicator of window index z.
-void indShow(unsigned char z, char on);
-
-// Index the indicator shows; 253 when none is shown.
-unsigned char indCurrent();
-// Moves the indicator to window index nz (253 erases it).
-void indSet(unsigned char nz);
 
 #endif

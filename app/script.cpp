@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/headless.h"
+#include "platform/key_codes.h"
 
 namespace script {
 
@@ -59,10 +60,10 @@ unsigned short keyCode(const std::string& name)
         return static_cast<unsigned short>(scanOf(name[0]) << 8 | c);
     }
     static const struct { const char* name; unsigned short code; } named[] = {
-        {"Enter", 0x1C0D}, {"Esc", 0x011B}, {"Space", 0x3920}, {"Backspace", 0x0E08},
-        {"Tab", 0x0F09}, {"Del", 0x5300}, {"Ins", 0x5200}, {"Home", 0x4700},
-        {"End", 0x4F00}, {"Left", 0x4B00}, {"Right", 0x4D00}, {"Up", 0x4800},
-        {"Down", 0x5000}, {"Ctrl+Up", 0x8D00}, {"Ctrl+Down", 0x9100},
+        {"Enter", KEY_ENTER}, {"Esc", KEY_ESC}, {"Space", KEY_SPACE}, {"Backspace", KEY_BACKSPACE},
+        {"Tab", KEY_TAB}, {"Del", KEY_DEL}, {"Ins", KEY_INS}, {"Home", KEY_HOME},
+        {"End", KEY_END}, {"Left", KEY_LEFT}, {"Right", KEY_RIGHT}, {"Up", KEY_UP},
+        {"Down", KEY_DOWN}, {"Ctrl+Up", KEY_CTRL_UP}, {"Ctrl+Down", KEY_CTRL_DOWN},
     };
     for (const auto& k : named)
         if (same(name, k.name))
@@ -70,10 +71,10 @@ unsigned short keyCode(const std::string& name)
     if ((name[0] == 'F' || name[0] == 'f') && name.size() <= 3) {
         long n;
         if (number(name.substr(1), 1, 10, n))
-            return static_cast<unsigned short>((0x3A + n) << 8);
+            return static_cast<unsigned short>(KEY_F1 + ((n - 1) << 8));
     }
     if (same(name, "Ctrl+Shift+Z"))
-        return 0x1519;      // the window reports it as Ctrl+Y
+        return KEY_CTRL_Y;  // the window reports it as Ctrl+Y
     if (name.size() == 6 && same(name.substr(0, 5), "Ctrl+")) {
         char l = static_cast<char>(std::tolower(static_cast<unsigned char>(name[5])));
         if (l >= 'a' && l <= 'z')

@@ -8,7 +8,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/menu_commands.h"
+#include "platform/key_codes.h"
 #include "platform/window.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
@@ -458,9 +459,9 @@ void undoClear()
 int undoKey(int code)
 {
     // Ctrl+Z and Ctrl+Y: the control character and the letter's scan code.
-    if (code == 0x2C1A)
+    if (code == KEY_CTRL_Z)
         undoStep(0);
-    else if (code == 0x1519)
+    else if (code == KEY_CTRL_Y)
         undoStep(1);
     else
         return 0;

@@ -16,11 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/document.h"
 #include "app/undo.h"
-#include "app/main_loop.h"
 #include "platform/devices.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
+#include "toolkit/file_box.h"
 #include "toolkit/message_box.h"
 #include "tunefile/tune_file.h"
 
@@ -32,6 +33,8 @@ struct keeper {
     std::string dir;            // the state folder, once made
     std::string copy;           // this editor's copy
     std::string lock;           // ... and its lock file, held while it runs
+    std::string nameFile;       // ... and the melody's name beside it
+    std::string copyName;       // the name the copy was written with
     int lockFd = -1;
     bool copyWritten = false;
     unsigned long copyVersion = 0;  // the melody version the copy holds
@@ -120,6 +123,7 @@ int prepare()
         k.lockFd = fd;
         k.lock = lock;
         k.copy = dir + "/" + base + ".MZK";
+        k.nameFile = dir + "/" + base + ".name";
         return 0;
     }
     return 1;
@@ -128,30 +132,70 @@ int prepare()
 void removeCopy()
 {
     keeper& k = K();
-    if (k.copyWritten)
+    if (k.copyWritten) {
         ::unlink(k.copy.c_str());
+        ::unlink(k.nameFile.c_str());
+    }
     k.copyWritten = false;
     k.timing = false;
 }
 
-void freshSignatures()
-{
-    staff.stKey.set(0);
-    staff.stTime.set(4, 4);
-    current_key.set(0);
-    current_time.set(4, 4);
-}
+// Opened, saved or made new: the copy keeps nothing any more.
+const bool followsDocument = (documentFollow(removeCopy), true);
 
 void onTermination(int)
 {
     keepWriteCopy();
 }
 
+// The tune file format has no room for the melody's name: the copy keeps it
+// in a small file beside it, NAME.name next to NAME.MZK.  A copy without one
+// (from an older editor, or of a melody that had no name) is "the melody".
+int writeName(const std::string& file, const std::string& name)
+{
+    if (name.empty())
+        return ::unlink(file.c_str()) == 0 || errno == ENOENT ? 0 : 1;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 1;
+    bool ok = ::write(fd, name.data(), name.size()) == (ssize_t)name.size();
+    return ::close(fd) == 0 && ok ? 0 : 1;
+}
+
+std::string readName(const std::string& file)
+{
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    struct stat st;
+    std::string name;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < 4096) {
+        name.resize((std::size_t)st.st_size);
+        if (::read(fd, name.data(), name.size()) != (ssize_t)name.size() || name.find('\0') != std::string::npos)
+            name.clear();
+    }
+    ::close(fd);
+    return name;
+}
+
 // Copies that editors no longer running left behind, newest first.
 struct leftCopy {
-    std::string copy, lock;
+    std::string copy, lock, nameFile;
     long long mtime;
 };
+
+// "14:32" for a copy of today, "2026-12-24 14:32" for an older one.
+std::string copyTime(long long mtime)
+{
+    std::time_t t = (std::time_t)(mtime / 1000000000LL), now = std::time(nullptr);
+    std::tm at{}, today{};
+    localtime_r(&t, &at);
+    localtime_r(&now, &today);
+    char buf[32];
+    bool same = at.tm_year == today.tm_year && at.tm_yday == today.tm_yday;
+    std::strftime(buf, sizeof buf, same ? "%H:%M" : "%Y-%m-%d %H:%M", &at);
+    return buf;
+}
 
 std::vector<leftCopy> leftCopies()
 {
@@ -171,10 +215,21 @@ std::vector<leftCopy> leftCopies()
             struct stat st;
             int fd = lock == K().lock ? -1 : ::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
             if (fd >= 0) {
-                if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(copy.c_str(), &st) != 0)
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(copy.c_str(), &st) != 0) {
                     ::unlink(lock.c_str());
+                    ::unlink((lock.substr(0, lock.size() - 5) + ".name").c_str());
+                }
                 ::close(fd);
             }
+            continue;
+        }
+        // A name whose copy and lock are gone (an older editor discarded
+        // the copy) is left over as well.
+        if (n.rfind("melody-", 0) == 0 && n.size() > 12 && n.compare(n.size() - 5, 5, ".name") == 0) {
+            std::string stem = dir + "/" + n.substr(0, n.size() - 5);
+            struct stat st;
+            if (::lstat((stem + ".MZK").c_str(), &st) != 0 && ::lstat((stem + ".lock").c_str(), &st) != 0)
+                ::unlink((stem + ".name").c_str());
             continue;
         }
         if (n.rfind("melody-", 0) != 0 || n.size() < 12 || n.compare(n.size() - 4, 4, ".MZK") != 0)
@@ -182,6 +237,7 @@ std::vector<leftCopy> leftCopies()
         leftCopy c;
         c.copy = dir + "/" + n;
         c.lock = dir + "/" + n.substr(0, n.size() - 4) + ".lock";
+        c.nameFile = dir + "/" + n.substr(0, n.size() - 4) + ".name";
         if (c.copy == K().copy)
             continue;
         struct stat st;
@@ -203,6 +259,7 @@ std::vector<leftCopy> leftCopies()
 }
 
 // Loads a left copy as an unsaved melody; the copy becomes this editor's.
+// The caller repaints the desktop.
 int recover(const leftCopy& c)
 {
     musicItem* m = loadMelody(c.copy.c_str());
@@ -210,23 +267,17 @@ int recover(const leftCopy& c)
         G_message("Unable to open file.");
         return 0;
     }
-    staff.deactivate();
-    staff.setMelody(nullptr);
-    staff.noRange();
-    undoClear();                // the empty melody counts as the saved state
-    staff.setMelody(m);
-    freshSignatures();
-    m->remapBars();
-    undoSetName(nullptr);
-    undoCheckpoint();
-    staff.activate();
-    refresh_screen();
+    // The melody gets its name back, and stays unsaved.
+    std::string name = readName(c.nameFile);
+    documentRecovered(m, name.c_str());
     keeper& k = K();
     if (prepare() == 0 && ::rename(c.copy.c_str(), k.copy.c_str()) == 0) {
         k.copyWritten = true;
         k.copyVersion = undoMelodyVersion();
         k.copyClean = undoCleanMarks();
+        k.copyName = writeName(k.nameFile, name) ? "" : name;
     }
+    ::unlink(c.nameFile.c_str());
     ::unlink(c.lock.c_str());
     return 1;
 }
@@ -249,12 +300,15 @@ int keepWriteCopy()
 {
     undoCheckpoint();
     keeper& k = K();
-    if (!undoModified() || !staff.getFirst())
+    if (!documentModified() || !staff.getFirst())
         return 0;               // nothing unsaved to keep
-    if (k.copyWritten && k.copyVersion == undoMelodyVersion())
+    if (k.copyWritten && k.copyVersion == undoMelodyVersion() && k.copyName == documentFile())
         return 0;
     if (prepare() || saveMelody(k.copy.c_str(), staff.getFirst()))
         return 1;
+    k.copyName = documentFile();
+    if (writeName(k.nameFile, k.copyName))
+        k.copyName.clear();
     k.copyWritten = true;
     k.copyVersion = undoMelodyVersion();
     k.copyClean = undoCleanMarks();
@@ -264,7 +318,7 @@ int keepWriteCopy()
 void keepIdle()
 {
     keeper& k = K();
-    if (!undoModified()) {
+    if (!documentModified()) {
         // Saved, opened or made new since the copy was written, by whatever
         // command: the copy keeps nothing any more.  (An undo back to the
         // saved state keeps it.)
@@ -273,7 +327,7 @@ void keepIdle()
         k.timing = false;
         return;
     }
-    if (k.copyWritten && k.copyVersion == undoMelodyVersion()) {
+    if (k.copyWritten && k.copyVersion == undoMelodyVersion() && k.copyName == documentFile()) {
         k.timing = false;
         return;
     }
@@ -291,28 +345,33 @@ void keepIdle()
 
 int keepAskSave()
 {
-    if (!undoModified() || !staff.getFirst())
+    if (!documentModified() || !staff.getFirst())
         return 1;
-    const char* own = undoName();
+    const char* own = documentFile();
     std::string q = *own ? "Save changes to " + shown(own, 40) + "? (Y/N)" : "Save changes to the melody? (Y/N)";
     int a = G_question(q.c_str());
     if (a == 27)
         return 0;
     if (a != 'y')
         return 1;
-    std::string target = own;
+    // The melody's own tune file takes the changes.  A melody read from
+    // another program's file has none: a tune file of that name is offered,
+    // as it is in place of the name of the last export.
+    std::string target = isTuneFile(own) ? own : "";
     if (target.empty()) {
-        // The last name typed may be a sound or an engraving, which would
-        // not keep the melody: its tune file's name is offered instead.
-        if (!reopenable(filename)) {
-            if (char* dot = std::strrchr(filename, '.'))
-                *dot = 0;
-            addTuneExtension(filename);
+        std::string offer = *own ? own : filename;
+        if (!isTuneFile(offer.c_str())) {
+            std::size_t slash = offer.find_last_of('/');
+            std::size_t dot = offer.find_last_of('.');
+            if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                offer.erase(dot);
+            addTuneExtension(offer);
         }
-        if (G_edit(filename, 25, "Enter save filename:") != 13)
+        filename = offer;
+        if (G_fileName(filename, "Enter save filename:", nullptr) != 13)
             return 0;
         addTuneExtension(filename);
-        if (!keepMayReplace(filename))
+        if (!keepMayReplace(filename.c_str()))
             return 0;
         target = filename;
     }
@@ -320,11 +379,11 @@ int keepAskSave()
         G_message("Unable to save file.");
         return 0;
     }
-    // A name typed as a sound or an engraving was written, but the melody
-    // is still unsaved: nothing goes on that would lose it.
-    if (!reopenable(target.c_str()))
+    // A name typed for an export was written, but the melody is still
+    // unsaved: nothing goes on that would lose it.
+    if (!isTuneFile(target.c_str()))
         return 0;
-    keepSaved(target.c_str());
+    documentSaved(target.c_str());
     return 1;
 }
 
@@ -333,41 +392,17 @@ int keepMayReplace(const char* name)
     struct stat st;
     if (!name || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode))
         return 1;
-    const char* own = undoName();
+    // Only the melody's own tune file is saved over without a question: the
+    // file of another program it was read from is not its own.
+    const char* own = documentFile();
     struct stat os;
-    if (*own && ::stat(own, &os) == 0 && os.st_dev == st.st_dev && os.st_ino == st.st_ino)
+    if (*own && isTuneFile(own) && ::stat(own, &os) == 0 && os.st_dev == st.st_dev && os.st_ino == st.st_ino)
         return 1;
     std::string q = "Replace the existing " + shown(name, 40) + "? (Y/N)";
     return ask(q.c_str());
 }
 
-// The melody's own file by a name that stays right after a change of
-// directory.
-static std::string ownName(const char* name)
-{
-    if (!name || !*name || name[0] == '/')
-        return name ? name : "";
-    char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd))
-        return name;
-    return std::string(cwd) + "/" + name;
-}
-
-void keepSaved(const char* name)
-{
-    undoSetName(ownName(name).c_str());
-    undoMarkClean();
-    removeCopy();
-}
-
-void keepOpened(const char* name)
-{
-    undoSetName(ownName(name).c_str());
-    undoMarkClean();
-    removeCopy();
-}
-
-void keepStart()
+int keepStart()
 {
     keeper& k = K();
     if (!k.atExit) {
@@ -378,13 +413,18 @@ void keepStart()
     std::vector<leftCopy> left = leftCopies();
     for (const leftCopy& c : left) {
         // A copy that cannot be read is offered for discarding as well.
-        if (ask("Recover unsaved melody? (Y/N)") && recover(c))
-            break;
+        std::string name = readName(c.nameFile);
+        std::string q = "Recover " + (name.empty() ? std::string("the melody") : shown(name.c_str(), 40)) +
+                        " from " + copyTime(c.mtime) + "? (Y/N)";
+        if (ask(q.c_str()) && recover(c))
+            return 1;
         if (ask("Discard it? (Y/N)")) {
             ::unlink(c.copy.c_str());
+            ::unlink(c.nameFile.c_str());
             ::unlink(c.lock.c_str());
         }
     }
+    return 0;
 }
 
 void keepEnd()

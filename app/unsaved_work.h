@@ -16,17 +16,14 @@ int keepAskSave();
 // replace it.
 int keepMayReplace(const char* name);
 
-// The melody was just saved to name, or read from name (null: made new).
-void keepSaved(const char* name);
-void keepOpened(const char* name);
-
 // Called by every wait of the editor: writes the copy after 30 seconds of
 // editing with unsaved changes.
 void keepIdle();
 
 // Start-up (graphics shown): catches the termination signals and offers the
-// copies that editors no longer running left behind.
-void keepStart();
+// copies that editors no longer running left behind.  1 when one of them
+// was recovered: the desktop needs repainting.
+int keepStart();
 
 // A normal end: the copy and its lock go.
 void keepEnd();

@@ -20,6 +20,7 @@
 
 #include "platform/devices.h"
 #include "platform/platform.h"
+#include "playback/playback.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
 
@@ -30,25 +31,11 @@ using clk = std::chrono::steady_clock;
 std::vector<clk::time_point> starts; // when each value began to play
 std::vector<unsigned long> lengths;   // its length(tempo)
 
-// A note that notes the moment it starts; the tone is begun by noteObj::play
-// right after.
-struct timedNote : noteObj {
-    timedNote(pitchEnum p, timeExpEnum t, unsigned d, unsigned o) : noteObj(p, t, d, o) {}
-    void play() override
-    {
-        starts.push_back(clk::now());
-        noteObj::play();
-    }
-};
-
-struct timedRest : restObj {
-    timedRest(timeExpEnum t, unsigned char d) : restObj(t, d) {}
-    void play() override
-    {
-        starts.push_back(clk::now());
-        restObj::play();
-    }
-};
+// Notes the moment each value starts; the tone is begun right after.
+void valueStarts(const readEventObj&)
+{
+    starts.push_back(clk::now());
+}
 
 musicItem* tune(unsigned long seconds)
 {
@@ -65,11 +52,11 @@ musicItem* tune(unsigned long seconds)
     for (unsigned i = 0; total < seconds * 1000; i++) {
         restObj* r;
         switch (i % 8) {
-        case 3: r = new timedRest(eighth, 0); break;
-        case 5: r = new timedNote(letters[i % 7], quarter, 1, 4); break;
-        case 6: r = new timedNote(letters[(i + 2) % 7], sixteenth, 0, 5); break;
-        case 7: r = new timedNote(letters[(i + 4) % 7], half, 0, 4); break;
-        default: r = new timedNote(letters[i % 7], (i & 1) ? eighth : quarter, 0, 4); break;
+        case 3: r = new restObj(eighth, 0); break;
+        case 5: r = new noteObj(letters[i % 7], quarter, 1, 4); break;
+        case 6: r = new noteObj(letters[(i + 2) % 7], sixteenth, 0, 5); break;
+        case 7: r = new noteObj(letters[(i + 4) % 7], half, 0, 4); break;
+        default: r = new noteObj(letters[i % 7], (i & 1) ? eighth : quarter, 0, 4); break;
         }
         add(r);
         lengths.push_back(r->length(tempo));
@@ -91,6 +78,7 @@ void BM_PlaybackTiming(benchmark::State& state)
     const char* s = std::getenv("MELODECK_TUNE_SECONDS");
     unsigned long seconds = s ? std::strtoul(s, nullptr, 10) : 180;
     tempo = 180;
+    valueBegins = valueStarts;
     staff.setMelody(tune(seconds));
     for (auto _ : state) {
         starts.clear();

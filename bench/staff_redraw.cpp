@@ -1,4 +1,4 @@
-// LIBS: mdk_staff mdk_playback mdk_score mdk_toolkit mdk_window mdk_icons mdk_platform
+// LIBS: mdk_staff mdk_score mdk_toolkit mdk_window mdk_icons mdk_platform
 // Redrawing the whole staff window (the empty staff, then a full window of
 // items), and transposing a long melody, on the headless screen.
 #include <benchmark/benchmark.h>

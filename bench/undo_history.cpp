@@ -12,7 +12,7 @@
 #include "toolkit/icons.h"
 #include "app/unsaved_work.h"
 #include "app/undo.h"
-#include "app/main_loop.h"
+#include "app/menu_commands.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -9,7 +9,7 @@
 
 #include "interchange/formats.h"
 #include "score/items.h"
-#include "tests/score/chain_text.h"
+#include "tests/support/melody_text.h"
 
 static void quiet(const char*) {}
 

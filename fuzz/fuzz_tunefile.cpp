@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "score/items.h"
-#include "tests/score/chain_text.h"
+#include "tests/support/melody_text.h"
 #include "tests/support/scratch_file.h"
 #include "tunefile/tune_file.h"
 

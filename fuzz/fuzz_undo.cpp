@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/undo.h"
-#include "app/main_loop.h"
+#include "app/menu_commands.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
-#include "tests/score/chain_text.h"
+#include "tests/support/melody_text.h"
 #include "tunefile/tune_file.h"
 
 namespace {

@@ -1,11 +1,14 @@
 // ABC 2.1: written as one tune with its header fields and bar-line styles;
-// read as the first tune, its first voice, the top note of every chord.
+// read as the first tune, its first voice, the top note of every chord, with
+// the file's own bar lines.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <vector>
 
 #include "interchange/build.h"
 
@@ -50,7 +53,7 @@ const char* barText(unsigned thick, bool& exact)
 {
     exact = true;
     switch (thick) {
-    case 0: case 4: return "|";
+    case 0: return "|";
     case 2: return "||";
     case 3: return "[|";
     case 6: return "|]";
@@ -79,6 +82,13 @@ std::string tempoText(unsigned tempo, unsigned nwb)
 
 } // namespace
 
+// What ABC cannot state exactly (a time signature of an odd beat, a bar line
+// of a style ABC lacks, a value of more than three dots, an accidental item
+// that stands apart from its note) is written as ABC programs read it and
+// stated exactly on a directive line of its own before it, which other
+// programs pass over and which gives the melody back as it was.
+const char directive[] = "%%melodeck ";
+
 int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes)
 {
     std::vector<readEventObj> ev;
@@ -87,24 +97,32 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
     int sharps = 0;
     unsigned bpm = 4, nwb = 4;
     bool haveKey = false, haveTime = false;
-    for (; i < ev.size(); i++) {
-        if (ev[i].kind == RKkey && !haveKey) {
-            sharps = ev[i].sharps;
-            haveKey = true;
-        } else if (ev[i].kind == RKtime && !haveTime) {
-            bpm = ev[i].bpm;
-            nwb = ev[i].nwb;
-            haveTime = true;
-        } else {
-            break;
-        }
+    // The key and time the melody states at its head go into the header, in
+    // the order the header gives them (a key, then a time); whatever else the
+    // melody starts with is written where it stands.  Without them the
+    // header says K:none and has no M: field, as the melody says nothing.
+    if (i < ev.size() && ev[i].kind == RKkey && ev[i].index == 0) {
+        sharps = ev[i].sharps;
+        haveKey = true;
+        i++;
     }
-    auto timeText = [&](unsigned b, unsigned n) {
+    if (i < ev.size() && ev[i].kind == RKtime && ev[i].index == i) {
+        bpm = ev[i].bpm;
+        nwb = ev[i].nwb;
+        haveTime = true;
+        i++;
+    }
+    // The time as ABC programs read it, and the exact one on a directive line
+    // where that differs.
+    auto timeText = [&](unsigned b, unsigned n, std::string& exact) {
         unsigned p = nearestPowerOfTwo(n);
         unsigned bb = b ? b : 1;
-        if (p != n || bb != b)
+        exact.clear();
+        if (p != n || bb != b) {
             notes += "time " + std::to_string(b) + "/" + std::to_string(n) + " written as " + std::to_string(bb) +
                      "/" + std::to_string(p) + "\n";
+            exact = std::string(directive) + "time " + std::to_string(b) + "/" + std::to_string(n) + "\n";
+        }
         return std::to_string(bb) + "/" + std::to_string(p);
     };
     out += "X:1\n";
@@ -113,89 +131,156 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
         if (c == '\n' || c == '\r')
             c = ' ';
     out += "T:" + title + "\n";
-    out += "M:" + timeText(bpm, nwb) + "\n";
+    if (haveTime) {
+        std::string exact;
+        std::string t = timeText(bpm, nwb, exact);
+        out += exact + "M:" + t + "\n";
+    }
     out += "L:1/8\n";
     out += "Q:" + tempoText(o.tempo, nwb) + "\n";
-    out += "K:" + majorKeyName(sharps) + (o.bassClef ? " clef=bass" : "") + "\n";
+    out += "K:" + (haveKey ? majorKeyName(sharps) : std::string("none")) + (o.bassClef ? " clef=bass" : "") + "\n";
 
-    // Accidentals as ABC reads them: per letter and octave, to the bar line.
+    // Accidentals as ABC reads them: per letter and octave, to the bar line;
+    // and as the melody holds them: per letter.
     std::map<int, accEnum> barAcc;
-    keyChangeObj key((char)sharps);
-    accEnum keyAcc[7];
-    key.setAccSet(keyAcc);
+    accEnum keyAcc[7], melodyAcc[7];
+    {
+        keyChangeObj key((char)sharps);
+        key.setAccSet(keyAcc);
+        key.setAccSet(melodyAcc);
+    }
+    // Notes of one beat group are joined, so that ABC programs beam them:
+    // the beat of the time, three of them in a compound time.
+    auto groupOf = [](unsigned b, unsigned n) {
+        unsigned p = nearestPowerOfTwo(n);
+        unsigned long g = unitsPerWhole / p;
+        return p >= 8 && b % 3 == 0 ? 3 * g : g;
+    };
+    unsigned long group = groupOf(bpm, nwb), inBar = 0;
     unsigned bars = 0;
     unsigned inexact = 0;
     std::string line;
-    bool endsWithBar = false;
+    bool open = false; // the last note leaves its beat group open
     auto flushLine = [&]() {
-        if (!line.empty() && line.back() == ' ')
-            line.pop_back();
         if (!line.empty())
             out += line + "\n";
         line.clear();
+        open = false;
     };
+    auto say = [&](const std::string& d) {
+        flushLine();
+        out += directive + d + "\n";
+    };
+    auto put = [&](const std::string& tok, bool note) {
+        if (!line.empty() && !(note && open))
+            line += ' ';
+        line += tok;
+        open = false;
+    };
+    musicItem* prev = nullptr;
+    for (size_t k = 0; k < i; k++)
+        prev = ev[k].item;
     for (; i < ev.size(); i++) {
         readEventObj& e = ev[i];
-        endsWithBar = false;
+        // The accidental items before the event: the one directly before a
+        // note of its letter and octave is the note's sign, as long as the
+        // reader makes it again of the sign alone; any other stands apart.
+        std::vector<accidentalObj*> gap;
+        for (musicItem* p = prev ? prev->Pnext : first; p && p != e.item; p = p->Pnext)
+            if (p->type() == Tacc)
+                gap.push_back(static_cast<accidentalObj*>(p));
+        prev = e.item;
+        int at = (int)e.letter * 16 + (int)e.octave;
+        accEnum implied = natural;
+        if (e.kind == RKnote) {
+            auto it = barAcc.find(at);
+            implied = it != barAcc.end() ? it->second : keyAcc[e.letter - 1];
+        }
+        bool signed_ = false;
+        for (size_t g = 0; g < gap.size(); g++) {
+            accidentalObj* a = gap[g];
+            if (a->pitch < C || a->pitch > B || a->acc > doubleSharp)
+                continue;
+            if (g + 1 == gap.size() && e.kind == RKnote && e.hasShown && a->pitch == e.letter &&
+                (e.alter == implied || e.alter != melodyAcc[a->pitch - 1])) {
+                signed_ = true;
+            } else {
+                say("sign " + std::string(accText(a->acc)) + noteText(a->pitch, a->octave > 15 ? 15 : a->octave));
+            }
+            melodyAcc[a->pitch - 1] = a->acc;
+        }
         switch (e.kind) {
         case RKkey: {
-            line += "[K:" + majorKeyName(e.sharps) + "] ";
-            keyChangeObj k((char)e.sharps);
-            k.setAccSet(keyAcc);
+            put("[K:" + majorKeyName(e.sharps) + "]", false);
+            keyChangeObj kc((char)e.sharps);
+            kc.setAccSet(keyAcc);
+            kc.setAccSet(melodyAcc);
             barAcc.clear();
             break;
         }
-        case RKtime:
-            line += "[M:" + timeText(e.bpm, e.nwb) + "] ";
+        case RKtime: {
+            std::string exact;
+            std::string t = timeText(e.bpm, e.nwb, exact);
+            if (!exact.empty()) {
+                flushLine();
+                out += exact;
+            }
+            put("[M:" + t + "]", false);
             if (nearestPowerOfTwo(e.nwb) != nearestPowerOfTwo(nwb))
-                line += "[Q:" + tempoText(o.tempo, e.nwb) + "] ";
+                put("[Q:" + tempoText(o.tempo, e.nwb) + "]", false);
             nwb = e.nwb;
+            group = groupOf(e.bpm, e.nwb);
+            inBar = 0;
             break;
+        }
         case RKbar: {
             bool exact = true;
-            bool last = i + 1 == ev.size();
-            const char* b = last && e.thick == 0 ? "|]" : barText(e.thick, exact);
-            if (!exact)
+            const char* b = barText(e.thick, exact);
+            if (!exact) {
                 inexact++;
-            line += b;
-            line += ' ';
+                say("bar " + std::to_string(e.thick));
+            }
+            put(b, false);
             barAcc.clear();
-            endsWithBar = true;
+            keyChangeObj kc((char)e.sharps);
+            kc.setAccSet(melodyAcc);
+            inBar = 0;
             if (++bars % 4 == 0)
                 flushLine();
             break;
         }
         case RKrest:
-            for (auto& pc : abcPieces(e.timeExp, e.dots)) {
-                line += 'z';
-                line += lengthText(valueUnits(pc.first, pc.second), abcUnit);
-                line += ' ';
-            }
-            break;
         case RKnote: {
-            int at = (int)e.letter * 16 + (int)e.octave;
-            auto it = barAcc.find(at);
-            accEnum implied = it != barAcc.end() ? it->second : keyAcc[e.letter - 1];
-            if (e.alter != implied || (e.hasShown && !e.tiedFrom)) {
-                line += accText(e.alter);
+            auto pcs = abcPieces(e.timeExp, e.dots);
+            if (pcs.size() > 1)
+                say("pieces " + std::to_string(pcs.size()));
+            std::string sign;
+            if (e.kind == RKnote && (e.alter != implied || signed_)) {
+                sign = accText(e.alter);
                 barAcc[at] = e.alter;
             }
-            auto pcs = abcPieces(e.timeExp, e.dots);
             for (size_t k = 0; k < pcs.size(); k++) {
-                line += noteText(e.letter, e.octave > 15 ? 15 : e.octave);
-                line += lengthText(valueUnits(pcs[k].first, pcs[k].second), abcUnit);
-                if (e.tieNext || k + 1 < pcs.size())
-                    line += '-';
-                line += ' ';
+                unsigned long len = valueUnits(pcs[k].first, pcs[k].second);
+                std::string t;
+                if (e.kind == RKrest) {
+                    t = "z";
+                } else {
+                    t = k ? std::string() : sign;
+                    t += noteText(e.letter, e.octave > 15 ? 15 : e.octave);
+                }
+                t += lengthText(len, abcUnit);
+                if (e.kind == RKnote && (e.tieNext || k + 1 < pcs.size()))
+                    t += '-';
+                put(t, e.kind == RKnote);
+                inBar += len;
+                open = e.kind == RKnote && inBar % group != 0;
             }
+            if (line.size() > 200 && !open)
+                flushLine();
             break;
         }
         }
     }
-    if (!endsWithBar)
-        line += "|]";
-    else if (!line.empty() && line.back() == ' ')
-        line.pop_back();
     flushLine();
     if (inexact)
         notes += std::to_string(inexact) + " bar lines of a style ABC lacks written as the nearest\n";
@@ -204,42 +289,157 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
 
 namespace {
 
-// Sharps of a key field: tonic, accidental and mode.
-bool keySharps(const std::string& f, int& sharps)
+// The clefs a K: or V: field may name, alone or after "clef=".
+bool clefName(const std::string& w, int& clef)
 {
-    size_t i = 0;
-    while (i < f.size() && f[i] == ' ')
-        i++;
-    if (f.compare(i, 4, "none") == 0 || f.compare(i, 2, "HP") == 0 || f.compare(i, 2, "Hp") == 0 ||
-        i >= f.size()) {
-        sharps = 0;
+    static const char* const names[] = {"treble", "bass", "alto", "tenor", "baritone", "perc", "none"};
+    std::string l;
+    for (char c : w)
+        l.push_back((char)std::tolower((unsigned char)c));
+    if (l.compare(0, 5, "clef=") == 0)
+        l.erase(0, 5);
+    for (const char* n : names) {
+        size_t k = std::strlen(n);
+        if (l.compare(0, k, n) != 0)
+            continue;
+        // bass3, treble+8, alto1: a line or an octave after the name
+        if (l.size() > k && (!l[k] || !std::strchr("0123456789+-", l[k])))
+            continue;
+        clef = l.compare(0, 4, "bass") == 0 ? importResultObj::clefBass
+                                              : (n[0] == 't' && n[1] == 'r' ? importResultObj::clefTreble
+                                                                            : importResultObj::clefUnstated);
         return true;
     }
-    static const int base[7] = {0, 2, 4, -1, 1, 3, 5}; // C D E F G A B
-    const char* l = std::strchr("CDEFGAB", std::toupper((unsigned char)f[i]));
-    if (!l || !f[i])
-        return false;
-    int s = base[l - "CDEFGAB"];
-    i++;
-    if (i < f.size() && f[i] == '#') {
-        s += 7;
-        i++;
-    } else if (i < f.size() && f[i] == 'b') {
-        s -= 7;
-        i++;
+    return false;
+}
+
+// A key field: its tonic and mode, the accidentals it adds to them (or,
+// after "exp", the only ones it has) and its clef.  A field of a clef alone
+// states no key.
+struct abcKey {
+    bool hasKey = false;
+    bool none = false;        // K:none, no key signature
+    accEnum acc[7] = {natural, natural, natural, natural, natural, natural, natural};
+    int sharps = 0;           // the melody's key nearest to acc
+    bool fits = true;         // that key is acc
+    int clef = importResultObj::clefUnstated;
+    bool clefStated = false;
+};
+
+bool keyField(const std::string& f, abcKey& k)
+{
+    std::vector<std::string> words;
+    for (size_t i = 0; i < f.size();) {
+        while (i < f.size() && (f[i] == ' ' || f[i] == '\t'))
+            i++;
+        size_t st = i;
+        while (i < f.size() && f[i] != ' ' && f[i] != '\t')
+            i++;
+        if (i > st)
+            words.push_back(f.substr(st, i - st));
     }
-    while (i < f.size() && f[i] == ' ')
-        i++;
-    std::string mode;
-    while (i < f.size() && std::isalpha((unsigned char)f[i]) && mode.size() < 3)
-        mode.push_back((char)std::tolower((unsigned char)f[i++]));
-    static const struct { const char* m; int d; } modes[] = {
-        {"m", -3}, {"min", -3}, {"aeo", -3}, {"dor", -2}, {"phr", -4}, {"lyd", 1}, {"mix", -1}, {"loc", -5},
-    };
-    for (auto& m : modes)
-        if (mode == m.m || (mode.size() >= 3 && mode == m.m))
-            s += m.d;
-    sharps = s < -7 ? -7 : (s > 7 ? 7 : s);
+    size_t w = 0;
+    int s = 0;
+    if (w < words.size() && clefName(words[w], k.clef)) {
+        k.clefStated = true;
+        w++;
+    } else if (w < words.size() && (words[w] == "none" || words[w] == "HP")) {
+        k.hasKey = true;
+        k.none = words[w] == "none";
+        w++;
+    } else if (w < words.size() && words[w] == "Hp") {
+        k.hasKey = true;
+        s = 2; // F and C sharp, G natural
+        w++;
+    } else if (w < words.size()) {
+        static const int base[7] = {0, 2, 4, -1, 1, 3, 5}; // C D E F G A B
+        const std::string& t = words[w];
+        const char* l = t[0] ? std::strchr("CDEFGAB", std::toupper((unsigned char)t[0])) : nullptr;
+        if (!l)
+            return false;
+        s = base[l - "CDEFGAB"];
+        size_t i = 1;
+        if (i < t.size() && t[i] == '#')
+            s += 7, i++;
+        else if (i < t.size() && t[i] == 'b')
+            s -= 7, i++;
+        std::string mode = t.substr(i);
+        w++;
+        static const struct {
+            const char* m;
+            int d;
+        } modes[] = {
+            {"maj", 0}, {"ion", 0}, {"min", -3}, {"aeo", -3}, {"dor", -2},
+            {"phr", -4}, {"lyd", 1}, {"mix", -1}, {"loc", -5},
+        };
+        auto modeOf = [&](const std::string& m, int& d) {
+            std::string l;
+            for (char c : m)
+                l.push_back((char)std::tolower((unsigned char)c));
+            if (l == "m") {
+                d = -3;
+                return true;
+            }
+            for (auto& x : modes)
+                if (l.size() >= 3 && l.compare(0, 3, x.m) == 0) {
+                    d = x.d;
+                    return true;
+                }
+            return false;
+        };
+        int d = 0;
+        if (!mode.empty())
+            modeOf(mode, d);
+        else if (w < words.size() && modeOf(words[w], d))
+            w++;
+        s += d;
+        k.hasKey = true;
+    } else {
+        k.hasKey = true; // an empty field: C major
+    }
+    s = s < -7 ? -7 : (s > 7 ? 7 : s);
+    if (k.hasKey && !k.none) {
+        keyChangeObj kc((char)s);
+        kc.setAccSet(k.acc);
+    }
+    // The accidentals and the clef after the key.
+    for (; w < words.size(); w++) {
+        const std::string& t = words[w];
+        if (t == "exp" || t == "explicit") {
+            for (auto& a : k.acc)
+                a = natural;
+            continue;
+        }
+        if (clefName(t, k.clef)) {
+            k.clefStated = true;
+            continue;
+        }
+        size_t i = 0;
+        int alt = 0;
+        while (i < t.size() && (t[i] == '^' || t[i] == '_' || t[i] == '='))
+            alt += t[i] == '^' ? 1 : (t[i] == '_' ? -1 : 0), i++;
+        const char* l = i && i < t.size() && t[i] ? std::strchr("CDEFGAB", std::toupper((unsigned char)t[i])) : nullptr;
+        if (!l || !k.hasKey)
+            continue;
+        alt = alt < -2 ? -2 : (alt > 2 ? 2 : alt);
+        k.acc[l - "CDEFGAB"] = accEnum(alt + 2);
+    }
+    // The melody's key that gives the most letters as the field does.
+    int best = -1, bestS = s;
+    for (int t = -7; t <= 7 && k.hasKey; t++) {
+        accEnum a[7];
+        keyChangeObj kc((char)t);
+        kc.setAccSet(a);
+        int same = 0;
+        for (int l = 0; l < 7; l++)
+            same += a[l] == k.acc[l];
+        if (same > best || (same == best && t == s)) {
+            best = same;
+            bestS = t;
+        }
+    }
+    k.sharps = bestS;
+    k.fits = !k.hasKey || best == 7;
     return true;
 }
 
@@ -275,10 +475,14 @@ private:
     bool header();
     void body();
     void field(char name, const std::string& value, bool inHeader);
+    bool textBlock(const std::string& l);
+    void directiveLine(const std::string& l);
     void musicLine(const std::string& s);
+    void overlayLine(const std::string& s, size_t& i);
     bool parseNote(const std::string& s, size_t& i, abcNote& n);
     double parseLength(const std::string& s, size_t& i);
     void flush();
+    void take(const abcNote& n);
     void hold(abcNote n);
     std::string nextLine();
     void barLine(unsigned thick);
@@ -298,7 +502,7 @@ private:
     unsigned long unit = 0;   // L: in units, 0 until stated
     unsigned bpm = 4, nwb = 4;
     bool haveMeter = false;
-    int sharps = 0;
+    abcKey headerKey;
     accEnum keyAcc[7];
     std::map<int, accEnum> barAcc;
     abcNote held;
@@ -307,9 +511,16 @@ private:
     double tupletFactor = 1;
     std::string firstVoice;
     bool inFirstVoice = true;
+    bool overlay = false;     // in a voice overlay, to the next bar line
     bool carry = false;       // the held note's tie carries its sound
     abcNote carried;
     std::string tempoField;
+    // What a directive line of ours states for what follows.
+    bool exactTime = false;
+    unsigned exactBpm = 4, exactNwb = 4;
+    int exactBar = -1;
+    unsigned joinLeft = 0;    // pieces still to join to the held value
+    bool joinNext = false;    // the next value starts a joined one
 };
 
 void abcReader::field(char name, const std::string& v, bool inHeader)
@@ -320,16 +531,25 @@ void abcReader::field(char name, const std::string& v, bool inHeader)
         while (!m.empty() && m[0] == ' ')
             m.erase(0, 1);
         unsigned long n, d;
+        unsigned nb, nn;
         if (m.compare(0, 2, "C|") == 0) {
-            bpm = 2, nwb = 2, haveMeter = true;
+            nb = 2, nn = 2;
         } else if (m.compare(0, 1, "C") == 0) {
-            bpm = 4, nwb = 4, haveMeter = true;
+            nb = 4, nn = 4;
         } else if (fraction(m, n, d) && n <= 255 && d <= 255) {
-            bpm = (unsigned)n, nwb = (unsigned)d, haveMeter = true;
+            nb = (unsigned)n, nn = (unsigned)d;
         } else {
             return;
         }
-        if (!inHeader) {
+        if (exactTime) {
+            nb = exactBpm, nn = exactNwb;
+            exactTime = false;
+        }
+        // A time that stands between tied notes and changes nothing leaves
+        // the tie as it is.
+        bool same = haveMeter && nb == bpm && nn == nwb;
+        bpm = nb, nwb = nn, haveMeter = true;
+        if (!inHeader && !(same && tiedFrom())) {
             flush();
             b.time(bpm, nwb);
         }
@@ -349,16 +569,23 @@ void abcReader::field(char name, const std::string& v, bool inHeader)
             tempoField = v;
         break;
     case 'K': {
-        int s;
-        if (!keySharps(v, s))
+        abcKey k;
+        if (!keyField(v, k))
             return;
-        sharps = s;
-        keyChangeObj k((char)s);
-        k.setAccSet(keyAcc);
+        if (k.clefStated && inFirstVoice)
+            r.clef = k.clef;
+        if (!k.hasKey)
+            return; // a clef alone: the key stays
+        if (!k.fits)
+            b.counts.keySigns++;
+        bool same = std::equal(k.acc, k.acc + 7, keyAcc) && k.sharps == b.sharps();
+        std::copy(k.acc, k.acc + 7, keyAcc);
         barAcc.clear();
-        if (!inHeader) {
+        if (inHeader) {
+            headerKey = k;
+        } else if (!(same && tiedFrom())) {
             flush();
-            b.key(s);
+            b.key(k.sharps);
         }
         break;
     }
@@ -374,11 +601,84 @@ void abcReader::field(char name, const std::string& v, bool inHeader)
         if (!inHeader) {
             flush();
             inFirstVoice = id == firstVoice;
+            overlay = false;
+        }
+        // The first voice's clef, as "clef=bass" among its words.
+        if (id == firstVoice) {
+            for (size_t c = v.find("clef="); c != std::string::npos; c = v.find("clef=", c + 1)) {
+                size_t e = v.find_first_of(" \t]", c);
+                int clef;
+                if (clefName(v.substr(c, e == std::string::npos ? std::string::npos : e - c), clef))
+                    r.clef = clef;
+            }
         }
         break;
     }
     default:
         break;
+    }
+}
+
+// Free text from %%begintext to %%endtext: skipped, and its lines counted.
+// True when l starts such a block.
+bool abcReader::textBlock(const std::string& l)
+{
+    if (l.compare(0, 11, "%%begintext") != 0)
+        return false;
+    while (pos < text.size()) {
+        std::string t = nextLine();
+        if (t.compare(0, 9, "%%endtext") == 0)
+            break;
+        b.counts.textLines++;
+    }
+    return true;
+}
+
+// A directive line of ours: what the next time, bar line or value is
+// exactly, or an accidental item of its own.
+void abcReader::directiveLine(const std::string& l)
+{
+    size_t n = std::strlen(directive);
+    if (l.compare(0, n, directive) != 0)
+        return;
+    std::string d = l.substr(n);
+    if (d.compare(0, 5, "time ") == 0) {
+        char* end;
+        unsigned long bb = std::strtoul(d.c_str() + 5, &end, 10);
+        if (*end != '/')
+            return;
+        unsigned long nn = std::strtoul(end + 1, nullptr, 10);
+        if (bb <= 255 && nn >= 1 && nn <= 255) {
+            exactTime = true;
+            exactBpm = (unsigned)bb;
+            exactNwb = (unsigned)nn;
+        }
+    } else if (d.compare(0, 4, "bar ") == 0) {
+        unsigned long t = std::strtoul(d.c_str() + 4, nullptr, 10);
+        if (t <= 7)
+            exactBar = (int)t;
+    } else if (d.compare(0, 7, "pieces ") == 0) {
+        unsigned long k = std::strtoul(d.c_str() + 7, nullptr, 10);
+        if (k >= 2 && k <= 8) {
+            joinNext = true;
+            joinLeft = (unsigned)k - 1;
+        }
+    } else if (d.compare(0, 5, "sign ") == 0) {
+        std::string t = d.substr(5);
+        size_t i = 0;
+        int alt = 0;
+        while (i < t.size() && (t[i] == '^' || t[i] == '_' || t[i] == '='))
+            alt += t[i] == '^' ? 1 : (t[i] == '_' ? -1 : 0), i++;
+        const char* l = i && i < t.size() && t[i] ? std::strchr("CDEFGABcdefgab", t[i]) : nullptr;
+        if (!l)
+            return;
+        int idx = (int)(l - "CDEFGABcdefgab");
+        int oct = idx >= 7 ? 5 : 4;
+        for (i++; i < t.size() && (t[i] == '\'' || t[i] == ','); i++)
+            oct += t[i] == '\'' ? 1 : -1;
+        alt = alt < -2 ? -2 : (alt > 2 ? 2 : alt);
+        flush();
+        b.accidental(accEnum(alt + 2), pitchEnum(idx % 7 + 1), (unsigned)(oct < 0 ? 0 : (oct > 15 ? 15 : oct)));
     }
 }
 
@@ -399,10 +699,14 @@ bool abcReader::header()
     pos = x == std::string::npos ? 0 : x;
     while (pos < text.size()) {
         std::string l = nextLine();
+        if (textBlock(l))
+            continue;
         if (l.size() >= 2 && std::isalpha((unsigned char)l[0]) && l[1] == ':') {
             field(l[0], l.substr(2), true);
             if (l[0] == 'K')
                 return true;
+        } else if (l.compare(0, 2, "%%") == 0) {
+            directiveLine(l);
         } else if (l.empty() && x != std::string::npos && pos > x + 2) {
             return false; // the tune ended before its key
         }
@@ -471,7 +775,7 @@ bool abcReader::parseNote(const std::string& s, size_t& i, abcNote& n)
             oct += s[i] == '\'' ? 1 : -1;
             i++;
         }
-        n.octave = (unsigned)(oct < 0 ? 0 : (oct > 9 ? 9 : oct));
+        n.octave = (unsigned)(oct < 0 ? 0 : (oct > 15 ? 15 : oct));
         int at = (int)n.letter * 16 + (int)n.octave;
         if (alt != 99) {
             if (alt < -2)
@@ -518,6 +822,26 @@ void abcReader::flush()
     held.on = false;
 }
 
+// A value just read: the next piece of a value written in pieces joins the
+// held one; any other is held in its place.
+void abcReader::take(const abcNote& n)
+{
+    if (joinNext) {
+        joinNext = false;
+    } else if (joinLeft > 0) {
+        joinLeft--;
+        if (held.on && held.isRest == n.isRest &&
+            (n.isRest || (held.letter == n.letter && held.octave == n.octave))) {
+            held.len += n.len;
+            held.tie = false;
+            return;
+        }
+        joinLeft = 0;
+    }
+    flush();
+    hold(n);
+}
+
 // Keeps a note or rest just read as the held one, written out at the next
 // flush, with the broken rhythm and the tuplet in force applied to it.
 void abcReader::hold(abcNote n)
@@ -537,14 +861,52 @@ void abcReader::hold(abcNote n)
 void abcReader::barLine(unsigned thick)
 {
     flush();
+    if (exactBar >= 0)
+        thick = (unsigned)exactBar;
+    exactBar = -1;
     b.bar(thick);
     barAcc.clear();
+}
+
+// A voice overlay: everything to the next bar line is another voice, whose
+// values are counted and dropped; it leaves the first voice's accidentals,
+// ties, tuplets and broken rhythm as they were.
+void abcReader::overlayLine(const std::string& s, size_t& i)
+{
+    while (i < s.size()) {
+        char c = s[i];
+        if (c == '%')
+            return;
+        if (c == '|' || c == ':' || (c == '[' && i + 1 < s.size() && s[i + 1] == '|')) {
+            overlay = false;
+            return;
+        }
+        if (c == '"' || c == '!' || c == '+' || c == '{') {
+            size_t e = s.find(c == '{' ? '}' : c, i + 1);
+            i = e == std::string::npos ? s.size() : e + 1;
+        } else if (c == '[') {
+            size_t e = s.find(']', i);
+            if (!(i + 2 < s.size() && std::isalpha((unsigned char)s[i + 1]) && s[i + 2] == ':'))
+                b.counts.overlays++;
+            i = e == std::string::npos ? s.size() : e + 1;
+        } else if (c && std::strchr("CDEFGABcdefgabzx", c)) {
+            b.counts.overlays++;
+            i++;
+        } else {
+            i++;
+        }
+    }
 }
 
 void abcReader::musicLine(const std::string& s)
 {
     size_t i = 0;
     while (i < s.size()) {
+        if (overlay && inFirstVoice) {
+            overlayLine(s, i);
+            if (i >= s.size())
+                return;
+        }
         char c = s[i];
         if (c == '%')
             return;
@@ -569,6 +931,11 @@ void abcReader::musicLine(const std::string& s)
         } else if (c == '!' || c == '+') {
             size_t e = s.find(c, i + 1);
             i = e == std::string::npos ? s.size() : e + 1;
+        } else if (c == '&') {
+            // A voice overlay to the next bar line.
+            flush();
+            overlay = true;
+            i++;
         } else if (c == '{') {
             size_t e = s.find('}', i + 1);
             std::string g = s.substr(i + 1, (e == std::string::npos ? s.size() : e) - i - 1);
@@ -657,14 +1024,23 @@ void abcReader::musicLine(const std::string& s)
                 nextFactor = c == '>' ? part : 2 - part;
             }
         } else if (c == '[') {
-            // A chord: its top note.
+            // A chord: its top note, as long as its first note.
             i++;
             abcNote top;
+            double len = 0;
             int count = 0;
             while (i < s.size() && s[i] != ']') {
+                if (s[i] == '"' || s[i] == '!' || s[i] == '+') {
+                    // a decoration or an annotation inside the chord
+                    size_t e = s.find(s[i], i + 1);
+                    i = e == std::string::npos ? s.size() : e + 1;
+                    continue;
+                }
                 abcNote n;
                 size_t before = i;
                 if (parseNote(s, i, n) && !n.isRest) {
+                    if (!count)
+                        len = n.len;
                     if (!top.on || n.key() > top.key())
                         top = n;
                     count++;
@@ -680,9 +1056,8 @@ void abcReader::musicLine(const std::string& s)
             if (!top.on)
                 continue;
             b.counts.chordNotes += count > 1 ? count - 1 : 0;
-            top.len *= f;
-            flush();
-            hold(top);
+            top.len = len * f;
+            take(top);
         } else if (c == 'Z' || c == 'X') {
             i++;
             unsigned long n = 0;
@@ -699,8 +1074,7 @@ void abcReader::musicLine(const std::string& s)
             abcNote n;
             if (!parseNote(s, i, n))
                 continue;
-            flush();
-            hold(n);
+            take(n);
         } else {
             i++;
         }
@@ -735,6 +1109,12 @@ void abcReader::body()
             field(l[0], l.substr(2), false);
             continue;
         }
+        if (textBlock(l))
+            continue;
+        if (l.compare(0, 2, "%%") == 0) {
+            directiveLine(l);
+            continue;
+        }
         if (l[0] == '%')
             continue;
         musicLine(l);
@@ -744,19 +1124,19 @@ void abcReader::body()
 
 int abcReader::run()
 {
+    b.ownBars = true;
     keyChangeObj k(0);
     k.setAccSet(keyAcc);
     if (!header())
         return 1;
     if (!unit)
         unit = haveMeter && (double)bpm / nwb < 0.75 ? unitsPerWhole / 16 : unitsPerWhole / 8;
-    b.key(sharps);
+    // K:none states no key, and a header without M: no time: the melody
+    // starts without them, as the file does.
+    if (headerKey.hasKey && !headerKey.none)
+        b.key(headerKey.sharps);
     if (haveMeter)
         b.time(bpm, nwb);
-    {
-        keyChangeObj kk((char)sharps);
-        kk.setAccSet(keyAcc);
-    }
     if (!tempoField.empty()) {
         // "1/4=120", "C=120", "120" (in the unit length), text around it.
         std::string q = tempoField;
@@ -785,6 +1165,7 @@ int abcReader::run()
         }
     }
     body();
+    // The file's own bar lines stand, as ABC programs show them.
     r.first = b.finish();
     r.counts = b.counts;
     return r.first ? 0 : 1;

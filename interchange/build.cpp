@@ -119,7 +119,7 @@ void melodyBuildObj::placeBar(unsigned thick)
 
 void melodyBuildObj::dueBar()
 {
-    if (barFull)
+    if (barFull && !ownBars)
         placeBar(0);
 }
 
@@ -150,7 +150,7 @@ void melodyBuildObj::time(unsigned bpm, unsigned nwb)
 
 void melodyBuildObj::bar(unsigned thick)
 {
-    if (barFull || fill == 0 || (thick & 7))
+    if (ownBars || barFull || fill == 0 || (thick & 7))
         placeBar(thick);
 }
 
@@ -183,6 +183,14 @@ void melodyBuildObj::lay(unsigned long len, bool isNote, pitchEnum letter, unsig
             piece(7, 1);
         return u;
     };
+    if (ownBars) {
+        // The value whole, or its pieces, wherever the file's bars end.
+        if (te >= 0)
+            piece((unsigned)te, dots);
+        else
+            pieces(len);
+        return;
+    }
     while (len > 0) {
         if (barFull) {
             if (!firstPiece && isNote) {
@@ -273,8 +281,10 @@ void melodyBuildObj::note(double len, pitchEnum letter, unsigned octave, accEnum
         add(new accidentalObj(alter, letter, (unsigned char)octave));
         acc[letter - 1] = alter;
     }
+    musicItem* before = last;
     values(len, true, letter, octave);
-    if (tieNext) {
+    // A note too short to place leaves no value for a tie to start from.
+    if (tieNext && last != before) {
         tieAfter = last;
         tieRest = false;
         tieLetter = letter;
@@ -290,6 +300,15 @@ void melodyBuildObj::rest(double len)
     values(len, false, C, 0);
 }
 
+void melodyBuildObj::accidental(accEnum a, pitchEnum letter, unsigned octave)
+{
+    if (letter < C || letter > B || a > doubleSharp)
+        return;
+    dropTie();
+    add(new accidentalObj(a, letter, (unsigned char)(octave > 15 ? 15 : octave)));
+    acc[letter - 1] = a;
+}
+
 musicItem* melodyBuildObj::finish()
 {
     dropTie();
@@ -299,9 +318,11 @@ musicItem* melodyBuildObj::finish()
     if (!m)
         return nullptr;
     checkTies(m);
+    m->remapBars();
+    if (ownBars)
+        return m;
     current_time.set(4, 4);
     unsigned n = m->numItems();
-    m->remapBars();
     m->autoBar(m, n);
     checkTies(m);
     return m;

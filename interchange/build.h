@@ -49,6 +49,8 @@ public:
     // the nearest 128th; the melody's own values pass unchanged.
     void note(double len, pitchEnum letter, unsigned octave, accEnum alter, bool shown, bool tieNext);
     void rest(double len);
+    // An accidental item of its own, where no note follows it directly.
+    void accidental(accEnum a, pitchEnum letter, unsigned octave);
     // While set, rounding is not counted (the caller counts it as a tuplet).
     bool quiet = false;
 
@@ -60,6 +62,11 @@ public:
     // The finished melody: ties checked, barred from its head (4/4 until its
     // first time signature), a full last bar closed; the builder gives it up.
     musicItem* finish();
+
+    // While set, the file's bar lines stand as they are (ABC's, which a
+    // reader shows as the file has them): none is added or left out, no
+    // value is cut where a bar ends, and the melody is not barred again.
+    bool ownBars = false;
 
     importCountsObj counts;
 

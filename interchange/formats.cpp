@@ -59,20 +59,24 @@ void wrapped(std::string& out, const std::string& list, size_t width)
 
 std::string importCountsObj::text() const
 {
-    std::string out, left, rounded;
+    std::string out, left, rounded, signs;
     item(left, chordNotes, "chord note", "chord notes");
     item(left, graces, "grace note", "grace notes");
     item(left, voices, "value of another voice", "values of other voices");
+    item(left, overlays, "value of a voice overlay", "values of voice overlays");
     item(left, repeats, "repeat sign", "repeat signs");
+    item(left, textLines, "line of text", "lines of text");
     item(left, other, "other element", "other elements");
     item(rounded, tuplets, "tuplet value", "tuplet values");
     item(rounded, lengths, "length", "lengths");
-    if (!left.empty())
-        wrapped(out, "Left out: " + left + ".", textWidth);
-    if (!rounded.empty()) {
+    item(signs, keySigns, "key signature", "key signatures");
+    for (auto& [head, list] : {std::pair<const char*, std::string&>{"Left out: ", left}, {"Rounded: ", rounded},
+                               {"Written as accidentals: ", signs}}) {
+        if (list.empty())
+            continue;
         if (!out.empty())
             out += '\n';
-        wrapped(out, "Rounded: " + rounded + ".", textWidth);
+        wrapped(out, head + list + ".", textWidth);
     }
     return out;
 }

@@ -25,11 +25,20 @@ struct importCountsObj {
     unsigned lengths = 0;     // other lengths rounded to one the model holds
     unsigned repeats = 0;     // repeat signs and endings (the melody plays once)
     unsigned other = 0;       // everything else that was skipped (parts, tracks)
-    bool any() const { return voices || chordNotes || tuplets || graces || lengths || repeats || other; }
-    // What was left out and what was rounded, in words, for the message box
-    // and the error output: "Left out: 12 chord notes, 2 repeat signs." and
-    // "Rounded: 3 tuplet values." on lines of at most textWidth characters
-    // (no new line at the end); empty when nothing was.
+    unsigned overlays = 0;    // notes and rests of voice overlays within a bar
+    unsigned textLines = 0;   // lines of free text between the notes
+    unsigned keySigns = 0;    // key signatures no key of the melody holds,
+                              // written as accidentals on the notes
+    bool any() const
+    {
+        return voices || chordNotes || tuplets || graces || lengths || repeats || other || overlays || textLines ||
+               keySigns;
+    }
+    // What was left out, what was rounded and what was written otherwise,
+    // in words, for the message box and the error output: "Left out: 12
+    // chord notes, 2 repeat signs.", "Rounded: 3 tuplet values." and
+    // "Written as accidentals: 1 key signature." on lines of at most
+    // textWidth characters (no new line at the end); empty when nothing was.
     std::string text() const;
     static const unsigned textWidth = 60;
 };
@@ -37,6 +46,8 @@ struct importCountsObj {
 struct importResultObj {
     musicItem* first = nullptr; // the melody; the caller owns it
     unsigned tempo = 0;         // the tempo the file states, 0 for none
+    enum { clefUnstated, clefTreble, clefBass };
+    int clef = clefUnstated;    // the clef the file states for the melody
     importCountsObj counts;
 };
 

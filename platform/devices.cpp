@@ -13,6 +13,7 @@
 
 #include "platform/core.h"
 #include "platform/cp437.h"
+#include "platform/verify.h"
 
 using namespace plat;
 
@@ -20,6 +21,9 @@ void sound(unsigned hertz) { backend()->sound(hertz); }
 void nosound() { backend()->sound(0); }
 int sound_missing() { return backend()->soundMissing() ? 1 : 0; }
 void delay(unsigned milliseconds) { backend()->delay(milliseconds); }
+
+// An internal error silences the speaker before it is reported.
+[[maybe_unused]] static const bool verifySilenced = (verifySilence = nosound, true);
 
 namespace {
 
@@ -393,10 +397,4 @@ void sys_exit(int status)
     std::exit(status);
 }
 
-void sys_abnormal_end()
-{
-    std::fflush(stdout);
-    std::fputs("Abnormal program termination\n", stderr);
-    std::fflush(stderr);
-    std::_Exit(3);
-}
+void sys_abnormal_end() { abnormalEnd(); }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/key_codes.h"
+
 namespace plat {
 
 unsigned char scanOfChar(unsigned char c)
@@ -26,20 +28,20 @@ unsigned short keyCode(KeyName key, char ch, int mods)
 {
     bool shift = mods & M_SHIFT, ctrl = mods & M_CTRL, alt = mods & M_ALT;
     switch (key) {
-    case K_ENTER: return alt ? 0x1C00 : ctrl ? 0x1C0A : 0x1C0D;
-    case K_ESC: return alt ? 0x0100 : 0x011B;
-    case K_BACKSPACE: return alt ? 0x0E00 : ctrl ? 0x0E7F : 0x0E08;
-    case K_TAB: return alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : 0x0F09;
-    case K_LEFT: return ctrl ? 0x7300 : 0x4B00;
-    case K_RIGHT: return ctrl ? 0x7400 : 0x4D00;
-    case K_UP: return ctrl ? 0x8D00 : 0x4800;
-    case K_DOWN: return ctrl ? 0x9100 : 0x5000;
-    case K_HOME: return ctrl ? 0x7700 : 0x4700;
-    case K_END: return ctrl ? 0x7500 : 0x4F00;
+    case K_ENTER: return alt ? 0x1C00 : ctrl ? 0x1C0A : KEY_ENTER;
+    case K_ESC: return alt ? 0x0100 : KEY_ESC;
+    case K_BACKSPACE: return alt ? 0x0E00 : ctrl ? 0x0E7F : KEY_BACKSPACE;
+    case K_TAB: return alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : KEY_TAB;
+    case K_LEFT: return ctrl ? 0x7300 : KEY_LEFT;
+    case K_RIGHT: return ctrl ? 0x7400 : KEY_RIGHT;
+    case K_UP: return ctrl ? KEY_CTRL_UP : KEY_UP;
+    case K_DOWN: return ctrl ? KEY_CTRL_DOWN : KEY_DOWN;
+    case K_HOME: return ctrl ? 0x7700 : KEY_HOME;
+    case K_END: return ctrl ? 0x7500 : KEY_END;
     case K_PGUP: return ctrl ? 0x8400 : 0x4900;
     case K_PGDN: return ctrl ? 0x7600 : 0x5100;
-    case K_INS: return 0x5200;
-    case K_DEL: return 0x5300;
+    case K_INS: return KEY_INS;
+    case K_DEL: return KEY_DEL;
     case K_F11: return 0x8500;
     case K_F12: return 0x8600;
     case K_CHAR: {
@@ -52,7 +54,7 @@ unsigned short keyCode(KeyName key, char ch, int mods)
         // Ctrl+Shift+Z redoes, as Ctrl+Y does: the BIOS has no code of its
         // own for it, so it comes as Ctrl+Y.
         if (ctrl && shift && c == 'z')
-            return 0x1519;
+            return KEY_CTRL_Y;
         if (ctrl && c >= 'a' && c <= 'z')
             return (unsigned short)((scan << 8) | (c - 'a' + 1));
         return 0;

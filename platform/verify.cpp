@@ -1,15 +1,25 @@
 #include "platform/verify.h"
 
 #include <cstdio>
+#include <cstdlib>
 
-#include "platform/devices.h"
+void (*verifySilence)() = nullptr;
+
+void abnormalEnd()
+{
+    std::fflush(stdout);
+    std::fputs("Abnormal program termination\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(3);
+}
 
 void verify(int v, const char* verifier, const char* file, unsigned line)
 {
     if (v)
         return;
-    nosound();
+    if (verifySilence)
+        verifySilence();
     std::printf("Internal error (%s) in line %u of %s\n", verifier, line, file);
     std::fflush(stdout);
-    sys_abnormal_end();
+    abnormalEnd();
 }

@@ -1,7 +1,7 @@
 // Playback through the speaker: the staff's loop reads the melody from its
-// first item, in C major and 4/4 until the melody says otherwise, and every
-// value performs itself with the pitch and the ties the reading gives, until
-// the end or a key press.
+// first item, in C major and 4/4 until the melody says otherwise, and plays
+// every value with the pitch, length and ties the reading gives, until the
+// end or a key press.
 #define VERIFY_MODULE "PLAYBACK"
 
 #include <chrono>
@@ -95,72 +95,49 @@ int keyWaiting()
     return kbhit();
 }
 
-// The event of the reading being played, while the staff's loop runs: its
-// value plays with the reading's pitch and length, and a tied run keeps its
-// tone sounding from the first value to the last.
-const readEventObj* playing = nullptr;
-unsigned playingMs = 0;
 bool sounding = false;  // a tone goes on into the next value
 bool cutShort = false;  // the last wait ended on a key press
 
 } // namespace
 
 void (*playingItem)(unsigned char windowIndex) = nullptr;
+void (*valueBegins)(const readEventObj& e) = nullptr;
 
-void restObj::play()
+namespace {
+
+// Plays one value of the reading with its pitch and length: a rest silences
+// the speaker; a note (one that has no letter, read as a rest, sounds as
+// silence) sounds the reading's pitch, and a tied run keeps its tone
+// sounding from the first value to the last.
+void playValue(const readEventObj& e, unsigned ms)
 {
-    if (playing && playing->item == this) {
+    if (e.item->type() == Trest) {
         if (sounding)
             nosound();
         sounding = false;
-        cutShort = waitLength(playingMs);
+        cutShort = waitLength(ms);
         return;
     }
-    waitLength(length(tempo));
-}
-
-void noteObj::play()
-{
-    if (playing && playing->item == this) {
-        if (!sounding || !playing->tiedFrom) {
-            if (playing->hz)
-                sound(playing->hz);
-            else
-                nosound();
-        }
-        cutShort = waitLength(playingMs);
-        sounding = playing->tieNext && !cutShort;
-        if (!sounding)
+    if (!sounding || !e.tiedFrom) {
+        if (e.hz)
+            sound(e.hz);
+        else
             nosound();
-        return;
     }
-    unsigned hz = (pitch >= C && pitch <= B) ? getFreq(accSet[pitch - 1]) : 0;
-    if (hz)
-        sound(hz);
-    waitLength(length(tempo));
-    nosound();
+    cutShort = waitLength(ms);
+    sounding = e.tieNext && !cutShort;
+    if (!sounding)
+        nosound();
 }
-
-void tieObj::play() {}
-
-void barLineObj::play() { current_key.setAccSet(accSet); }
-
-void keyChangeObj::play()
-{
-    current_key.set((char)sharps);
-    setAccSet(accSet);
-}
-
-void accidentalObj::play() { setAccSet(accSet); }
-
-void timeChangeObj::play() { current_time.set(bpm, nwb); }
 
 // The window index of the item at chain position n, when it is drawn in a
-// window that starts at chain position from; 253 when it is not drawn.
-static unsigned char shownAt(unsigned n, unsigned from, unsigned shown)
+// window that starts at chain position from; WI_NOT_DRAWN when it is not.
+unsigned char shownAt(unsigned n, unsigned from, unsigned shown)
 {
-    return n >= from && n - from < shown ? (unsigned char)(n - from) : 253;
+    return n >= from && n - from < shown ? (unsigned char)(n - from) : (unsigned char)WI_NOT_DRAWN;
 }
+
+} // namespace
 
 void staffObj::play()
 {
@@ -172,15 +149,12 @@ void staffObj::play()
     unsigned saveBpm = stTime.bpm, saveNwb = stTime.nwb;
 
     // The melody is read from its head: whatever the window shows, it starts
-    // in C major and 4/4.  The globals follow the reading for the drawing.
+    // in C major and 4/4.
     melodyReadObj rd(first);
     readEventObj e;
-    current_key.set(0);
-    current_time.set(4, 4);
-    current_key.setAccSet(accSet);
 
     unsigned winFrom = saveNote; // chain position of the drawn window's start
-    unsigned char ind = 253;
+    unsigned char ind = WI_NOT_DRAWN;
     tt.on = true;
     tt.started = false;
     tt.due = 0;
@@ -189,38 +163,28 @@ void staffObj::play()
     while (rd.next(e)) {
         cur = e.item;
         curNote = e.index;
-        current_key.set((char)e.sharps);
-        current_time.set(e.bpm, e.nwb);
-        for (int i = 0; i < 7; i++)
-            accSet[i] = rd.acc[i];
         if (e.kind == RKnote || e.kind == RKrest) {
             if (playingItem) {
                 unsigned char w = shownAt(e.index, winFrom, notesShown);
                 if (w != ind)
                     playingItem(ind = w);
             }
-            playing = &e;
-            playingMs = (unsigned)eventMs(e, tempo);
             cutShort = false;
-            cur->play();
-            playing = nullptr;
+            if (valueBegins)
+                valueBegins(e);
+            playValue(e, (unsigned)eventMs(e, tempo));
         } else if (e.kind == RKbar) {
             // The staff is redrawn before the scroll bar, whose thumb is
             // sized by the items the redraw has just shown.
             if (scroll) {
                 // The bar being played is drawn from the left end of the
-                // staff, under the key and time in force there; the played
-                // state is kept across the drawing.
+                // staff, under the key and time in force there.
                 stKey.set((char)e.sharps);
                 stTime.set(e.bpm, e.nwb);
                 show(0);
                 showMelody(1);
                 winFrom = e.index;
-                ind = 253;
-                current_key.set((char)e.sharps);
-                current_time.set(e.bpm, e.nwb);
-                for (int i = 0; i < 7; i++)
-                    accSet[i] = rd.acc[i];
+                ind = WI_NOT_DRAWN;
             }
             if (scBar)
                 upDateBar();
@@ -236,8 +200,8 @@ void staffObj::play()
     if (sounding)
         nosound();
     sounding = false;
-    if (playingItem && ind != 253)
-        playingItem(253);
+    if (playingItem && ind != WI_NOT_DRAWN)
+        playingItem(WI_NOT_DRAWN);
 
     tt.on = false;
     cur = saveCur;

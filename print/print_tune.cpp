@@ -14,6 +14,8 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "print/page_out.h"
+#include "score/melody_reader.h"
+#include "staff/item_drawing.h"
 #include "staff/staff_view.h"
 #include "toolkit/message_box.h"
 #include "tunefile/safe_save.h"
@@ -64,14 +66,18 @@ void takeTime(timeChangeObj& to, musicItem* from)
     to.nwb = t->nwb;
 }
 
-// Draws the items from q on while the drawing point is left of limit.  At
-// every bar line drawn, bar is set, cut becomes the line's end (back pixels
-// left of the drawing point) and next the item after the bar line.  Returns
-// the first item not drawn.
-musicItem* drawHalf(musicItem* q, unsigned limit, unsigned back, bool& bar, unsigned& cut, musicItem*& next)
+// Draws the items from q on while the drawing point is left of limit, taking
+// each from the line's reading rd, which stands at q.  At every bar line
+// drawn, bar is set, cut becomes the line's end (back pixels left of the
+// drawing point) and next the item after the bar line.  Returns the first
+// item not drawn.
+musicItem* drawHalf(melodyReadObj& rd, musicItem* q, unsigned limit, unsigned back, bool& bar, unsigned& cut,
+                    musicItem*& next)
 {
+    readEventObj e;
     while (q && staff.drawX < limit) {
-        q->show(staff.drawX);
+        rd.step(e);
+        drawItem(q, staff.drawX, e.sharpsBefore);
         if (q->type() == Tbar) {
             bar = true;
             cut = staff.drawX - back;
@@ -111,7 +117,7 @@ void music_print()
         return;
     staff.cur = staff.first;
     staff.curNote = 0;
-    staff.findKTto(staff.cur); // the tune is printed from its head, in C major and 4/4
+    staff.findSignatures(staff.cur); // the tune is printed from its head, in C major and 4/4
 
     char title[41] = "";
     if (G_edit(title, 40, "Enter print title:") == 27)
@@ -151,24 +157,22 @@ int print_tune(const char* title, const char* dest)
 
     // The opening signatures: drawn after the clef unless the tune itself
     // begins with them, in which case they are drawn as its first items.
-    // The opening key is drawn on its own, never as a change from whatever
-    // key the last drawing left current (which would print naturals).
-    current_key.set(0);
+    // The opening key is drawn on its own, never as a change from another
+    // key (which would print naturals).
     musicItem* p = staff.first;
     if (p->type() == Tkey) {
         takeKey(staff.stKey, p);
         if (p->next() && p->next()->type() == Ttime)
             takeTime(staff.stTime, p->next());
         else
-            staff.stTime.show(staff.drawX);
+            drawItem(&staff.stTime, staff.drawX);
     } else {
-        staff.stKey.show(staff.drawX);
+        drawItem(&staff.stKey, staff.drawX);
         if (p->type() == Ttime)
             takeTime(staff.stTime, p);
         else
-            staff.stTime.show(staff.drawX);
+            drawItem(&staff.stTime, staff.drawX);
     }
-    current_key.sharps = staff.stKey.sharps;
 
     const unsigned secondDrop = staff.wph + 10u;
     bool firstLine = true;
@@ -176,18 +180,20 @@ int print_tune(const char* title, const char* dest)
     while (start && !printerFailed) {
         if (!firstLine) {
             staff.show(0);
-            current_key.set(0);
-            staff.stKey.show(staff.drawX);
+            drawItem(&staff.stKey, staff.drawX);
         }
         firstLine = false;
         staff.numIW = 0;
+        // Every line is read from the opening key: a key change on it draws
+        // naturals against that key or a change before it on the same line.
+        melodyReadObj rd(start, 0, staff.stKey.sharps, staff.stTime.bpm, staff.stTime.nwb);
 
         // First half, in the staff window.
         musicItem* q = start;
         musicItem* next = nullptr;
         bool bar1 = false, bar2 = false;
         unsigned cut1 = 0, cut2 = 0;
-        q = drawHalf(q, staff.wpw - 60u, 1, bar1, cut1, next);
+        q = drawHalf(rd, q, staff.wpw - 60u, 1, bar1, cut1, next);
         unsigned d1 = staff.drawX;
         unsigned w1, w2;
 
@@ -199,7 +205,7 @@ int print_tune(const char* title, const char* dest)
             // not printed.
             staff.wpt += secondDrop;
             staff.show(1);
-            q = drawHalf(q, 960 - d1, 41, bar2, cut2, next);
+            q = drawHalf(rd, q, 960 - d1, 41, bar2, cut2, next);
             staff.wpt -= secondDrop;
             if (bar2) {
                 w1 = d1;

@@ -6,8 +6,8 @@
 // (without recursion, so chains of any length can be released).  To destroy a
 // single item, unlink it and clear its Pnext first; delAfter does exactly that.
 //
-// show() and play() are declared here and defined by the staff's drawing code
-// and by playback.
+// The items are the melody's data and rules alone: the staff draws them and
+// playback plays them, each by the item's kind.
 #ifndef SCORE_ITEMS_H
 #define SCORE_ITEMS_H
 
@@ -16,7 +16,6 @@
 #include "score/kinds.h"
 #include "score/values.h"
 
-class sCapture;     // a saved piece of screen, defined with the staff's drawing
 class barLineObj;
 
 // ---------------------------------------------------------------------------
@@ -31,8 +30,6 @@ public:
     virtual ~musicItem();              // destroys every item after this one
 
     // Virtual operations, in slot order.
-    virtual void show(unsigned& x) = 0;             // draw at x, advance x by the width
-    virtual void play() = 0;                        // perform during playback
     virtual classType type() = 0;                   // the item's kind
     virtual void fileWrite(std::ostream& out) = 0;  // append the tune-file record
 
@@ -73,11 +70,8 @@ public:
     restObj(timeExpEnum t, unsigned char dots);
     explicit restObj(std::istream& in);     // reads time_exp and dots
 
-    void show(unsigned& x) override;
-    void play() override;
     classType type() override;
     void fileWrite(std::ostream& out) override;
-    virtual void show(unsigned& x, sCapture* bCap);
     // Cuts the item so that f of it lies before a new plain bar line, which
     // is returned; numNotes is raised by the number of items inserted.
     virtual barLineObj* split(unsigned f, musicItem* first, unsigned& numNotes);
@@ -113,11 +107,8 @@ public:
     noteObj(pitchEnum p, timeExpEnum t, unsigned dots, unsigned octave);
     explicit noteObj(std::istream& in);     // reads time_exp, dots, pitch and octave
 
-    void show(unsigned& x) override;
-    void play() override;
     classType type() override;
     void fileWrite(std::ostream& out) override;
-    void show(unsigned& x, sCapture* bCap) override;
     barLineObj* split(unsigned f, musicItem* first, unsigned& numNotes) override;
     musicItem* crunch(unsigned& numNotes) override;
 
@@ -142,8 +133,6 @@ public:
         : bpm((unsigned char)b), nwb((unsigned char)n) {}
     explicit timeChangeObj(std::istream& in);
 
-    void show(unsigned& x) override;
-    void play() override;
     classType type() override;
     void fileWrite(std::ostream& out) override;
 
@@ -162,8 +151,6 @@ public:
     constexpr keyChangeObj(char s = 0) : sharps(s) {}
     explicit keyChangeObj(std::istream& in);
 
-    void show(unsigned& x) override;
-    void play() override;
     classType type() override;
     void fileWrite(std::ostream& out) override;
 
@@ -188,8 +175,6 @@ public:
     accidentalObj(accEnum a, pitchEnum p, unsigned char octave);
     explicit accidentalObj(std::istream& in);
 
-    void show(unsigned& x) override;
-    void play() override;
     classType type() override;
     void fileWrite(std::ostream& out) override;
 
@@ -220,15 +205,12 @@ public:
     barLineObj(unsigned char thick);
     explicit barLineObj(std::istream& in);
 
-    void show(unsigned& x) override;
-    void play() override;
     classType type() override;
     void fileWrite(std::ostream& out) override;
 
     unsigned howThick() { return thick; }
     void insAdj(musicItem* first);          // after this bar line was linked in
     void delAdj();                          // before this bar line is unlinked
-    void drawLine(unsigned x);              // one stroke (drawing code)
 };
 
 // ---------------------------------------------------------------------------
@@ -237,8 +219,6 @@ class tieObj : public musicItem {
 public:
     tieObj() {}
 
-    void show(unsigned& x) override;
-    void play() override;
     classType type() override;
     void fileWrite(std::ostream& out) override;
 };
@@ -252,9 +232,16 @@ char getChromatic(pitchEnum pitch, accEnum acc);    // chrmSc[pitch - 1] + acc +
 void resetAccSet();                         // every entry of accSet natural
 
 // ---------------------------------------------------------------------------
-// Globals of a walk through the chain.
-extern keyChangeObj current_key;    // key in force (only sharps is used)
-extern timeChangeObj current_time;  // time signature in force (only bpm and nwb are used)
+// Globals of a walk through the chain.  Drawing and playing read none of
+// them: they take the key, time and accidentals in force at an item from the
+// reading of the melody (score/melody_reader.h).
+//
+// current_key and current_time are the key and time in force where the
+// staff's window ends, which the signature and transposition dialogs offer;
+// current_time is also the time in force for automatic bar lines and
+// length().  accSet is the accidentals of a walk of resetAccSet and getAccSet.
+extern keyChangeObj current_key;    // only sharps is used
+extern timeChangeObj current_time;  // only bpm and nwb are used
 extern accEnum accSet[7];           // accidental in force per letter, index pitch - 1
 extern pitchEnum clefFD;            // clef offset: D (2) treble, F (4) bass
 extern unsigned tempo;              // playback tempo, beats per minute

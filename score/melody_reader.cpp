@@ -68,16 +68,30 @@ unsigned long eventMs(const readEventObj& e, unsigned tempo)
     return (unsigned long)((w * (uint32_t)nDmul[e.dots & 7]) >> (e.timeExp + 7u));
 }
 
-melodyReadObj::melodyReadObj(musicItem* first)
-    : sharps(0), bpm(4), nwb(4), it(first), idx(0), pos(0), tieKey(-1), tieAlter(natural), tieHz(0),
-      tieRest(false)
+melodyReadObj::melodyReadObj(musicItem* first) : melodyReadObj(first, 0, 0, 4, 4) {}
+
+melodyReadObj::melodyReadObj(musicItem* from, unsigned index, int s, unsigned b, unsigned n)
+    : sharps(s), bpm(b), nwb(n), it(from), idx(index), pos(0), tieKey(-1),
+      tieAlter(natural), tieHz(0), tieRest(false)
 {
-    fillFromKey(0, acc);
+    fillFromKey(sharps, acc);
     for (auto& a : shownAcc)
         a = nullptr;
 }
 
 int melodyReadObj::next(readEventObj& e)
+{
+    // e is written only with an event: after the last one it stays as it is.
+    readEventObj n;
+    int r;
+    while ((r = step(n)) == 2)
+        ;
+    if (r)
+        e = n;
+    return r;
+}
+
+int melodyReadObj::step(readEventObj& e)
 {
     while (it) {
         musicItem* m = it;
@@ -85,6 +99,7 @@ int melodyReadObj::next(readEventObj& e)
         it = it->Pnext;
         idx++;
         classType t = m->type();
+        const int before = sharps;
 
         if (t == Tacc) {
             accidentalObj* a = static_cast<accidentalObj*>(m);
@@ -92,10 +107,7 @@ int melodyReadObj::next(readEventObj& e)
                 acc[a->pitch - 1] = a->acc;
                 shownAcc[a->pitch - 1] = m;
             }
-            continue;
         }
-        if (t == Ttie)
-            continue;
 
         e = readEventObj{};
         e.item = m;
@@ -105,7 +117,14 @@ int melodyReadObj::next(readEventObj& e)
         e.shown = natural;
         e.key = -1;
 
-        if (t == Trest || t == Tnote) {
+        if (t == Tacc || t == Ttie) {
+            // Folded into the notes: the accidentals shown before the next
+            // note stay known.
+            e.sharps = e.sharpsBefore = sharps;
+            e.bpm = bpm;
+            e.nwb = nwb;
+            return 2;
+        } else if (t == Trest || t == Tnote) {
             restObj* r = static_cast<restObj*>(m);
             e.f256 = r->getf256();
             e.timeExp = r->time_exp;
@@ -166,6 +185,7 @@ int melodyReadObj::next(readEventObj& e)
         for (auto& a : shownAcc)
             a = nullptr;
         e.sharps = sharps;
+        e.sharpsBefore = before;
         e.bpm = bpm;
         e.nwb = nwb;
         return 1;

@@ -9,6 +9,11 @@
 //   give), and a bar line resets them to the key;
 // - a note after a tie sounds the pitch of the note before it, across bar
 //   lines, whatever accidentals the bar line has reset.
+//
+// A reading may also start inside the melody, with the key and time in force
+// there (the staff draws its window from the window start that way), and may
+// be taken one item at a time, accidentals and ties included (drawing needs
+// each one).
 #ifndef SCORE_MELODY_READER_H
 #define SCORE_MELODY_READER_H
 
@@ -43,8 +48,10 @@ struct readEventObj {
     unsigned hz;              // its frequency, as the speaker plays it
 
     // Key changes, time changes and bar lines.  sharps, bpm and nwb hold the
-    // key and time in force for every event (for a change, the new ones).
+    // key and time in force for every event (for a change, the new ones);
+    // sharpsBefore the key in force before the event's item.
     int sharps;               // key: sharps, negative for flats
+    int sharpsBefore;
     unsigned bpm, nwb;        // time
     unsigned thick;           // bar line style
 };
@@ -59,9 +66,16 @@ int keyNumber(pitchEnum letter, unsigned octave, accEnum alter);
 class melodyReadObj {
 public:
     explicit melodyReadObj(musicItem* first);
+    // A reading from item from (at chain position index) in the key of sharps
+    // and the time bpm / nwb, accidentals as the key gives them.
+    melodyReadObj(musicItem* from, unsigned index, int sharps, unsigned bpm, unsigned nwb);
     virtual ~melodyReadObj() {}
     // The next event; 0 at the end of the melody.
     virtual int next(readEventObj& e);
+    // The next item alone: 1 with its event; 2 for an accidental or a tie,
+    // with e.item, e.index, e.sharps, e.sharpsBefore, e.bpm and e.nwb set
+    // (the key and time in force); 0 at the end of the melody.
+    int step(readEventObj& e);
 
     // Reading state, for callers that look at it between events.
     int sharps;               // key in force

@@ -1,18 +1,16 @@
-// How every score item draws itself on the staff: icons by AND onto the
-// white staff, bar lines and ledger lines as lines, time signatures in the
-// sans-serif font, dots as 2 x 2 pixel squares.  Each item records its width
-// with the staff and advances the drawing position by it.
-#define VERIFY_MODULE "M_MODFS"
-
+// How the staff draws every kind of score item: icons by AND onto the white
+// staff, bar lines and ledger lines as lines, time signatures in the
+// sans-serif font, dots as 2 x 2 pixel squares.  Each drawn item records its
+// width with the staff and advances the drawing position by it.  Drawing
+// changes nothing but the screen and the staff's width list: the key in force
+// comes from the caller's reading of the melody.
 #include "staff/item_drawing.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "toolkit/icons.h"
 #include "platform/graphics.h"
-#include "platform/verify.h"
 #include "staff/staff_view.h"
 #include "toolkit/mouse.h"
 
@@ -118,52 +116,14 @@ void showAcc(unsigned x, accEnum acc, pitchEnum p, unsigned o)
 }
 
 // ---------------------------------------------------------------------------
-// sCapture
+// The items, by kind
 
-sCapture::sCapture(unsigned w, unsigned h)
-    : size(0), width(w - 1), height(h - 1), data(nullptr), x(0), y(0)
+namespace {
+
+void drawRest(restObj* r, unsigned& x, savedArea* bCap)
 {
-    size = imagesize(0, 0, w - 1, h - 1);
-    data = std::malloc(size);
-}
-
-sCapture::sCapture(int x1, int y1, int x2, int y2)
-    : size(0), width(x2 - x1), height(y2 - y1), data(nullptr), x(x1), y(y1)
-{
-    size = imagesize(x1, y1, x2, y2);
-    data = std::malloc(size);
-}
-
-sCapture::~sCapture() { std::free(data); }
-
-void sCapture::capture(int x1, int y1)
-{
-    x = x1;
-    y = y1;
-    capture();
-}
-
-void sCapture::capture()
-{
-    if (data)
-        getimage(short(x), short(y), short(x) + width, short(y) + height, data);
-}
-
-void sCapture::replace()
-{
-    if (data)
-        putimage(short(x), short(y), data, COPY_PUT);
-}
-
-// ---------------------------------------------------------------------------
-// Rests and notes
-
-void restObj::show(unsigned& x) { show(x, nullptr); }
-
-void restObj::show(unsigned& x, sCapture* bCap)
-{
-    unsigned d = drawnValue(time_exp);
-    unsigned n = dots;
+    unsigned d = drawnValue(r->time_exp);
+    unsigned n = r->dots;
     int y = staff.wpt + restYadj[d];
     mouse.hide();
     if (bCap)
@@ -179,13 +139,11 @@ void restObj::show(unsigned& x, sCapture* bCap)
     }
 }
 
-void noteObj::show(unsigned& x) { show(x, nullptr); }
-
-void noteObj::show(unsigned& x, sCapture* bCap)
+void drawNote(noteObj* m, unsigned& x, savedArea* bCap)
 {
-    unsigned d = drawnValue(time_exp);
-    unsigned n = dots;
-    int level = noteLevel(pitch, octave);
+    unsigned d = drawnValue(m->time_exp);
+    unsigned n = m->dots;
+    int level = noteLevel(m->pitch, m->octave);
     mouse.hide();
     staff.ledger(x, (signed char)level, bCap != nullptr);
     int y = staff.wpt + staffObj::LINE_SPACE * level - 3;
@@ -195,7 +153,7 @@ void noteObj::show(unsigned& x, sCapture* bCap)
     for (unsigned k = 0; k < n; k++)
         noteDot(staff.wpl + x + 16 + 4 * k, y + 17);
     if (!bCap) {
-        if (next() && next()->type() == Ttie)
+        if (m->next() && m->next()->type() == Ttie)
             icon(34, staff.wpl + x + 7, y + 25);
         unsigned w = (d <= quarter ? 17 : 22) + 4 * n;
         staff.addIW(w);
@@ -204,25 +162,22 @@ void noteObj::show(unsigned& x, sCapture* bCap)
     mouse.show();
 }
 
-// ---------------------------------------------------------------------------
-// The other items
-
-void tieObj::show(unsigned& x) { x += staff.addIW(0); }
-
-void accidentalObj::show(unsigned& x)
+void drawAccidental(accidentalObj* m, unsigned& x)
 {
-    unsigned a = drawnAcc(acc);
+    unsigned a = drawnAcc(m->acc);
     unsigned slot = acc_icon_inverse[a];
-    showAcc(x, accEnum(a), pitch, octave);
+    showAcc(x, accEnum(a), m->pitch, m->octave);
     unsigned w = iconWidth(16 + slot);
     staff.addIW(w);
     x += w;
 }
 
-void keyChangeObj::show(unsigned& x)
+// A key change: naturals for the signs of the key before it that it drops,
+// then its own signs.
+void drawKey(keyChangeObj* m, unsigned& x, int keyBefore)
 {
-    int s = sharps;
-    int c = current_key.sharps;
+    int s = m->sharps;
+    int c = keyBefore;
     unsigned tx = 0;
     if (c > 0 && c > s) {
         for (int i = s > 0 ? s : 0; i < c; i++, tx += 8)
@@ -240,16 +195,13 @@ void keyChangeObj::show(unsigned& x)
     }
     staff.addIW(tx);
     x += tx;
-    // The key becomes current, so that the next change cancels against it.
-    current_key.set((char)s);
-    setAccSet(accSet);
 }
 
-void timeChangeObj::show(unsigned& x)
+void drawTime(timeChangeObj* m, unsigned& x)
 {
     char up[8], low[8];
-    std::snprintf(up, sizeof up, "%u", unsigned(bpm));
-    std::snprintf(low, sizeof low, "%u", unsigned(nwb));
+    std::snprintf(up, sizeof up, "%u", unsigned(m->bpm));
+    std::snprintf(low, sizeof low, "%u", unsigned(m->nwb));
     mouse.hide();
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
     setcolor(0);
@@ -265,28 +217,48 @@ void timeChangeObj::show(unsigned& x)
     mouse.show();
     staff.addIW(4 + w);
     x += 4 + w;
-    current_time.set(bpm, nwb);
 }
 
-void barLineObj::drawLine(unsigned x)
+// One stroke of a bar line, at window offset x.
+void barStroke(unsigned x)
 {
     line(staff.wpl + x, staff.wpt + 64, staff.wpl + x, staff.wpt + 96);
 }
 
-void barLineObj::show(unsigned& x)
+void drawBar(barLineObj* m, unsigned& x)
 {
-    unsigned k = thick;
+    unsigned k = m->thick;
     mouse.hide();
     setcolor(0);
     setlinestyle(SOLID_LINE, 0, (k & 1) ? THICK_WIDTH : NORM_WIDTH);
-    drawLine(x + 2);
+    barStroke(x + 2);
     if (k & 2) {
         setlinestyle(SOLID_LINE, 0, (k & 4) ? THICK_WIDTH : NORM_WIDTH);
-        drawLine(x + 6);
+        barStroke(x + 6);
     }
     setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
     mouse.show();
     unsigned w = 4 + ((k & 2) ? 4 : 0) + ((k & 1) ? 2 : 0) + ((k & 4) ? 2 : 0);
     staff.addIW(w);
     x += w;
+}
+
+} // namespace
+
+void (*itemDrawn)(musicItem* m, unsigned x) = nullptr;
+
+void drawItem(musicItem* m, unsigned& x, int keyBefore, savedArea* preview)
+{
+    if (itemDrawn)
+        itemDrawn(m, x);
+    switch (m->type()) {
+    case Trest: drawRest(static_cast<restObj*>(m), x, preview); break;
+    case Tnote: drawNote(static_cast<noteObj*>(m), x, preview); break;
+    case Ttime: drawTime(static_cast<timeChangeObj*>(m), x); break;
+    case Tkey: drawKey(static_cast<keyChangeObj*>(m), x, keyBefore); break;
+    case Tacc: drawAccidental(static_cast<accidentalObj*>(m), x); break;
+    case Tbar: drawBar(static_cast<barLineObj*>(m), x); break;
+    case Ttie: x += staff.addIW(0); break;    // drawn as its note's arc
+    default: break;
+    }
 }

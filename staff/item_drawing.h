@@ -1,10 +1,11 @@
-// Drawing of the score items on the staff: the placement tables, the saved
-// background under a preview (sCapture), dots and single accidentals.  Every
-// item's show() is defined with these in item_drawing.cpp.
+// Drawing of the score items on the staff: one function that draws an item
+// by its kind, the placement tables, dots and single accidentals; a preview
+// draws over a savedArea of the screen.
 #ifndef STAFF_ITEM_DRAWING_H
 #define STAFF_ITEM_DRAWING_H
 
 #include "score/items.h"
+#include "toolkit/saved_area.h"
 
 // Placement tables, indexed by timeExpEnum (whole to sixty4th) or accEnum.
 extern const signed char restYadj[7];        // rest icon top below wpt
@@ -14,27 +15,19 @@ extern const accEnum acc_icon_order[5];      // accidental of each palette slot
 extern const signed char acc_icon_inverse[5]; // palette slot of each accidental
 extern const signed char accYadj[5];         // accidental top against its line
 
-// A saved screen rectangle, put back when a preview moves on.
-class sCapture {
-public:
-    unsigned size;          // bytes of the image block (a full screen needs more than 16 bits)
-    unsigned short width;   // extent minus one, as the image functions count
-    unsigned short height;
-    void* data;             // the image block, owned
-    unsigned short x;       // top left of the last capture
-    unsigned short y;
+// Draws item m at window offset x and advances x by its width, which the
+// staff's width list records.  keyBefore is the key in force before m, as the
+// reading of the melody gives it: a key change draws naturals for the signs
+// of that key that it drops.  With preview set, a note or rest is drawn as
+// the placing tool's preview instead: the background under its icon is saved
+// in preview first, its ledger lines are drawn in XOR, no width is recorded
+// and x stays as it is.  Nothing but the screen and the width list changes.
+void drawItem(musicItem* m, unsigned& x, int keyBefore = 0, savedArea* preview = nullptr);
 
-    sCapture(unsigned w, unsigned h);
-    sCapture(int x1, int y1, int x2, int y2);
-    ~sCapture();
-    sCapture(const sCapture&) = delete;
-    sCapture& operator=(const sCapture&) = delete;
-
-    void capture(int x1, int y1);
-    void capture();
-    void replace();
-    operator void*() { return data; }
-};
+// Called with every item drawItem draws and its window offset, before it is
+// drawn; null when nothing watches (the tests watch which print line holds
+// which item).
+extern void (*itemDrawn)(musicItem* m, unsigned x);
 
 // A 2 x 2 dot with its top left at screen (x, y).
 void fatDot(int x, int y);

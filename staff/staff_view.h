@@ -3,6 +3,10 @@
 // drawn items, the selected range, the clef, the key and time signature in
 // force at the window start and the link to the scroll bar; it carries out
 // every edit of the melody, cutting and copying, transposition and playback.
+//
+// The window, its drawing and following are in staff_view.cpp; inserting,
+// erasing and re-barring after edits in staff_edit.cpp; transposition in
+// transpose.cpp; the playing loop with playback.
 #ifndef STAFF_STAFF_VIEW_H
 #define STAFF_STAFF_VIEW_H
 
@@ -10,6 +14,14 @@
 
 class regionObj;
 class menuBarObj;
+
+// Window indices (an item's place among the drawn items) that name no drawn
+// item.
+enum windowIndexEnum : unsigned char {
+    WI_NOT_DRAWN = 253,     // the item is not drawn in the window
+    WI_BEFORE_FIRST = 254,  // left of the first drawn item
+    WI_AFTER_LAST = 255     // right of the last drawn item
+};
 
 class staffObj {
 public:
@@ -44,7 +56,6 @@ public:
     unsigned scroll : 1;     // playback redraws the staff at each bar line
     musicItem* first;        // head of the melody; the staff owns the chain
     musicItem* cur;          // window start: the first item drawn
-    musicItem* lastBar;      // unused, stays null
     regionObj* scBar;        // the scroll-bar strip, or null while it is off
     unsigned char* itemWidths; // widths of the drawn items, window order
     unsigned char numIW;     // widths recorded
@@ -85,8 +96,11 @@ public:
     void upDateBar();
     void toggleClef();
     unsigned addIW(unsigned w);
-    unsigned char calcIbyXfromW(unsigned short x);
-    void findKTto(musicItem* to);   // stKey and stTime: the last changes before to
+    // Window index of the drawn item at offset x from the first one:
+    // WI_BEFORE_FIRST left of it (an offset past 65000 is a negative one),
+    // WI_AFTER_LAST right of the last.
+    unsigned char itemAtX(unsigned short x);
+    void findSignatures(musicItem* to);   // stKey and stTime: the last changes before to
     void follow();                  // bring the item just inserted into the window
     void setMenu(menuBarObj* m) { menu = m; }
 
@@ -95,13 +109,21 @@ public:
     int hasRange() { return rngB; }
     void invertRange();
     void invertRange(unsigned char a, unsigned char b);
-    void _invertRange(unsigned x1, unsigned x2);
+    void invertColumns(unsigned x1, unsigned x2);
     void noRange();
 
-    // Editing.
+    // Editing.  The mouse inserts and erases at a screen x; the keyboard at
+    // a chain position n (the number of items before the place), which must
+    // lie in or next to the drawn window (0 only with the window at the
+    // head; n - 1 drawn, or n at the end).  insertAt, removeItem and eraseAt
+    // return 0 when there is nothing they can do there.
     void insert(musicItem* ins, int x);
+    int insertAt(musicItem* ins, unsigned n);
     int removeItem(int x);
-    int stKTins(musicItem* ins, int t);
+    int eraseAt(unsigned n);        // the item at chain position n, which is drawn
+    // A key (t 0) or time (t 1) signature placed at the head of a melody of
+    // two items at most; 0 when the melody is longer.
+    int insertSignature(musicItem* ins, int t);
     void setMelody(musicItem* m);
     void swapMelody(musicItem*& m);
     void autoBar(int f);
@@ -113,14 +135,9 @@ public:
 
     // Transposition by xpn key steps (sharps gained, flats counting negative).
     void transpose(signed char xpn);
-    // Spells chromatic value ch (12 + semitones above C of octave newOct)
-    // with the sharp names, or with the flat names when flats is set (a flat
-    // key); returns 1 when the spelling needs an explicit accidental under
-    // aSet.
-    static int ChToPA(int ch, accEnum* aSet, accEnum& acc, pitchEnum& pitch, int& newOct,
-                      int flats = 0);
 
-    // Playback from the melody's first item until its end or a key press.
+    // Playback from the melody's first item until its end or a key press
+    // (defined with playback).
     void play();
 
     // Plain accessors.
@@ -148,13 +165,16 @@ public:
     int getClef() { return clef1; }
 
 private:
+    void insertAtIndex(musicItem* ins, unsigned char z); // after window item z
+    int removeAtIndex(unsigned char z); // the window item z
     void eraseAfter(musicItem* p); // unlink and destroy p's successor, count it
+    musicItem* measureBefore();    // start of the measure before the window start
     void backOneBar();             // window start to the bar line before it
     int showsThrough(unsigned last); // drawn from its start, the window holds item last
     unsigned barStartOf(unsigned idx); // the bar line at or before chain index idx (0: the head)
     void startAt(unsigned idx);    // window start at chain index idx
-    void retakeKT();               // key and time again after moving back
-    int placeKT(musicItem* ins, int t); // the placing of stKTins
+    void retakeSignatures();               // key and time again after moving back
+    int linkSignature(musicItem* ins, int t); // the placing of insertSignature
     int keyBeforeTime();           // clef, key, time at the melody's head
 };
 

@@ -1,5 +1,7 @@
 #include "toolkit/icons.h"
 
+#include <cstring>
+
 #include "toolkit/icon_art.h"
 #include "platform/verify.h"
 
@@ -94,4 +96,12 @@ void load_graphics()
         p += nextsize;
     }
     verify(indx == PXL_COUNT && p == end, "p == (unsigned int *)(data_blk1+8850)", "M_TOOLS", __LINE__);
+}
+
+void iconSize(int i, int& w, int& h)
+{
+    unsigned short v[2];
+    std::memcpy(v, pxl[i], sizeof v);
+    w = v[0] + 1;
+    h = v[1] + 1;
 }

@@ -15,6 +15,9 @@ extern void* pxl[PXL_COUNT];
 // Checks data_blk1 and fills pxl; called once at start-up.
 void load_graphics();
 
+// Width and height of icon i (its first two words plus one).
+void iconSize(int i, int& w, int& h);
+
 // Pointer shapes: 16 screen-mask words, then 16 cursor-mask words.
 extern unsigned short rCursor[32]; // range, I-beam, hot spot (8, 8)
 extern unsigned short dCursor[32]; // eraser, X, hot spot (8, 8)

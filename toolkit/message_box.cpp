@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "toolkit/window_frame.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
 #include "toolkit/mouse.h"
+#include "toolkit/saved_area.h"
 
 namespace {
 
@@ -56,10 +57,11 @@ int pressedButton(regionList& buttons)
     return buttons(ms->x, ms->y);
 }
 
-void closeBox(std::optional<capBG>& bg)
+// Puts back the screen under a box.
+void closeBox(savedArea& bg)
 {
     mouse.hide();
-    bg.reset();
+    bg.replace();
     mouse.show();
 }
 
@@ -73,23 +75,6 @@ int centredLeft(int w)
 
 } // namespace
 
-capBG::capBG(unsigned x1, unsigned y1, unsigned x2, unsigned y2)
-    : x((unsigned short)x1), y((unsigned short)y1), map(nullptr)
-{
-    unsigned size = imagesize(x1, y1, x2, y2);
-    map = size ? std::malloc(size) : nullptr;
-    if (map)
-        getimage(x1, y1, x2, y2, map);
-}
-
-capBG::~capBG()
-{
-    if (map) {
-        putimage(x, y, map, COPY_PUT);
-        std::free(map);
-    }
-}
-
 void G_setcolors(char text_color, char border_color, char fill_color, char prompt_color, char fill_type)
 {
     t_color = (unsigned char)text_color;
@@ -97,6 +82,11 @@ void G_setcolors(char text_color, char border_color, char fill_color, char promp
     f_color = (unsigned char)fill_color;
     p_color = (unsigned char)prompt_color;
     f_style = (unsigned char)fill_type;
+}
+
+boxColors G_colors()
+{
+    return boxColors{t_color, b_color, f_color, p_color, f_style};
 }
 
 int G_message(const char* message)
@@ -125,8 +115,8 @@ int G_message(const char* message)
 
     regionList buttons(2);
     mouse.hide();
-    std::optional<capBG> bg;
-    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + 38 + more);
+    savedArea bg(x, BOX_TOP, x + w, BOX_TOP + 38 + more);
+    bg.capture();
     paintWindow(x, BOX_TOP, x + w, BOX_TOP + 38 + more, 10, b_color, f_style, f_color);
     setcolor(t_color);
     for (size_t i = 0; i < lines.size(); i++)
@@ -204,8 +194,8 @@ int G_edit(char* buf, unsigned char len, const char* prompt)
 
     regionList buttons(2);
     mouse.hide();
-    std::optional<capBG> bg;
-    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + h);
+    savedArea bg(x, BOX_TOP, x + w, BOX_TOP + h);
+    bg.capture();
     paintWindow(x, BOX_TOP, x + w, BOX_TOP + h, 10, b_color, f_style, f_color);
     // Without a prompt the box is shorter: the buttons move up with it,
     // centred between the field's cursor and the panel's edge.
@@ -235,7 +225,7 @@ int G_edit(char* buf, unsigned char len, const char* prompt)
             return hb == 1 ? 13 : 27;
         }
         int key = G_cursor(tx, (unsigned char)pos, y, ins, buttons);
-        if (key == 13 || key == 27 || (key >= 0x3B00 && key <= 0x4400)) {
+        if (key == 13 || key == 27 || (key >= KEY_F1 && key <= KEY_F10)) {
             closeBox(bg);
             return key;
         }
@@ -247,7 +237,7 @@ int G_edit(char* buf, unsigned char len, const char* prompt)
             curlen = pos = 0;
             break;
         case 8:
-        case 0x5300:
+        case KEY_DEL:
             if (key == 8) {
                 if (pos == 0)
                     break;
@@ -260,21 +250,21 @@ int G_edit(char* buf, unsigned char len, const char* prompt)
             outtextxy(tx + 8 * pos, y, buf + pos);
             curlen--;
             break;
-        case 0x4B00:
+        case KEY_LEFT:
             if (pos > 0)
                 pos--;
             break;
-        case 0x4D00:
+        case KEY_RIGHT:
             if (pos < curlen)
                 pos++;
             break;
-        case 0x4700:
+        case KEY_HOME:
             pos = 0;
             break;
-        case 0x4F00:
+        case KEY_END:
             pos = curlen;
             break;
-        case 0x5200:
+        case KEY_INS:
             ins = !ins;
             break;
         default:
@@ -322,8 +312,8 @@ int G_question(const char* question)
 
     regionList buttons(3);
     mouse.hide();
-    std::optional<capBG> bg;
-    bg.emplace(x, BOX_TOP, x + w, BOX_TOP + 38);
+    savedArea bg(x, BOX_TOP, x + w, BOX_TOP + 38);
+    bg.capture();
     paintWindow(x, BOX_TOP, x + w, BOX_TOP + 38, 10, b_color, f_style, f_color);
     setcolor(t_color);
     outtextxy(x + 9, 108, question);
@@ -359,8 +349,6 @@ int G_question(const char* question)
                 answer = 27;
         }
     }
-    mouse.hide();
-    bg.reset();
-    mouse.show();
+    closeBox(bg);
     return answer;
 }

@@ -5,18 +5,6 @@
 
 #include "toolkit/region.h"
 
-// Saves a screen rectangle when built and puts it back when destroyed.
-class capBG {
-public:
-    unsigned short x, y;
-    void* map; // null when no buffer could be had
-
-    capBG(unsigned x1, unsigned y1, unsigned x2, unsigned y2);
-    ~capBG();
-    capBG(const capBG&) = delete;
-    capBG& operator=(const capBG&) = delete;
-};
-
 // A message of several lines holds them separated by new lines (eight at
 // most).  121 ('y') for "Ok", 110 ('n') for "Cancel", otherwise the key
 // pressed.
@@ -32,6 +20,12 @@ int G_edit(char* buf, unsigned char len, const char* prompt);
 int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionList& buttons);
 
 void G_setcolors(char text_color, char border_color, char fill_color, char prompt_color, char fill_type);
+
+// The colours the boxes use now, for the other boxes drawn in their style.
+struct boxColors {
+    unsigned char text, border, fill, prompt, fillStyle;
+};
+boxColors G_colors();
 
 // A question with three answers in the program's message box: "Yes", "No"
 // and "Cancel", for the questions asked before edits could be lost.

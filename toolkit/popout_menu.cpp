@@ -1,15 +1,14 @@
 #include "toolkit/popout_menu.h"
 
-#include <cstdlib>
-
 #include "platform/graphics.h"
 #include "toolkit/mouse.h"
+#include "toolkit/saved_area.h"
 
 popOutMenuObj::popOutMenuObj(int asmX, int asmY, int asmWid, int asmHi, int abgWid, int abgHi,
                              char nAcross, char nDown, void* image, char color)
     : smX((short)asmX), smY((short)asmY), smWid((short)asmWid), smHi((short)asmHi),
       bgX(0), bgY(0), bgWid((short)abgWid), bgHi((short)abgHi), choiceWid(0), choiceHi(0),
-      bColor((unsigned char)color), backGround(nullptr), foreGround(nullptr)
+      bColor((unsigned char)color), foreGround(nullptr)
 {
     if (nAcross > 0 && nDown > 0) {
         choiceWid = (unsigned char)(bgWid / nAcross);
@@ -31,10 +30,9 @@ int popOutMenuObj::select()
 
     mouse.hide();
     int sl = bgX - 3, st = bgY - 3, sr = bgX + bgWid + 3, sb = bgY + bgHi + 3;
-    unsigned size = imagesize(sl, st, sr, sb);
-    backGround = size ? std::malloc(size) : nullptr;
-    if (backGround)
-        getimage(sl, st, sr, sb, backGround);
+    // The screen under the big area while it is shown.
+    savedArea under(sl, st, sr, sb);
+    under.capture();
 
     // The outline grows one pixel a side per step until it reaches the
     // margin around the picture; the outlines are left standing.
@@ -57,11 +55,9 @@ int popOutMenuObj::select()
     while (ms->numPress == 0);
     int rx = ms->x, ry = ms->y;
 
-    if (backGround) {
+    if (under.data) {
         mouse.hide();
-        putimage(sl, st, backGround, COPY_PUT);
-        std::free(backGround);
-        backGround = nullptr;
+        under.replace();
         mouse.show();
     }
 

@@ -10,7 +10,6 @@ public:
     short bgX, bgY, bgWid, bgHi;   // the big area (the picture)
     unsigned char choiceWid, choiceHi;
     unsigned char bColor;
-    void* backGround;              // the screen under the big area while shown
     void* foreGround;              // the picture (the caller's), or null
 
     popOutMenuObj(int smX, int smY, int smWid, int smHi, int bgWid, int bgHi,

@@ -1,12 +1,12 @@
 #include "toolkit/pulldown_menu.h"
 
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "platform/graphics.h"
 #include "toolkit/mouse.h"
+#include "toolkit/saved_area.h"
 
 namespace {
 
@@ -14,19 +14,17 @@ const char* textOf(const char* s) { return s ? s : ""; }
 
 } // namespace
 
-void* paneObj::map = nullptr;
+savedArea* paneObj::map = nullptr;
 
 void highlight(unsigned x1, unsigned y1, unsigned x2, unsigned y2)
 {
-    unsigned size = imagesize(x1, y1, x2, y2);
-    void* img = size ? std::malloc(size) : nullptr;
-    if (!img)
+    savedArea img(x1, y1, x2, y2);
+    if (!img.data)
         return;
     mouse.hide();
-    getimage(x1, y1, x2, y2, img);
-    putimage(x1, y1, img, NOT_PUT);
+    img.capture();
+    img.invert();
     mouse.show();
-    std::free(img);
 }
 
 // ---------------------------------------------------------------- panes
@@ -81,12 +79,15 @@ void paneObj::show()
     setfillstyle(SOLID_FILL, WHITE);
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     setcolor(BLACK);
-    unsigned size = imagesize(left, 9, r, b);
-    map = size ? std::malloc(size) : nullptr;
+    map = new (std::nothrow) savedArea(left, 9, r, b);
+    if (map && !map->data) {
+        delete map;
+        map = nullptr;
+    }
     if (!map)
         return;
     mouse.hide();
-    getimage(left, 9, r, b, map);
+    map->capture();
     setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
     bar(left, 9, r, b);
     rectangle(left, 9, r, b);
@@ -104,9 +105,9 @@ void paneObj::hide()
     highlight(left, 0, right, 8);
     if (map) {
         mouse.hide();
-        putimage(left, 9, map, COPY_PUT);
+        map->replace();
         mouse.show();
-        std::free(map);
+        delete map;
         map = nullptr;
     }
 }

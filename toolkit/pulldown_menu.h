@@ -3,6 +3,8 @@
 #ifndef TOOLKIT_PULLDOWN_MENU_H
 #define TOOLKIT_PULLDOWN_MENU_H
 
+class savedArea;
+
 enum optionEnum : unsigned char { OP_none = 0, OP_fade = 1, OP_check = 2 };
 
 class paneObj {
@@ -15,7 +17,7 @@ public:
     unsigned short right;       // title zone on the bar, set by menuBarObj::show
     unsigned short left;
 
-    static void* map;           // the screen under the open pane
+    static savedArea* map;      // the screen under the open pane
 
     paneObj();
     paneObj(char n, const char* title, const char* const* choices);

@@ -278,6 +278,18 @@ class Gen:
 
     def open_file(self):
         self.menu(1, 0)
+        r = self.r
+        if r.random() < .3:
+            # Open's list: names picked with the arrows, rows and the scroll
+            # buttons clicked.
+            for _ in range(r.randint(1, 6)):
+                p = r.random()
+                if p < .4:
+                    self.add("key " + r.choice(["Up", "Down"]))
+                elif p < .8:
+                    self.click(r.randint(156, 452), r.randint(136, 216))
+                else:
+                    self.click(r.randint(459, 474), r.choice([140, 211]))
         name = self.r.choice(list(self.files)) if self.r.random() < .7 else self.name()
         if self.r.random() < .5 and name.endswith(".MZK"):
             name = name[:-4]

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/document.h"
 #include "app/main_loop.h"
+#include "app/menu_commands.h"
 #include "app/script.h"
 #include "toolkit/window_frame.h"
 #include "platform/graphics.h"
@@ -20,6 +22,8 @@
 #include "platform/window.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
+#include "tests/support/melody_text.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -27,55 +31,6 @@ script::feeder feed;
 std::string reportPath;
 std::string homeDir;
 std::ostringstream shots;
-
-const char* const accName[] = {"bb", "b", "n", "#", "x"};
-
-std::string describe(musicItem* m)
-{
-    std::string s;
-    for (; m; m = m->next()) {
-        if (!s.empty())
-            s += ' ';
-        char buf[32];
-        switch (m->type()) {
-        case Tnote: {
-            noteObj* n = static_cast<noteObj*>(m);
-            std::snprintf(buf, sizeof buf, "%c%u/%d%s", "?CDEFGAB"[n->getPitch() & 7], n->getOctave(),
-                          1 << n->getTimeExp(), std::string(n->getDots(), '.').c_str());
-            break;
-        }
-        case Trest: {
-            restObj* r = static_cast<restObj*>(m);
-            std::snprintf(buf, sizeof buf, "r/%d%s", 1 << r->getTimeExp(), std::string(r->getDots(), '.').c_str());
-            break;
-        }
-        case Tbar:
-            std::snprintf(buf, sizeof buf, "|%u", static_cast<barLineObj*>(m)->howThick());
-            break;
-        case Ttie:
-            std::snprintf(buf, sizeof buf, "~");
-            break;
-        case Tkey:
-            std::snprintf(buf, sizeof buf, "K%d", static_cast<int>(static_cast<char>(*static_cast<keyChangeObj*>(m))));
-            break;
-        case Ttime: {
-            timeChangeObj* t = static_cast<timeChangeObj*>(m);
-            std::snprintf(buf, sizeof buf, "T%u/%u", t->getBpm(), t->getNwb());
-            break;
-        }
-        case Tacc: {
-            accidentalObj* a = static_cast<accidentalObj*>(m);
-            std::snprintf(buf, sizeof buf, "%s%c%u", accName[a->getAcc() % 5], "?CDEFGAB"[a->getPitch() & 7],
-                          a->getOctave());
-            break;
-        }
-        default:
-            std::snprintf(buf, sizeof buf, "?");
-        }
-        s += buf;
-    }
-    return s;
-}
 
 unsigned long fingerprint(int x1, int y1, int x2, int y2)
 {
@@ -96,8 +51,8 @@ void report()
     rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &unlimited);
     std::ofstream out(reportPath);
-    out << "melody=" << describe(staff.getFirst()) << "\n";
-    out << "clipboard=" << describe(clipboard) << "\n";
+    out << "melody=" << textOf(staff.getFirst()) << "\n";
+    out << "clipboard=" << textOf(clipboard) << "\n";
     std::string marks;
     for (int p = 0; p < 6; ++p) {
         if (p)
@@ -153,6 +108,13 @@ void exhausted()
               << " screen:" << fingerprint(0, 0, 639, 349) << " desk:" << getpixel(3, 345)
               << " notes:" << (fingerprint(8, 18, 632, 169) ^ fingerprint(8, 175, 632, 180) * 31)
               << " copies:" << copies << "\n";
+        // The words of a box: its message or prompt, its field and the rows of
+        // a list, in the box's text colour on its panel.
+        for (int y : {108, 120, 137, 147, 157, 167, 177, 187, 197, 207}) {
+            std::string t = screentext::row(y, LIGHTCYAN, BLUE);
+            if (!t.empty())
+                shots << "text." << n << "." << y << "=" << t << "\n";
+        }
         if (const char* dir = std::getenv("APP_TEST_SHOTS"))
             headless::writePNG((std::string(dir) + "/" + n + ".png").c_str());
         if (feed.afterShot())
@@ -266,6 +228,11 @@ EditorRun::~EditorRun()
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
+}
+
+std::string EditorRun::text(const std::string& shot, int y)
+{
+    return value["text." + shot + "." + std::to_string(y)];
 }
 
 std::string EditorRun::marks(int pane)

@@ -1,6 +1,6 @@
 // Runs the editor in a child process on the headless backend with a script
 // of the runner's language, and reports what it left behind: the melody and
-// the clipboard as text, the menu marks, the staff's state, the tones
+// the clipboard as melody text, the menu marks, the staff's state, the tones
 // played and a fingerprint of the screen at every "shot".
 #ifndef TESTS_APP_EDITOR_RUN_H
 #define TESTS_APP_EDITOR_RUN_H
@@ -26,6 +26,10 @@ struct EditorRun {
     // The marks of one pane, one character an item: '-' none, 'f' faded,
     // 'c' checked.
     std::string marks(int pane);
+    // The text at a shot of the row whose glyphs start at screen y (108 a
+    // box's message or prompt, 120 its field, 137 + 10 i a list's rows), in
+    // the boxes' light cyan; selected text inside [ and ].
+    std::string text(const std::string& shot, int y);
 };
 
 // The two instruction screens are passed first unless intro is false.

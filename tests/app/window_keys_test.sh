@@ -8,24 +8,16 @@ set -u
 EDITOR_BIN=$(readlink -f "$1") HEADLESS_BIN=$(readlink -f "$2") MZK_BIN=$(readlink -f "$3")
 command -v xdotool >/dev/null && command -v xprop >/dev/null || { echo "xdotool or xprop missing"; exit 77; }
 
-XVFB_PID=
+. "$(dirname "$0")/../../tools/measure/xvfb.sh"
 cleanup() {
     [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    xvfb_stop
     [ -n "${WORK:-}" ] && rm -rf "$WORK"
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
     command -v Xvfb >/dev/null || { echo "no display and no Xvfb"; exit 77; }
-    for n in $(seq 131 170); do
-        [ -e /tmp/.X$n-lock ] && continue
-        Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        sleep 0.5
-        if kill -0 "$XVFB_PID" 2>/dev/null; then export DISPLAY=:$n; break; fi
-        XVFB_PID=
-    done
-    [ -n "${DISPLAY:-}" ] || { echo "Xvfb would not start"; exit 77; }
+    xvfb_start 131 170 || { echo "Xvfb would not start"; exit 77; }
 fi
 fail() { echo "FAIL: $*"; exit 1; }
 

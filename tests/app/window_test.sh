@@ -6,24 +6,16 @@ set -u
 EDITOR_BIN=$1
 command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or ImageMagick missing"; exit 77; }
 
-XVFB_PID=
+. "$(dirname "$0")/../../tools/measure/xvfb.sh"
 cleanup() {
     [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    xvfb_stop
     [ -n "${WORK:-}" ] && rm -rf "$WORK"
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
     command -v Xvfb >/dev/null || { echo "no display and no Xvfb"; exit 77; }
-    for n in $(seq 90 130); do
-        [ -e /tmp/.X$n-lock ] && continue
-        Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        sleep 0.5
-        if kill -0 "$XVFB_PID" 2>/dev/null; then export DISPLAY=:$n; break; fi
-        XVFB_PID=
-    done
-    [ -n "${DISPLAY:-}" ] || { echo "Xvfb would not start"; exit 77; }
+    xvfb_start 90 130 || { echo "Xvfb would not start"; exit 77; }
 fi
 
 WORK=$(mktemp -d)

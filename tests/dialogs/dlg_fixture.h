@@ -12,12 +12,11 @@
 #include "toolkit/icons.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/key_codes.h"
 #include "tests/support/headless_fixture.h"
 #include "toolkit/mouse.h"
 
 namespace dlg {
-
-enum : unsigned short { K_ENTER = 0x1C0D, K_ESC = 0x011B, K_BKSP = 0x0E08, K_SPACE = 0x3920, K_F1 = 0x3B00 };
 
 // The scripted input runs out: onIdle runs once to look at the open dialog
 // and queue the rest; a second time means the code under test hangs.
@@ -47,13 +46,13 @@ struct Script {
     {
         for (char c : s) {
             if (c == '\r')
-                key(K_ENTER);
+                key(KEY_ENTER);
             else if (c == '\b')
-                key(K_BKSP);
+                key(KEY_BACKSPACE);
             else if (c == '\x1b')
-                key(K_ESC);
+                key(KEY_ESC);
             else if (c == ' ')
-                key(K_SPACE);
+                key(KEY_SPACE);
             else
                 key((unsigned char)c);
         }

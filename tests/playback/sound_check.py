@@ -3,7 +3,7 @@ strongest component that is no harmonic of it (aliasing), silence in the
 rests, and the joins between tones (a dip in level, or a click: energy in
 the band above the tones' top harmonic).
 
-Used by the sound tests and by scripts/measure-sound.sh; run with Debian's
+Used by the sound tests and by tools/measure/measure-paper-sound.sh; run with Debian's
 /usr/bin/python3, which has numpy."""
 
 import wave

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "score/items.h"
-#include "tests/score/chain_text.h"
+#include "tests/support/melody_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "score/items.h"
-#include "tests/score/chain_text.h"
+#include "tests/support/melody_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "score/melody_reader.h"
-#include "tests/staff/melody.h"
+#include "tests/support/melody_text.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct Read {
 Read readOf(const std::string& m)
 {
     Read r;
-    r.head.reset(melody::make(m));
+    r.head.reset(chainOf(m));
     melodyReadObj rd(r.head.get());
     readEventObj e;
     while (rd.next(e))
@@ -50,21 +50,21 @@ TEST(Reading, SoundingPitchAndSpelling)
         std::vector<Note> n;
     } cases[] = {
         // A sharp holds for the letter in every octave to the bar line.
-        {"#F4 qF4 qF5 | qF4", {{66, true, false}, {78, false, false}, {65, false, false}}},
+        {"#F4 F4q F5q | F4q", {{66, true, false}, {78, false, false}, {65, false, false}}},
         // The key holds over bar lines, an accidental does not.
-        {"K2 qF4 =F4 qF4 | qF4 qC5", {{66, false, false}, {65, true, false}, {66, false, false}, {73, false, false}}},
+        {"k2 F4q nF4 F4q | F4q C5q", {{66, false, false}, {65, true, false}, {66, false, false}, {73, false, false}}},
         // A tie carries the sound over the bar line that reset the sharp;
         // the note after the continuation is natural again.
-        {"#F4 qF4 ~ | qF4 qF4", {{66, true, true}, {66, false, false}, {65, false, false}}},
+        {"#F4 F4q ~ | F4q F4q", {{66, true, true}, {66, false, false}, {65, false, false}}},
         // A tied run keeps the sound of its first note throughout.
-        {"K-1 &&B3 qB3 ~ qB3 ~ | qB3 qB3", {{57, true, true}, {57, false, true}, {57, false, false}, {58, false, false}}},
+        {"k-1 bbB3 B3q ~ B3q ~ | B3q B3q", {{57, true, true}, {57, false, true}, {57, false, false}, {58, false, false}}},
         // A tie to another letter or octave joins nothing.
-        {"#C5 qC5 ~ qC4 qD4", {{73, true, false}, {61, false, false}, {62, false, false}}},
+        {"#C5 C5q ~ C4q D4q", {{73, true, false}, {61, false, false}, {62, false, false}}},
         // An accidental of another octave alters the letter but is not shown
         // on this note.
-        {"#G5 qG4", {{68, false, false}}},
+        {"#G5 G4q", {{68, false, false}}},
         // Double signs, and several signs before one note.
-        {"##C4 #D4 qD4 qC4", {{63, true, false}, {62, false, false}}},
+        {"xC4 #D4 D4q C4q", {{63, true, false}, {62, false, false}}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.melody);
@@ -82,7 +82,7 @@ TEST(Reading, SoundingPitchAndSpelling)
 
 TEST(Reading, KeyAndTimeStartAtTheHead)
 {
-    auto r = readOf("qB4 | K-1 T3/4 qB4 hE5 | T6/8 eF5");
+    auto r = readOf("B4q | k-1 3/4 B4q E5h | 6/8 F5e");
     ASSERT_EQ(r.ev.size(), 9u);
     EXPECT_EQ(r.ev[0].key, 71);      // before any key change: C major
     EXPECT_EQ(r.ev[0].sharps, 0);
@@ -104,7 +104,7 @@ TEST(Reading, KeyAndTimeStartAtTheHead)
 
 TEST(Reading, TonesMergeTiedRunsOnTheTimetable)
 {
-    std::unique_ptr<musicItem> m(melody::make("qC5 #F4 h.F4 ~ | qF4 ~ qF4 rq ~ rq | qF4 T6/8 eC5"));
+    std::unique_ptr<musicItem> m(chainOf("C5q #F4 F4h. ~ | F4q ~ F4q Rq ~ Rq | F4q 6/8 C5e"));
     std::vector<toneObj> t;
     melodyTones(m.get(), 180, t);
     struct {
@@ -131,3 +131,45 @@ TEST(Reading, TonesMergeTiedRunsOnTheTimetable)
 }
 
 } // namespace
+
+// A reading taken one item at a time yields every item, an accidental or a
+// tie folded (2), with the key in force before it; started inside the melody
+// it reads in the key and time given for that place.
+TEST(Reading, StepsThroughEveryItemFromAnyPlace)
+{
+    std::unique_ptr<musicItem> head(chainOf("k2 F4q #C5 C5q ~ C5q | k-1 B4q"));
+    struct {
+        unsigned from;
+        int sharps;
+        unsigned bpm;
+        std::vector<int> codes;
+        std::vector<int> before;   // sharpsBefore of each item
+        std::vector<int> keys;     // MIDI key of each note
+    } cases[] = {
+        {0, 0, 4, {1, 1, 2, 1, 2, 1, 1, 1, 1}, {0, 2, 2, 2, 2, 2, 2, 2, -1}, {66, 73, 73, 70}},
+        {3, 2, 3, {1, 2, 1, 1, 1, 1}, {2, 2, 2, 2, 2, -1}, {73, 73, 70}},
+        {6, 3, 4, {1, 1, 1}, {3, 3, -1}, {70}},
+        {1, -1, 4, {1, 2, 1, 2, 1, 1, 1, 1}, {-1, -1, -1, -1, -1, -1, -1, -1}, {65, 73, 73, 70}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        melodyReadObj rd((*head)[c.from], c.from, c.sharps, c.bpm, 4);
+        readEventObj e;
+        std::vector<int> codes, before, keys;
+        unsigned index = c.from;
+        for (int r; (r = rd.step(e)) != 0; index++) {
+            codes.push_back(r);
+            before.push_back(e.sharpsBefore);
+            EXPECT_EQ(e.item, (*head)[index]);
+            EXPECT_EQ(e.index, index);
+            if (r == 1 && e.kind == RKnote)
+                keys.push_back(e.key);
+            if (e.item == (*head)[3]) {
+                EXPECT_EQ(e.bpm, c.bpm) << "the time given for the place";
+            }
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(before, c.before);
+        EXPECT_EQ(keys, c.keys);
+    }
+}

@@ -12,7 +12,7 @@
 #include "platform/headless.h"
 #include "staff/item_drawing.h"
 #include "staff/staff_view.h"
-#include "tests/staff/melody.h"
+#include "tests/support/melody_text.h"
 #include "tests/support/headless_fixture.h"
 
 class StaffTest : public ::testing::Test {
@@ -28,12 +28,12 @@ protected:
     // Gives the staff the melody and draws it.
     void load(const std::string& s)
     {
-        staff.setMelody(melody::make(s));
+        staff.setMelody(chainOf(s));
         staff.visible = 0;
         staff.activate();
     }
 
-    std::string text() { return melody::text(staff.first); }
+    std::string text() { return textOf(staff.first); }
 
     // A screen x inside the drawn item i.
     int xOf(unsigned i)

@@ -11,17 +11,11 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 #include "toolkit/mouse.h"
 
 namespace tk {
-
-// BIOS key codes used by the tests.
-enum : unsigned short {
-    K_ENTER = 0x1C0D, K_ESC = 0x011B, K_BKSP = 0x0E08, K_CTRL_Y = 0x1519,
-    K_F1 = 0x3B00, K_F10 = 0x4400, K_DEL = 0x5300, K_INS = 0x5200,
-    K_LEFT = 0x4B00, K_RIGHT = 0x4D00, K_HOME = 0x4700, K_END = 0x4F00,
-};
 
 // What runs when the scripted input runs out: a test that still waits for
 // input there has gone wrong, unless it asked to look at the screen then.

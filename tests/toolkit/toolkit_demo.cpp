@@ -4,11 +4,13 @@
 //                          DIR/message.png, DIR/edit.png, DIR/popout.png
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "toolkit/icons.h"
 #include "toolkit/window_frame.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "toolkit/file_box.h"
 #include "toolkit/message_box.h"
 #include "toolkit/pulldown_menu.h"
 #include "toolkit/mouse.h"
@@ -218,6 +220,17 @@ int main(int argc, char** argv)
     pendingShot = "edit";
     pendingSkip = 1;
     G_edit(buf, 25, "Enter load filename:");
+
+    // The file-name boxes of Save and Open, the offered name selected.
+    std::string name = "the_boys_of_carrigallen_reel.mzk";
+    pendingShot = "save";
+    pendingSkip = 1;
+    pendingKey = 0x1C0D;
+    G_fileName(name, "Enter save filename:", nullptr);
+    std::vector<std::string> tunes = {"air.abc", "OLD.MZK", "reel.mid", "the_boys_of_carrigallen_reel.mzk"};
+    pendingShot = "open";
+    pendingSkip = 1;
+    G_fileName(name, "Enter load filename:", &tunes);
 
     popOutMenuObj pop(145, 263, 29, 29, 120, 31, 6, 1, pxl[33], MAGENTA);
     headless::queueMove(headless::now() + 5, 150, 270);

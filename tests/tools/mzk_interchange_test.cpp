@@ -2,6 +2,8 @@
 // output, and failures that write nothing.
 #include "tests/tools/mzk_run.h"
 
+#include <vector>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,6 +41,49 @@ TEST_F(MzkFormats, NotesGoToTheErrorOutput)
     std::ofstream(path("chords.abc")) << "X:1\nK:C\n[CEG]2 {B}c [FA]2 |]\n";
     EXPECT_EQ(run("import " + path("chords.abc") + " " + path("c.mzk")), 0);
     EXPECT_EQ(err, "Left out: 3 chord notes, 1 grace note.\n");
+}
+
+// Whatever a melody holds comes back from ABC as it was: no key, time or
+// closing bar line that it lacks, its bar lines where it has them, times,
+// bar styles, values and accidental items that ABC cannot state.
+TEST_F(MzkFormats, AbcRoundTripIsExact)
+{
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(TUNE_CORPUS))
+        files.push_back(e.path().string());
+    const char* melodies[] = {
+        "C5q D5q E5q F5q | G5h",
+        "3/4 C5q D5q E5q |",
+        "3/4 k2 F5q G5q A5q |6",
+        "k-1 k2 C5e D5e E5e F5e G5e A5e B5e C6e |2 | 6/8 C5e D5e E5e F5q. |",
+        "| C5h C5h |4 C5w |5 |1 |7 |3 C5q",
+        "4/4 C5q | D5q E5w | 2/4 F5h G5h",
+        // Accidentals hold per letter in the melody, per letter and octave in
+        // ABC: a sign ABC needs, one that is shown though the melody does not
+        // need it, one the key gives, one of another octave, one on its own.
+        "#F4 F4q F5q nF5 F5q",
+        "#F4 F4q #F5 F5q | k2 #F5 F5q bbB3 B3q |",
+        "#G4 C4q G4q #F5 F4q F5q | #C5 | C5q",
+        "C4w...... Rw....... G4q.... ~ G4e",
+        "3/5 C5q D5q E5q 1/255 F5o",
+        "#F5 F5h ~ | F5h F5h |6",
+    };
+    for (const char* m : melodies) {
+        files.push_back(path("melody.mzk") + "." + std::to_string(files.size()));
+        musicItem* c = chainOf(m);
+        ASSERT_EQ(saveMelody(files.back().c_str(), c), 0) << m;
+        delete c;
+    }
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(run("dump " + f), 0);
+        std::string before = out;
+        ASSERT_EQ(run("export " + f + " " + path("t.abc")), 0);
+        ASSERT_EQ(run("import " + path("t.abc") + " " + path("back.mzk")), 0);
+        EXPECT_EQ(err, "");
+        ASSERT_EQ(run("dump " + path("back.mzk")), 0);
+        EXPECT_EQ(out, before) << slurp(path("t.abc"));
+    }
 }
 
 TEST_F(MzkFormats, FailuresWriteNothing)

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 
 #include "score/items.h"
-#include "tests/score/chain_text.h"
+#include "tests/support/melody_text.h"
 #include "tunefile/tune_file.h"
 
 struct MzkRun : ::testing::Test {

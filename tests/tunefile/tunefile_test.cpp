@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "score/items.h"
-#include "tests/score/chain_text.h"
+#include "tests/support/melody_text.h"
 #include "tunefile/tune_file.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,162 @@
+#include "app/document.h"
+
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/entry_point.h"
+#include "app/menu_commands.h"
+#include "app/undo.h"
+#include "interchange/formats.h"
+#include "playback/sound_file.h"
+#include "score/items.h"
+#include "staff/staff_view.h"
+#include "toolkit/message_box.h"
+#include "toolkit/mouse.h"
+#include "tunefile/tune_file.h"
+
+std::string filename = "TUNE00.MZK";
+
+namespace {
+
+// Those that follow the document (the window's title, the autosaved copy).
+struct followers {
+    void (*told[4])();
+    int n;
+};
+
+followers& followerList()
+{
+    static followers f;
+    return f;
+}
+
+// The melody's own file by a name that stays right after a change of
+// directory.
+std::string ownName(const char* name)
+{
+    if (!name || !*name || name[0] == '/')
+        return name ? name : "";
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd))
+        return name;
+    return std::string(cwd) + "/" + name;
+}
+
+void kept(const char* name)
+{
+    undoSetName(ownName(name).c_str());
+    undoMarkClean();
+    for (int i = 0; i < followerList().n; ++i)
+        followerList().told[i]();
+}
+
+} // namespace
+
+void documentFollow(void (*told)())
+{
+    followers& f = followerList();
+    if (f.n < 4)
+        f.told[f.n++] = told;
+}
+
+const char* documentFile()
+{
+    return undoName();
+}
+
+int documentModified()
+{
+    return undoModified();
+}
+
+void documentOpened(const char* name)
+{
+    kept(name);
+}
+
+void documentSaved(const char* name)
+{
+    kept(name);
+}
+
+void freshSignatures()
+{
+    staff.stKey.set(0);
+    staff.stTime.set(4, 4);
+    current_key.set(0);
+    current_time.set(4, 4);
+}
+
+int openTune(const char* name)
+{
+    // Other programs' formats by the name's extension, tune files else.
+    importResultObj imp;
+    musicItem* m = formatOf(name) ? (importFile(name, imp) ? nullptr : imp.first) : loadMelody(name);
+    if (!m) {
+        G_message("Unable to open file.");
+        return 0;
+    }
+    if (imp.tempo)
+        tempo = imp.tempo;
+    staff.deactivate();
+    staff.setMelody(m);
+    freshSignatures();
+    m->remapBars();
+    staff.noRange();
+    staff.activate();
+    // A bass or treble clef that the file states is the staff's from now on,
+    // as if chosen in the Options menu.
+    if (imp.clef != importResultObj::clefUnstated)
+        useClef(imp.clef == importResultObj::clefBass);
+    mouse.hide();
+    staff.show(0);
+    staff.showMelody(0);
+    mouse.show();
+    entryReset();
+    documentOpened(name);
+    if (imp.counts.any())
+        G_message(imp.counts.text().c_str());
+    return 1;
+}
+
+void documentRecovered(musicItem* m, const char* name)
+{
+    staff.deactivate();
+    staff.setMelody(nullptr);
+    staff.noRange();
+    undoClear();                // the empty melody counts as the saved state
+    staff.setMelody(m);
+    freshSignatures();
+    m->remapBars();
+    undoSetName(name);
+    undoCheckpoint();
+    staff.activate();
+}
+
+int saveTune(const char* name)
+{
+    if (soundFormatOf(name) != SOUND_NONE)
+        return saveMelodySound(name, staff.getFirst(), tempo);
+    if (formatOf(name)) {
+        exportOptsObj o;
+        o.tempo = tempo;
+        o.bassClef = clefFD == F;
+        std::string notes;
+        return exportFile(name, staff.getFirst(), o, notes);
+    }
+    return saveMelody(name, staff.getFirst());
+}
+
+int isTuneFile(const char* name)
+{
+    return soundFormatOf(name) == SOUND_NONE && !formatOf(name);
+}
+
+void addTuneExtension(std::string& name)
+{
+    std::size_t slash = name.find_last_of('/');
+    if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+        name += ".MZK";
+}
