@@ -71,7 +71,7 @@ void exhausted()
 const char usageText[] =
     "usage: melodeck-headless [--printer FILE] [--tones FILE] [--shots DIR] SCRIPT\n"
     "       SCRIPT is a file of commands, or - for standard input\n"
-    "  --printer FILE  keep the printer's bytes in FILE\n"
+    "  --printer FILE  keep the printer's bytes in FILE (|COMMAND: give them to COMMAND)\n"
     "  --tones FILE    log \"MS HZ\" in FILE for every tone change\n"
     "  --shots DIR     folder for the pictures of 'shot' (default: the current folder)\n"
     "  --help          show this text\n"

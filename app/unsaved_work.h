@@ -16,8 +16,10 @@ int keepAskSave();
 // replace it.
 int keepMayReplace(const char* name);
 
-// Called by every wait of the editor: writes the copy after 30 seconds of
-// editing with unsaved changes.
+// Called by the waits of the editor itself (its main loop, its tools):
+// writes the copy after 30 seconds of editing with unsaved changes.  Once
+// keepStart has run, every other wait (boxes, dialogs, menus, a print that
+// the printer keeps waiting) keeps the same rhythm.
 void keepIdle();
 
 // Start-up (graphics shown): catches the termination signals and offers the

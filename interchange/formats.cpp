@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tunefile/regular_file.h"
 #include "tunefile/safe_save.h"
 
 namespace {
@@ -114,38 +115,18 @@ int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::st
 
 int importFile(const char* fn, importResultObj& r)
 {
-    const formatObj* f = formatOf(fn);
+    return importFileAs(fn, fn, r);
+}
+
+int importFileAs(const char* fn, const char* as, importResultObj& r)
+{
+    const formatObj* f = formatOf(as);
     if (!f || !f->read)
         return 1;
-    std::FILE* in = std::fopen(fn, "rb");
-    if (!in)
-        return 1;
+    // Only a regular file is read: a pipe or a device could keep the
+    // import waiting for ever.
     std::string bytes;
-    // The whole file at once when its size is known (a pipe is read on).
-    if (std::fseek(in, 0, SEEK_END) == 0) {
-        long size = std::ftell(in);
-        if (size > maxImportBytes) {
-            std::fclose(in);
-            return 1;
-        }
-        std::rewind(in);
-        if (size > 0) {
-            bytes.resize((size_t)size);
-            bytes.resize(std::fread(&bytes[0], 1, (size_t)size, in));
-        }
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
-        bytes.append(buf, n);
-        if ((long)bytes.size() > maxImportBytes) {
-            std::fclose(in);
-            return 1;
-        }
-    }
-    bool bad = std::ferror(in);
-    std::fclose(in);
-    if (bad)
+    if (readRegularFile(fn, size_t(maxImportBytes), bytes))
         return 1;
     r = importResultObj{};
     if (f->read(bytes, r)) {

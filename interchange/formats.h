@@ -72,6 +72,9 @@ int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::st
 
 // Imports fn by its extension: 0 with r filled in, 1 when it cannot be read.
 int importFile(const char* fn, importResultObj& r);
+// The same for a file in the format that the name `as` has (a backup,
+// NAME.bak, in the format of NAME).
+int importFileAs(const char* fn, const char* as, importResultObj& r);
 
 // The formats' writers and readers.
 int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);

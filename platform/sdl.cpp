@@ -601,6 +601,7 @@ public:
     void poll() override
     {
         serveSignals();
+        serveWaiting();
         if (!display) {
             double idle = secondsNow() - lastActivity;
             Terminal::get().pump(idle > 0.02 ? 5 : 0);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "toolkit/icons.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
@@ -18,6 +20,7 @@
 #include "print/page_out.h"
 #include "staff/staff_view.h"
 #include "tools/mzk_call.h"
+#include "tunefile/regular_file.h"
 #include "tunefile/tune_file.h"
 
 namespace {
@@ -71,6 +74,8 @@ int mzkPrint(const mzkCall& call)
         std::fputs("Unable to print.\n", stderr);
         return 1;
     }
+    if (*print_limit())
+        std::fprintf(stderr, "%s\n", print_limit());
     return 0;
 }
 
@@ -82,8 +87,12 @@ int mzkRender(const mzkCall& call)
         std::fputs("mzk: the output's name must end in .pdf or .png\n", stderr);
         return 2;
     }
-    std::FILE* f = std::fopen(in, "rb");
+    // Only a regular file: a pipe or a device could keep mzk waiting.
+    int fd = openRegularFile(in);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!f) {
+        if (fd >= 0)
+            close(fd);
         std::fputs("Unable to open file.\n", stderr);
         return 1;
     }

@@ -3,6 +3,7 @@
 #include "tools/mzk_sound.h"
 
 #include <cstdio>
+#include <new>
 
 #include "playback/sound_file.h"
 #include "score/items.h"
@@ -22,7 +23,12 @@ int mzkWav(const mzkCall& call)
         std::fputs("Unable to open file.\n", stderr);
         return 1;
     }
-    int r = saveMelodySound(out, first, bpm);
+    int r;
+    try {
+        r = saveMelodySound(out, first, bpm);
+    } catch (const std::bad_alloc&) {
+        r = 1;      // memory that ran out is a file not written
+    }
     delete first;
     if (r != 0) {
         std::fputs("Unable to save file.\n", stderr);

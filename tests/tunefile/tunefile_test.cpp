@@ -260,8 +260,8 @@ TEST_F(TuneFiles, WritesDevicesInPlace)
     delete m;
 }
 
-// A pipe is read and written in place, and one that nobody is at the other
-// end of fails at once instead of waiting.
+// A pipe is written in place but never read, and one that nobody is at the
+// other end of fails at once instead of waiting.
 TEST_F(TuneFiles, PipesAreNotWaitedFor)
 {
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
@@ -280,8 +280,10 @@ TEST_F(TuneFiles, PipesAreNotWaitedFor)
     ASSERT_GE(w, 0);
     std::string tune = bytes({1, 3, 0, 8, 1, 3, 0, 0});
     ASSERT_EQ(write(w, tune.data(), tune.size()), (ssize_t)tune.size());
+    // A pipe is no tune file even with a writer and a whole tune in it: its
+    // writer could keep the reading waiting for ever.
     musicItem* back = loadMelody(path("pipe").c_str());
-    EXPECT_EQ(back ? textOf(back) : "(none)", "Re ~ Re");
+    EXPECT_EQ(back ? textOf(back) : "(none)", "(none)");
     delete back;
     close(w);
     close(r);
