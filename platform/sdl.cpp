@@ -38,6 +38,32 @@ double secondsNow()
     return duration<double>(steady_clock::now() - start).count();
 }
 
+// While one lives, the error output goes nowhere: the display and sound
+// libraries tried on the way print their own complaints, and the program
+// says in one line what it could not have.
+class quietErrors {
+public:
+    quietErrors() : saved_(dup(STDERR_FILENO)), null_(open("/dev/null", O_WRONLY))
+    {
+        if (saved_ >= 0 && null_ >= 0)
+            dup2(null_, STDERR_FILENO);
+    }
+    ~quietErrors()
+    {
+        if (saved_ >= 0 && null_ >= 0)
+            dup2(saved_, STDERR_FILENO);
+        if (null_ >= 0)
+            close(null_);
+        if (saved_ >= 0)
+            close(saved_);
+    }
+    quietErrors(const quietErrors&) = delete;
+    quietErrors& operator=(const quietErrors&) = delete;
+
+private:
+    int saved_, null_;
+};
+
 // Whether the console shows anything but blanks.
 bool consoleHasText()
 {
@@ -62,12 +88,12 @@ struct Speaker {
                                                   secondsNow());
     }
 
+    bool missing = false;   // there is no sound device: the tones are silent
+
     void open()
     {
         const char* mute = std::getenv("MELODECK_MUTE");
         if (mute && std::strcmp(mute, "1") == 0)
-            return;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return;
         SDL_AudioSpec want, have;
         SDL_zero(want);
@@ -77,9 +103,17 @@ struct Speaker {
         want.samples = 256;
         want.callback = callback;
         want.userdata = this;
-        dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (!dev)
-            return;   // no sound device: silent, the program goes on
+        {
+            quietErrors quiet;
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+                dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        }
+        if (!dev) {
+            // silent, the program goes on
+            missing = true;
+            std::fprintf(stderr, "Melodeck: no sound device (%s); playback is silent\n", SDL_GetError());
+            return;
+        }
         synth.setFormat(have.freq, have.samples);
         SDL_PauseAudioDevice(dev, 0);
     }
@@ -298,19 +332,11 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");   // where the window's pixels go through a texture
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // The display libraries tried on the way may print their own
-        // complaints; without a display the program says so in one line.
-        int saved = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        int videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
-        if (saved >= 0 && null >= 0)
-            dup2(saved, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-        if (saved >= 0)
-            close(saved);
+        int videoFailed;
+        {
+            quietErrors quiet;
+            videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        }
         if (videoFailed != 0) {
             std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
             return 1;
@@ -337,8 +363,7 @@ public:
         if (!parseScale(env, scale)) {
             if (env && *env)
                 std::fprintf(stderr, "Melodeck: MELODECK_SCALE=%s is not AxB; using the default\n", env);
-            // leave room for the window's frame and title
-            scale = bestScale(usable.w - 8, usable.h - 40, 1.37);
+            scale = startScale(usable.w, usable.h);
         }
         ratio = double(scale.b) / scale.a;
         win = SDL_CreateWindow("Melodeck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -659,6 +684,11 @@ public:
     }
     int printerClose() override { return printer.close(); }
     bool graphicsAvailable() override { return display; }
+    bool soundMissing() override
+    {
+        openSpeaker();
+        return speaker.missing;
+    }
     bool driverInstalled() override { return true; }
     bool terminalConsole() override { return !display; }
     unsigned long millis() override { return (unsigned long)(secondsNow() * 1000); }

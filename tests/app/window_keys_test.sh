@@ -13,6 +13,7 @@ command -v xdotool >/dev/null && command -v xprop >/dev/null || { echo "xdotool 
 window_display 131 170
 # Autosaved copies in a folder of the test's own, offered by no other start.
 export XDG_STATE_HOME=$WORK/state
+export XDG_CONFIG_HOME=$WORK/config
 
 # The file: C D E typed on the headless editor and saved as START.MZK.
 printf 'key Enter\nkey Enter\nkey c\nkey d\nkey e\nmove 44 5\ndown\nmove 46 35\nup\nkey Ctrl+Y\ntype START\nkey Enter\nwait 50\n' |

@@ -10,7 +10,7 @@ command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool
 . "$(dirname "$0")/window_session.sh"
 window_display 90 130
 
-XDG_STATE_HOME=$WORK/state MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" >out.txt 2>err.txt &
+XDG_STATE_HOME=$WORK/state XDG_CONFIG_HOME=$WORK/config MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" >out.txt 2>err.txt &
 APP_PID=$!
 window_find
 
@@ -45,4 +45,21 @@ m=$(compare -metric AE a.png b.png null: 2>&1)
 # File / Quit: the unsaved notes are not to be saved.
 window_quit n
 grep -q "Thank you for using Melodeck" out.txt || fail "no sign-off"
+
+# Without a sound device (ALSA asked for one that does not exist) the editor
+# says so in one line once its window is up, and the sound library's own
+# complaints stay away from the error output.
+SDL_AUDIODRIVER=alsa AUDIODEV=melodeck-no-such-device XDG_STATE_HOME=$WORK/state2 XDG_CONFIG_HOME=$WORK/config \
+    MELODECK_SCALE=1x1 "$EDITOR_BIN" >out2.txt 2>err2.txt &
+APP_PID=$!
+for _ in $(seq 1 50); do
+    grep -q "no sound device" err2.txt && break
+    sleep 0.1
+done
+sleep 0.3
+kill "$APP_PID" 2>/dev/null
+wait "$APP_PID" 2>/dev/null
+APP_PID=
+[ "$(grep -c . err2.txt)" -eq 1 ] && grep -q "^Melodeck: no sound device (.*); playback is silent$" err2.txt ||
+    fail "without a sound device the error output is: $(cat err2.txt)"
 echo "window test passed"

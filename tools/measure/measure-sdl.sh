@@ -54,6 +54,7 @@ fi
 # the editor keeps its autosaved copies under the run's own folder, so that
 # no copy is left behind for a later start to offer
 export XDG_STATE_HOME=$out/state
+export XDG_CONFIG_HOME=$out/config
 editor=$build/bin/melodeck
 [ -x "$editor" ] || { echo "build the melodeck target in $build first" >&2; exit 1; }
 [ "$mode" = press ] || "$out/measure-sdl" startup "$editor" "$trials"
@@ -98,6 +99,7 @@ if [ "$mode" = press ]; then
     # a state folder of its own: the copy the last editor left when it was
     # stopped is not offered to this one
     export XDG_STATE_HOME=$out/t$items/state
+    export XDG_CONFIG_HOME=$out/t$items/config
     # a time signature, then bars of four quarter notes and a bar line,
     # stored as the default tune file
     /usr/bin/python3 -c '
