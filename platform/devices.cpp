@@ -19,6 +19,12 @@ using namespace plat;
 
 void sound(unsigned hertz) { backend()->sound(hertz); }
 void nosound() { backend()->sound(0); }
+int instrument_open(const char* soundFont) { return backend()->instrumentOpen(soundFont); }
+int instrument_play(int program, const std::vector<plat::NoteMark>& notes)
+{
+    return backend()->instrumentPlay(program, notes);
+}
+void instrument_stop() { backend()->instrumentStop(); }
 void delay(unsigned milliseconds) { backend()->delay(milliseconds); }
 
 // An internal error silences the speaker before it is reported.

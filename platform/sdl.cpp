@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/scale.h"
+#include "platform/instrument_synth.h"
 #include "platform/synth.h"
 
 namespace plat {
@@ -49,15 +51,61 @@ bool consoleHasText()
 
 // ---- speaker ----
 
-// The speaker: the tone synthesiser on an audio device, if there is one.
+// The speaker: the tone synthesiser on an audio device, if there is one,
+// and beside it the sampled instrument once its sound font is loaded.  The
+// instrument's notes start and end at their samples as the callback renders
+// them.
 struct Speaker {
     SDL_AudioDeviceID dev = 0;
+    int rate = 48000;
     ToneSynth synth;
+    std::unique_ptr<InstrumentSynth> instrument;
 
     static void callback(void* self, Uint8* stream, int len)
     {
-        static_cast<Speaker*>(self)->synth.render(reinterpret_cast<float*>(stream), len / int(sizeof(float)),
-                                                  secondsNow());
+        Speaker* s = static_cast<Speaker*>(self);
+        float* out = reinterpret_cast<float*>(stream);
+        const int n = len / int(sizeof(float));
+        s->synth.render(out, n, secondsNow());
+        if (s->instrument)
+            s->instrument->render(out, n, true);
+    }
+
+    int openInstrument(const char* soundFont)
+    {
+        if (!dev || !soundFont)
+            return 1;
+        if (instrument && instrument->open(soundFont, rate) == 0)
+            return 0;   // already loaded (open does nothing then)
+        // loaded beside the one that plays, then put in its place
+        std::unique_ptr<InstrumentSynth> fresh(new InstrumentSynth);
+        if (fresh->open(soundFont, rate) != 0)
+            return 1;
+        SDL_LockAudioDevice(dev);
+        instrument.swap(fresh);
+        SDL_UnlockAudioDevice(dev);
+        return 0;
+    }
+
+    int playInstrument(int program, const std::vector<NoteMark>& notes)
+    {
+        if (!dev || !instrument)
+            return 1;
+        std::vector<NoteEvent> ev = atRate(notes, rate);
+        SDL_LockAudioDevice(dev);
+        instrument->setProgram(program);
+        instrument->play(ev);
+        SDL_UnlockAudioDevice(dev);
+        return 0;
+    }
+
+    void stopInstrument()
+    {
+        if (!dev || !instrument)
+            return;
+        SDL_LockAudioDevice(dev);
+        instrument->stop();
+        SDL_UnlockAudioDevice(dev);
     }
 
     void open()
@@ -79,6 +127,7 @@ struct Speaker {
         if (!dev)
             return;   // no sound device: silent, the program goes on
         synth.setFormat(have.freq, have.samples);
+        rate = have.freq;
         SDL_PauseAudioDevice(dev, 0);
     }
 
@@ -649,6 +698,19 @@ public:
         speaker.set(hz);
         lastActivity = secondsNow();
     }
+
+    int instrumentOpen(const char* soundFont) override
+    {
+        openSpeaker();
+        return speaker.openInstrument(soundFont);
+    }
+    int instrumentPlay(int program, const std::vector<NoteMark>& notes) override
+    {
+        openSpeaker();
+        lastActivity = secondsNow();
+        return speaker.playInstrument(program, notes);
+    }
+    void instrumentStop() override { speaker.stopInstrument(); }
 
     int printerPut(int byte) override
     {
