@@ -10,6 +10,7 @@
 #include "app/menu_commands.h"
 #include "app/undo.h"
 #include "interchange/formats.h"
+#include "playback/instruments.h"
 #include "playback/sound_file.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
@@ -183,7 +184,7 @@ int saveTune(const char* name)
 static int saveTuneAs(const char* name)
 {
     if (soundFormatOf(name) != SOUND_NONE)
-        return saveMelodySound(name, staff.getFirst(), tempo);
+        return saveMelodySound(name, staff.getFirst(), tempo, chosenInstrument);
     if (formatOf(name)) {
         exportOptsObj o;
         o.tempo = tempo;

@@ -8,6 +8,7 @@
 #include "app/desktop_title.h"
 #include "app/entry_point.h"
 #include "app/instructions.h"
+#include "app/instrument_setting.h"
 #include "app/keyboard_entry.h"
 #include "app/melody_layout.h"
 #include "app/menu_commands.h"
@@ -102,6 +103,7 @@ int melodeck_main()
     popOutMenuObj barPopMenu(145, 263, 29, 29, bw, bh, 6, 1, pxl[33], 5);
 
     menusPrepare();
+    loadInstrumentSetting();
 
     refresh_screen();
     staff.activate();
