@@ -133,8 +133,9 @@ bool InstrumentSynth::busy() const
 
 void InstrumentSynth::applyDue()
 {
-    // An event is due when its sample is nearer this block edge than the next.
-    while (next_ < events_.size() && events_[next_].at < pos_ + block / 2) {
+    // An event is due at the first block edge on or after its sample, as
+    // FluidSynth's own MIDI player has it.
+    while (next_ < events_.size() && events_[next_].at <= pos_) {
         const NoteEvent& e = events_[next_++];
         int key = std::clamp(e.key, 0, 127);
         if (e.on) {

@@ -6,8 +6,9 @@
 // samples from the first sample it renders after being given it, and applies
 // each one as rendering reaches it, so that a note's length does not depend
 // on when the program gets round to it.  FluidSynth computes its sound in
-// blocks of 64 samples; an event lands on the block edge nearest its sample
-// (within 0.7 ms at 48 kHz), in live playback and in sound files alike.
+// blocks of 64 samples; an event lands on the first block edge on or after
+// its sample (at most 1.3 ms later at 48 kHz), as it does when FluidSynth
+// plays a MIDI file, in live playback and in sound files alike.
 // Reverb and chorus are on, at fixed settings.
 #ifndef PLATFORM_INSTRUMENT_SYNTH_H
 #define PLATFORM_INSTRUMENT_SYNTH_H
@@ -59,7 +60,7 @@ public:
     void render(float* out, int n, bool add = false);
 
     static constexpr int velocity = 80;
-    static constexpr double gain = 0.5;
+    static constexpr double gain = 2.0;   // a note peaks near a quarter of full scale
     static constexpr int block = 64;
 
 private:
