@@ -10,6 +10,8 @@
 #include "app/menu_commands.h"
 #include "app/undo.h"
 #include "interchange/formats.h"
+#include "platform/devices.h"
+#include "platform/instrument_synth.h"
 #include "playback/instruments.h"
 #include "playback/sound_file.h"
 #include "score/items.h"
@@ -143,6 +145,14 @@ int openTune(const char* name)
     // as if chosen in the Options menu.
     if (imp.clef != importResultObj::clefUnstated)
         useClef(imp.clef == importResultObj::clefBass);
+    // So is the instrument the file names, the nearest of the list, for
+    // this run (the settings keep the one chosen in the dialog), when its
+    // sounds are installed.
+    if (imp.program >= 0 && plat::soundFontPath()) {
+        chosenInstrument = nearestInstrument(imp.program);
+        if (chosenInstrument > 0)
+            instrument_open(plat::soundFontPath());
+    }
     mouse.hide();
     staff.show(0);
     staff.showMelody(0);
@@ -189,6 +199,8 @@ static int saveTuneAs(const char* name)
         exportOptsObj o;
         o.tempo = tempo;
         o.bassClef = clefFD == F;
+        if (chosenInstrument > 0)
+            o.program = exportProgram(chosenInstrument);
         std::string notes;
         return exportFile(name, staff.getFirst(), o, notes);
     }

@@ -15,8 +15,8 @@ int mzkExport(const mzkCall& call)
     if (call.tempo)
         o.tempo = call.tempo;
     o.title = call.title;
-    if (call.instrument >= 0)
-        o.program = exportProgram(call.instrument);
+    if (call.instrument > 0)
+        o.program = exportProgram(call.instrument);   // the speaker writes its square wave as ever
     const formatObj* f = formatOf(call.out);
     if (!f || !f->write) {
         std::fprintf(stderr, "mzk: %s: the name ends in none of .mid .midi .musicxml .xml .mxl .abc .ly\n",
