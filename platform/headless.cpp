@@ -38,6 +38,7 @@ public:
     unsigned long idlePolls = 0;   // empty polls with nothing ever queued
     void (*exhausted)() = nullptr;
     std::vector<headless::Tone> tones;
+    std::vector<headless::InstrumentPlay> plays;
     std::FILE* toneFile = nullptr;
     std::vector<unsigned char> printer;
     std::string printerPath;
@@ -92,6 +93,18 @@ public:
             std::fprintf(toneFile, "%lu %u\n", clock, hz);
             std::fflush(toneFile);
         }
+    }
+
+    int instrumentOpen(const char* soundFont) override { return soundFont ? 0 : 1; }
+    int instrumentPlay(int program, const std::vector<plat::NoteMark>& notes) override
+    {
+        plays.push_back({clock, program, notes, -1});
+        return 0;
+    }
+    void instrumentStop() override
+    {
+        if (!plays.empty() && plays.back().stoppedAt < 0)
+            plays.back().stoppedAt = long(clock);
     }
 
     int printerPut(int byte) override
@@ -165,6 +178,7 @@ void install()
     h.idlePolls = 0;
     h.exhausted = nullptr;
     h.tones.clear();
+    h.plays.clear();
     h.toneFile = nullptr;
     h.printer.clear();
     h.printerFails = false;
@@ -203,6 +217,7 @@ bool pointerVisible() { return pointerShown(); }
 
 const std::vector<Tone>& tones() { return hl().tones; }
 void setToneFile(std::FILE* f) { hl().toneFile = f; }
+const std::vector<InstrumentPlay>& instrumentPlays() { return hl().plays; }
 
 const std::vector<unsigned char>& printerBytes() { return hl().printer; }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/instrument_synth.h"
+
 namespace headless {
 
 // Selects the headless backend and resets it: black screen, text console
@@ -59,6 +61,17 @@ struct Tone {
 };
 const std::vector<Tone>& tones();
 void setToneFile(std::FILE* f);            // also writes "MS HZ" lines there
+
+// Sampled instrument log: every timetable handed over, with the time it
+// was handed over and the time a stop released it (-1 while none did).  The
+// headless instrument opens any sound font that exists and plays nothing.
+struct InstrumentPlay {
+    unsigned long ms;
+    int program;
+    std::vector<plat::NoteMark> notes;
+    long stoppedAt = -1;
+};
+const std::vector<InstrumentPlay>& instrumentPlays();
 
 // Printer bytes: kept in memory and written to the file when one is set.
 const std::vector<unsigned char>& printerBytes();
