@@ -48,7 +48,7 @@ TEST_F(InstrumentSynthTest, NoteStartsOnTheFirstBlockEdgeAtOrAfterItsSample)
 {
     // Rendered in stretches that do not follow the blocks, as a sound
     // device asks for them.
-    for (long long at : {0LL, 100LL, 128LL, 4000LL}) {
+    for (long long at : {0LL, 100LL, 128LL, 3980LL}) {
         SCOPED_TRACE(at);
         ASSERT_EQ(synth.open(font, rate + 1), 0);   // a fresh synthesizer
         ASSERT_EQ(synth.open(font, rate), 0);
