@@ -202,5 +202,21 @@ with tempfile.TemporaryDirectory() as d:
         print("normalised cross-correlation with fluidsynth -F: %.6f" % ncc)
         check(ncc > 0.99, "the Flute file matches fluidsynth -F only to %.4f" % ncc)
 
+    # The speaker by name is the speaker; an unknown name, or no sound font,
+    # is said and writes nothing.
+    plain, named = os.path.join(d, "plain.wav"), os.path.join(d, "named.wav")
+    subprocess.run([mzk, "wav", tune_file, plain], check=True)
+    subprocess.run([mzk, "wav", tune_file, named, "--instrument", "speaker"], check=True)
+    with open(plain, "rb") as a, open(named, "rb") as b:
+        check(a.read() == b.read(), "--instrument Speaker is not the speaker")
+    none = os.path.join(d, "none.wav")
+    r = subprocess.run([mzk, "wav", tune_file, none, "--instrument", "Fiddle"], capture_output=True, text=True)
+    check(r.returncode == 2 and "no instrument is called 'Fiddle'" in r.stderr and not os.path.exists(none),
+          "an unknown instrument: %d %s" % (r.returncode, r.stderr))
+    r = subprocess.run([mzk, "wav", tune_file, none, "--instrument", "Flute"], capture_output=True, text=True,
+                       env=dict(os.environ, MELODECK_SOUNDFONT=os.path.join(d, "missing.sf2")))
+    check(r.returncode == 1 and r.stderr == "No instrument sounds are installed.\n" and not os.path.exists(none),
+          "no sound font: %d %s" % (r.returncode, r.stderr))
+
 print("%d failures" % len(failures))
 sys.exit(1 if failures else 0)
