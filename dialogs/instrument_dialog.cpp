@@ -37,7 +37,7 @@ int chooseInstrument(int current, bool sounds)
     int widest = textwidth(noInstrumentSounds);
     for (const instrumentObj& i : instruments)
         widest = std::max(widest, textwidth(i.name));
-    const int half = std::max(120, widest / 2 + 20);
+    const int half = std::max(120, widest / 2 + 30);
     const int left = 320 - half, right = 320 + half;
 
     regionList buttons(4);
