@@ -151,7 +151,7 @@ int openTune(const char* name)
     if (imp.program >= 0 && plat::soundFontPath()) {
         chosenInstrument = nearestInstrument(imp.program);
         if (chosenInstrument > 0)
-            instrument_open(plat::soundFontPath());
+            instrument_open(plat::soundFontPath(), instruments[chosenInstrument].program);
     }
     mouse.hide();
     staff.show(0);

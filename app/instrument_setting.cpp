@@ -18,7 +18,7 @@ void loadInstrumentSetting()
         if (!font)
             chosenInstrument = 0;
         else
-            instrument_open(font);
+            instrument_open(font, instruments[chosenInstrument].program);
     }
 }
 
@@ -30,6 +30,6 @@ void chooseAndKeepInstrument()
         return;   // cancelled, or nothing to choose: the setting stays as it was
     chosenInstrument = i;
     if (i > 0)
-        instrument_open(font);
+        instrument_open(font, instruments[i].program);
     settingSet(SETTING_INSTRUMENT, i > 0 ? instruments[i].program + 1 : 0);
 }

@@ -31,7 +31,7 @@ struct Backend {
     virtual void delay(unsigned ms) = 0;
     virtual void sound(unsigned hz) = 0;          // 0 silences
     // The sampled instrument (see devices.h): 0 when it can play.
-    virtual int instrumentOpen(const char*) { return 1; }
+    virtual int instrumentOpen(const char*, int) { return 1; }
     virtual int instrumentPlay(int, const std::vector<plat::NoteMark>&) { return 1; }
     virtual void instrumentStop() {}
     virtual int printerPut(int byte) = 0;        // 0 when the byte went out

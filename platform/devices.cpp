@@ -19,7 +19,7 @@ using namespace plat;
 
 void sound(unsigned hertz) { backend()->sound(hertz); }
 void nosound() { backend()->sound(0); }
-int instrument_open(const char* soundFont) { return backend()->instrumentOpen(soundFont); }
+int instrument_open(const char* soundFont, int program) { return backend()->instrumentOpen(soundFont, program); }
 int instrument_play(int program, const std::vector<plat::NoteMark>& notes)
 {
     return backend()->instrumentPlay(program, notes);

@@ -95,7 +95,7 @@ public:
         }
     }
 
-    int instrumentOpen(const char* soundFont) override { return soundFont ? 0 : 1; }
+    int instrumentOpen(const char* soundFont, int) override { return soundFont ? 0 : 1; }
     int instrumentPlay(int program, const std::vector<plat::NoteMark>& notes) override
     {
         plays.push_back({clock, program, notes, -1});

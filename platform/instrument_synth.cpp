@@ -76,6 +76,9 @@ int InstrumentSynth::open(const char* soundFont, int rate)
     fluid_settings_setnum(s, "synth.sample-rate", double(rate));
     fluid_settings_setnum(s, "synth.gain", gain);
     fluid_settings_setint(s, "synth.audio-channels", 1);
+    // only the samples of the programs played are read in: a full General
+    // MIDI font is 140 MB, a piano a tenth of it
+    fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(s, "synth.reverb.active", 1);
     fluid_settings_setint(s, "synth.chorus.active", 1);
     // the fixed reverb and chorus
@@ -104,7 +107,10 @@ int InstrumentSynth::open(const char* soundFont, int rate)
 
 void InstrumentSynth::setProgram(int program)
 {
-    program_ = std::clamp(program, 0, 127);
+    program = std::clamp(program, 0, 127);
+    if (program == program_)
+        return;   // chosen already (open chooses program_)
+    program_ = program;
     if (synth_)
         fluid_synth_program_change(fs(synth_), 0, program_);
 }

@@ -71,16 +71,22 @@ struct Speaker {
             s->instrument->render(out, n, true);
     }
 
-    int openInstrument(const char* soundFont)
+    int openInstrument(const char* soundFont, int program)
     {
         if (!dev || !soundFont)
             return 1;
-        if (instrument && instrument->open(soundFont, rate) == 0)
-            return 0;   // already loaded (open does nothing then)
+        if (instrument && instrument->open(soundFont, rate) == 0) {
+            // already loaded (open does nothing then); FluidSynth's calls
+            // may come from any thread, so the samples of the program load
+            // here, not in the callback
+            instrument->setProgram(program);
+            return 0;
+        }
         // loaded beside the one that plays, then put in its place
         std::unique_ptr<InstrumentSynth> fresh(new InstrumentSynth);
         if (fresh->open(soundFont, rate) != 0)
             return 1;
+        fresh->setProgram(program);
         SDL_LockAudioDevice(dev);
         instrument.swap(fresh);
         SDL_UnlockAudioDevice(dev);
@@ -92,8 +98,8 @@ struct Speaker {
         if (!dev || !instrument)
             return 1;
         std::vector<NoteEvent> ev = atRate(notes, rate);
+        instrument->setProgram(program);   // (loaded by instrumentOpen already)
         SDL_LockAudioDevice(dev);
-        instrument->setProgram(program);
         instrument->play(ev);
         SDL_UnlockAudioDevice(dev);
         return 0;
@@ -699,10 +705,10 @@ public:
         lastActivity = secondsNow();
     }
 
-    int instrumentOpen(const char* soundFont) override
+    int instrumentOpen(const char* soundFont, int program) override
     {
         openSpeaker();
-        return speaker.openInstrument(soundFont);
+        return speaker.openInstrument(soundFont, program);
     }
     int instrumentPlay(int program, const std::vector<NoteMark>& notes) override
     {

@@ -189,7 +189,7 @@ void staffObj::play()
     ip.started = false;
     ip.notes.clear();
     if (chosenInstrument > 0 && chosenInstrument < instrumentCount &&
-        instrument_open(plat::soundFontPath()) == 0) {
+        instrument_open(plat::soundFontPath(), instruments[chosenInstrument].program) == 0) {
         std::vector<toneObj> tones;
         melodyTones(first, tempo, tones);
         ip.notes = noteTimetable(tones);

@@ -219,12 +219,18 @@ long instrumentStreamObj::next(float* out, long n)
     long made = 0;
     while (made < n && !ended_) {
         // the melody, then blocks of its release until the voice is done
+        // and the reverb has died away below the file's last step
         long len = pos_ < total_ ? std::min(n - made, total_ - pos_) : std::min<long>(n - made, plat::InstrumentSynth::block);
-        if (pos_ >= total_ && !synth_.busy()) {
-            ended_ = true;
-            break;
-        }
         synth_.render(out + made, int(len));
+        if (pos_ >= total_ && !synth_.busy()) {
+            float peak = 0;
+            for (long i = 0; i < len; i++)
+                peak = std::max(peak, std::fabs(out[made + i]));
+            if (peak < 0.5f / 32768) {
+                ended_ = true;
+                break;
+            }
+        }
         made += len;
         pos_ += len;
     }

@@ -67,8 +67,9 @@ int saveSamples(const char* fn, soundFormatEnum format, sampleStreamObj& samples
 std::vector<plat::NoteMark> noteTimetable(const std::vector<toneObj>& tones);
 
 // The tones played on a General MIDI program through the sound font, at
-// soundRate: the melody's length, then the last note's release (at most
-// releaseLimit seconds) until the instrument is silent.
+// soundRate: the melody's length, then the last note's release and the
+// reverb after it (at most releaseLimit seconds), until what is left rounds
+// to silence at 16 bits.
 class instrumentStreamObj : public sampleStreamObj {
 public:
     instrumentStreamObj(const std::vector<toneObj>& tones, int program, const char* soundFont);
