@@ -67,7 +67,11 @@ for setting in 0 1; do
     echo "instrument=$setting" > "cfg$setting/melodeck/settings"
     XDG_CONFIG_HOME="$work/cfg$setting" XDG_STATE_HOME="$work" SDL_AUDIODRIVER=dummy "$build/bin/melodeck" &
     app=$!
-    sleep 4
+    win=
+    until [ -n "$win" ]; do win=$(xdotool search --pid $app 2>/dev/null | head -1); sleep 0.1; done
+    sleep 1
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    xdotool key Return; sleep 0.3; xdotool key Return; sleep 3
     rss=$(awk '/VmRSS/ {print $2}' /proc/$app/status)
     kill $app; wait $app 2>/dev/null || true
     app=
