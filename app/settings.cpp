@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file, read and written whole: it holds a few lines.
 #include "app/settings.h"
 

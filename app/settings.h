@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings that last between runs: $XDG_CONFIG_HOME/melodeck/settings (by
 // default ~/.config/melodeck/settings), one "name=number" a line.  A missing
 // or unreadable file, or a line that names nothing known, leaves the

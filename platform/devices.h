@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device and system services: speaker, timing, keyboard, text console,
 // printer, directories, memory, process end and the BIOS video mode.
 #ifndef PLATFORM_DEVICES_H
@@ -12,6 +13,8 @@
 void sound(unsigned hertz);
 void nosound();
 void delay(unsigned milliseconds);
+// Non-zero when there is no sound device: the speaker's tones are silent.
+int sound_missing();
 
 // The sampled instrument, beside the speaker.  instrument_open loads the
 // sound font and the samples of the General MIDI program (0 when it can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk wav IN.MZK OUT [--tempo N] [--instrument NAME]: the melody rendered
 // through the speaker's synthesis or on a sampled instrument into OUT.wav or
 // OUT.flac (48 kHz, 16-bit mono).
