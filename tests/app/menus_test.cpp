@@ -360,11 +360,11 @@ TEST(Options, TogglesAndTheirMarks)
     } cases[] = {
         {menu(3, 2), "autobar", "0", 3, "---"},
         {menu(3, 2) + menu(3, 2), "autobar", "1", 3, "--c"},
-        {menu(4, 1), "clef", "1", 4, "-c----c"},
-        {menu(4, 1) + menu(4, 1), "clef", "0", 4, "------c"},
-        {menu(4, 2), "scbar", "1", 4, "--c---c"},
-        {menu(4, 2) + menu(4, 2), "scbar", "0", 4, "------c"},
-        {menu(4, 3), "scroll", "1", 4, "---c--c"},
+        {menu(4, 1), "clef", "1", 4, "-c----c-"},
+        {menu(4, 1) + menu(4, 1), "clef", "0", 4, "------c-"},
+        {menu(4, 2), "scbar", "1", 4, "--c---c-"},
+        {menu(4, 2) + menu(4, 2), "scbar", "0", 4, "------c-"},
+        {menu(4, 3), "scroll", "1", 4, "---c--c-"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(c.commands);

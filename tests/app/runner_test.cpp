@@ -302,10 +302,10 @@ TEST(Startup, TheInstructionsAtStartAreASettingThatLasts)
     const std::string optionsItem = menu(4, 6);
     // On by default, and checked in the Options menu.
     EditorRun fresh = runEditor("");
-    EXPECT_EQ(fresh.marks(4), "------c");
+    EXPECT_EQ(fresh.marks(4), "------c-");
     // Turned off: the mark goes, and the settings file says so.
     EditorRun off = runEditor(optionsItem);
-    EXPECT_EQ(off.marks(4), "-------");
+    EXPECT_EQ(off.marks(4), "--------");
     std::ifstream saved(off.dir + "/config/melodeck/settings");
     std::string line;
     std::getline(saved, line);
@@ -318,9 +318,9 @@ TEST(Startup, TheInstructionsAtStartAreASettingThatLasts)
     };
     EditorRun next = runEditor("key g\n", false, turnedOff);
     EXPECT_EQ(next["melody"], "G4q");
-    EXPECT_EQ(next.marks(4), "-------");
+    EXPECT_EQ(next.marks(4), "--------");
     EditorRun on = runEditor(optionsItem, false, turnedOff);
-    EXPECT_EQ(on.marks(4), "------c");
+    EXPECT_EQ(on.marks(4), "------c-");
     std::ifstream again(on.dir + "/config/melodeck/settings");
     std::string all((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all, "colour=3\ninstructions=1\n");
@@ -330,9 +330,9 @@ TEST(Startup, TheInstructionsAtStartAreASettingThatLasts)
         std::filesystem::create_directories("config/melodeck");
         std::ofstream("config/melodeck/settings") << "instructions=\ninstructions=zero\n\x01\x02";
     });
-    EXPECT_EQ(damaged.marks(4), "------c");
+    EXPECT_EQ(damaged.marks(4), "------c-");
     EditorRun unwritable = runEditor(optionsItem, true, [] { std::ofstream("config") << "a file"; });
-    EXPECT_EQ(unwritable.marks(4), "-------");
+    EXPECT_EQ(unwritable.marks(4), "--------");
 }
 
 TEST(Startup, TextsAreKeptScrambledInTheProgram)

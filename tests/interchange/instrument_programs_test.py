@@ -2,7 +2,7 @@
 """The instrument in the exports, as the formats' own programs read it, and
 back through the imports.
 
-Usage: instrument_programs.py MZK SCHEMA_DIR
+Usage: instrument_programs_test.py MZK SCHEMA_DIR
 
 A short tune is exported on the violin (General MIDI program 41, 40 from 0)
 and on the speaker to every format: mido finds the program change before the
