@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fluidsynth.h>
 #include <sys/stat.h>
@@ -115,10 +116,10 @@ void InstrumentSynth::setProgram(int program)
         fluid_synth_program_change(fs(synth_), 0, program_);
 }
 
-void InstrumentSynth::play(const std::vector<NoteEvent>& events)
+void InstrumentSynth::play(std::vector<NoteEvent> events)
 {
     stop();
-    events_ = events;
+    events_ = std::move(events);
     next_ = 0;
     pos_ = 0;
 }
@@ -156,7 +157,7 @@ void InstrumentSynth::applyDue()
     }
 }
 
-void InstrumentSynth::render(float* out, int n, bool add)
+void InstrumentSynth::render(float* out, int n, bool add, float scale)
 {
     if (!synth_) {
         if (!add)
@@ -174,7 +175,7 @@ void InstrumentSynth::render(float* out, int n, bool add)
         int len = int(std::min<long long>(n - k, block - total_ % block));
         fluid_synth_write_float(fs(synth_), len, left_.data(), 0, 1, right_.data(), 0, 1);
         for (int i = 0; i < len; i++) {
-            float v = 0.5f * (left_[std::size_t(i)] + right_[std::size_t(i)]);
+            float v = 0.5f * scale * (left_[std::size_t(i)] + right_[std::size_t(i)]);
             out[k + i] = add ? out[k + i] + v : v;
         }
         k += len;

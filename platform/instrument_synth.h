@@ -50,14 +50,14 @@ public:
     void setProgram(int program);
     // Plays the timetable, in order of time, from the next sample rendered;
     // whatever was sounding is released.
-    void play(const std::vector<NoteEvent>& events);
+    void play(std::vector<NoteEvent> events);
     // Releases the sounding note now and drops what is left of the timetable.
     void stop();
     // Whether notes of the timetable are still to come or still sounding
     // (released notes fading out count too).
     bool busy() const;
-    // The next n samples, mono, added to out when add is set.
-    void render(float* out, int n, bool add = false);
+    // The next n samples, mono, times scale, added to out when add is set.
+    void render(float* out, int n, bool add = false, float scale = 1.0f);
 
     static constexpr int velocity = 80;
     static constexpr double gain = 2.0;   // a note peaks near a quarter of full scale

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -95,8 +96,10 @@ struct Speaker {
         float* out = reinterpret_cast<float*>(stream);
         const int n = len / int(sizeof(float));
         s->synth.render(out, n, secondsNow());
+        // the instrument as loud beside the speaker's tone as in sound files
+        // (whose square wave stands at a quarter of full scale)
         if (s->instrument)
-            s->instrument->render(out, n, true);
+            s->instrument->render(out, n, true, float(ToneSynth::volume / 0.25));
     }
 
     int openInstrument(const char* soundFont, int program)
@@ -128,7 +131,7 @@ struct Speaker {
         std::vector<NoteEvent> ev = atRate(notes, rate);
         instrument->setProgram(program);   // (loaded by instrumentOpen already)
         SDL_LockAudioDevice(dev);
-        instrument->play(ev);
+        instrument->play(std::move(ev));   // no copy while the callback waits
         SDL_UnlockAudioDevice(dev);
         return 0;
     }
