@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The instrument in the exports, as the formats' own programs read it, and
 back through the imports.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """mzk wav --instrument, checked from outside: for two instruments, every
 note of a fixture sounds its pitch (FFT) for its length and the rests are
 quiet; a tied run is one attack and a repeated note two (an onset detector

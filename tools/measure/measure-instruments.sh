@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Figures of the sampled instruments:
 #   mzk wav of a three-minute tune on the piano, whole process (best of 5),
 #   and FluidSynth's command line rendering the MIDI file mzk export writes
