@@ -196,10 +196,15 @@ with tempfile.TemporaryDirectory() as d:
         def start(v):
             return int(np.argmax(np.abs(v) > 1e-3))
 
-        a, b = x[start(x):], y[start(y):]
-        n = min(len(a), len(b), total_ms * ms)
-        a, b = a[:n], b[:n]
-        ncc = float(np.dot(a, b) / (np.linalg.norm(a) * np.linalg.norm(b)))
+        # The starts found by a level, then to the sample by the best of
+        # the shifts of a few samples around them.
+        def ncc_at(shift):
+            a, b = x[start(x):], y[max(0, start(y) + shift):]
+            n = min(len(a), len(b), total_ms * ms)
+            a, b = a[:n], b[:n]
+            return float(np.dot(a, b) / (np.linalg.norm(a) * np.linalg.norm(b)))
+
+        ncc = max(ncc_at(k) for k in range(-8, 9))
         print("normalised cross-correlation with fluidsynth -F: %.6f" % ncc)
         check(ncc > 0.99, "the Flute file matches fluidsynth -F only to %.4f" % ncc)
 
