@@ -11,6 +11,7 @@
 #include "app/keyboard_entry.h"
 #include "app/menu_commands.h"
 #include "app/mouse_tools.h"
+#include "app/out_of_memory.h"
 #include "app/undo.h"
 #include "app/unsaved_work.h"
 #include "dialogs/info_box.h"
@@ -105,6 +106,7 @@ int melodeck_main()
     refresh_screen();
     staff.activate();
     undoClear();
+    memoryGuardInstall();
     deskOpenStartFile();
     if (keepStart())
         refresh_screen();   // a recovered melody took the staff

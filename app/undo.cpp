@@ -122,6 +122,7 @@ struct history {
     std::size_t done = 0;
     std::size_t bytes = 0;
     std::size_t budget = 64u << 20;
+    int busy = 0;                   // inside a change of the history
 };
 
 history& H()
@@ -186,6 +187,12 @@ void trim()
         --h.done;
     }
 }
+
+// Marks the history as being changed for as long as it lives.
+struct changing {
+    changing();
+    ~changing();
+};
 
 void recomputeModified()
 {
@@ -353,10 +360,14 @@ void start()
     h.name = h.liveName;
 }
 
+changing::changing() { ++H().busy; }
+changing::~changing() { --H().busy; }
+
 } // namespace
 
 void undoCheckpoint()
 {
+    changing busy;
     // The action ends here: what it drew goes to the window before its
     // step is recorded.
     window_show();
@@ -404,6 +415,7 @@ void undoCheckpoint()
 
 int undoStep(int redo)
 {
+    changing busy;
     undoCheckpoint();
     history& h = H();
     if (redo ? h.done >= h.steps.size() : h.done == 0)
@@ -427,6 +439,7 @@ int undoStep(int redo)
 
 void undoMarkClean()
 {
+    changing busy;
     undoCheckpoint();
     history& h = H();
     h.cleanImg = h.img[0];
@@ -447,6 +460,7 @@ int undoModified()
 
 void undoClear()
 {
+    changing busy;
     history& h = H();
     h.done = 0;
     dropRedo();
@@ -495,8 +509,31 @@ std::size_t undoBytes()
                          sizeof(code_t);
 }
 
+int undoShed()
+{
+    history& h = H();
+    if (h.busy || h.steps.empty())
+        return 0;
+    changing busy;
+    if (h.done > 0) {
+        h.bytes -= stepBytes(h.steps.front());
+        freeStep(h.steps.front());
+        h.steps.pop_front();
+        --h.done;
+    } else {
+        h.bytes -= stepBytes(h.steps.back());
+        freeStep(h.steps.back());
+        h.steps.pop_back();
+    }
+    const std::size_t least = 1u << 20;
+    if (h.budget > h.bytes)
+        h.budget = h.bytes > least ? h.bytes : least;
+    return 1;
+}
+
 void undoSetBudget(std::size_t bytes)
 {
+    changing busy;
     H().budget = bytes;
     trim();
 }

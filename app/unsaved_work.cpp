@@ -385,10 +385,9 @@ static int writeCopy(bool checkpoint)
         return 0;
     if (prepare())
         return 1;
-    std::ostringstream buf(std::ios::out | std::ios::binary);
-    writeMelody(buf, staff.getFirst());
-    const std::string data = buf.str();
-    if (!buf || saveFileBytesAt(k.dirFd, k.copyFile.c_str(), data.data(), data.size()) != 0) {
+    // written a block at a time: a long melody needs no second image of it
+    safeSaveObj save;
+    if (save.beginAt(k.dirFd, k.copyFile.c_str()) != 0 || saveMelodyTo(save, staff.getFirst()) != 0) {
         if (!k.warned)
             std::fprintf(stderr, "melodeck: the autosaved copy cannot be written in %s\n", k.dir.c_str());
         return 1;
@@ -403,6 +402,7 @@ static int writeCopy(bool checkpoint)
 }
 
 int keepWriteCopy() { return writeCopy(true); }
+int keepWriteCopyNow() { return writeCopy(false); }
 
 // The copy's rhythm: written once unsaved changes are AUTOSAVE_MS old.
 static void idle(bool checkpoint)

@@ -37,5 +37,7 @@ const char* keepCopyPath();
 
 // Writes the copy now; 0 when it was written (or nothing needed keeping).
 int keepWriteCopy();
+// The same without ending the action under way: the melody as it stands.
+int keepWriteCopyNow();
 
 #endif

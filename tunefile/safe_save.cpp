@@ -520,6 +520,24 @@ void safeSaveObj::abandon()
     tmp_.clear();
 }
 
+safeSaveBufObj::int_type safeSaveBufObj::overflow(int_type c)
+{
+    if (sync() != 0)
+        return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+int safeSaveBufObj::sync()
+{
+    const std::size_t n = std::size_t(pptr() - pbase());
+    setp(block, block + sizeof block);
+    return save.write(block, n) == 0 ? 0 : -1;
+}
+
 int saveFileBytes(const char* fn, const void* bytes, size_t n)
 {
     if (!fn || (!bytes && n))

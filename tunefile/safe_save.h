@@ -4,6 +4,7 @@
 #define TUNEFILE_SAFE_SAVE_H
 
 #include <cstddef>
+#include <streambuf>
 #include <string>
 
 // A file saved a piece at a time: begin, then write (or write, seek and
@@ -45,6 +46,24 @@ private:
     bool named_ = false, failed_ = false, hasOld_ = false, touched_ = false;
     unsigned oldUid_ = 0, oldGid_ = 0, oldMode_ = 0;
     std::string base_, tmp_, path_;
+};
+
+// The buffer of an output stream that writes through a safe save a block
+// at a time, so that memory stays within the block however much is written.
+// A write that fails fails the save (and the stream).
+class safeSaveBufObj : public std::streambuf {
+public:
+    explicit safeSaveBufObj(safeSaveObj& s) : save(s) { setp(block, block + sizeof block); }
+    // Writes what is held; 0 when everything so far went out.
+    int flush() { return sync() == 0 ? 0 : 1; }
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    safeSaveObj& save;
+    char block[1 << 16];
 };
 
 // 0 when the n bytes were written to fn; 1 when they could not be, in which
