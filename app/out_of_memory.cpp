@@ -30,10 +30,12 @@ void say(const char* a, const char* b = "", const char* c = "")
 
 void onNoMemory()
 {
-    if (undoShed())
-        return;             // the allocation is tried again
+    // A work that can fail fails, the history kept whole; anything else
+    // first has the history's oldest steps, and tries again.
     if (mayFail > 0)
         throw std::bad_alloc();
+    if (undoShed())
+        return;
     static bool ending = false;
     if (!ending) {
         ending = true;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Memory that runs out never ends the editor unasked.  Whatever asks for
-// memory, the undo history's oldest steps are given up first, one at a time
-// until the memory can be had.  Within a work that can fail on its own (a
-// save, an open: a memoryMayFailObj is alive) the work then fails, with its
-// own message, and the melody stays as it was.  Anywhere else, once the
-// history holds nothing more, the melody is written as the autosaved copy
-// (offered at the next start) and the editor ends with a sentence saying so
-// on the error output.
+// Memory that runs out never ends the editor unasked.  Within a work that
+// can fail on its own (a save, an open: a memoryMayFailObj is alive) the
+// work fails, with its own message, and the melody and its undo history
+// stay as they were.  Anywhere else (an edit, a paste, the history itself)
+// the undo history's oldest steps are given up, one at a time until the
+// memory can be had; once the history holds nothing more, the melody is
+// written as the autosaved copy (offered at the next start) and the editor
+// ends with a sentence saying so on the error output.
 #ifndef APP_OUT_OF_MEMORY_H
 #define APP_OUT_OF_MEMORY_H
 
