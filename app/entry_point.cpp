@@ -183,6 +183,12 @@ void entrySetTie(musicItem* it)
     tieFrom = it;
 }
 
+void entryItems(musicItem**& a, musicItem**& tie)
+{
+    a = &after;
+    tie = &tieFrom;
+}
+
 void entryShow()
 {
     if (staff.hasRange()) {

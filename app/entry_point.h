@@ -41,6 +41,10 @@ void entryReset();
 musicItem* entryTie();
 void entrySetTie(musicItem* it);
 
+// Where the entry point keeps its items (the item before it, the tie's), for
+// a melody laid out again in memory, whose items they follow.
+void entryItems(musicItem**& after, musicItem**& tie);
+
 // Shows the entry point with the item indicator (not while a range is
 // selected), or takes the indicator away.
 void entryShow();

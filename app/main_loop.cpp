@@ -9,6 +9,7 @@
 #include "app/entry_point.h"
 #include "app/instructions.h"
 #include "app/keyboard_entry.h"
+#include "app/melody_layout.h"
 #include "app/menu_commands.h"
 #include "app/mouse_tools.h"
 #include "app/out_of_memory.h"
@@ -114,6 +115,7 @@ int melodeck_main()
     checkMouse = 0;
     char done = 0;
     while (!done) {
+        melodyKeepInOrder();
         // Closing the window asks the Quit question.
         if (quit_requested()) {
             clear_quit_request();

@@ -6,6 +6,7 @@
 #ifndef INTERCHANGE_BUILD_H
 #define INTERCHANGE_BUILD_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,10 @@ unsigned nearestPowerOfTwo(unsigned n);
 // Spelling of a MIDI key in a key: letter, octave and alteration, black keys
 // as flats in flat keys and as sharps otherwise.
 void spellKey(int midiKey, int sharps, pitchEnum& letter, unsigned& octave, accEnum& alter);
+
+// Reads MusicXML as it streams by: next fills buf with at most cap bytes and
+// returns how many, 0 at the end or -1 for a fault.  As readMusicXml.
+int readMusicXmlStream(const std::function<long(char* buf, size_t cap)>& next, importResultObj& r);
 
 // The events of a melody's reading in order: what every exporter walks.
 // False when there is none.

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tunefile/regular_file.h"
 #include "tunefile/safe_save.h"
 
@@ -17,8 +20,8 @@ const long maxImportBytes = 256L << 20;
 const formatObj formats[] = {
     {".MID", writeMidi, readMidi},
     {".MIDI", writeMidi, readMidi},
-    {".MUSICXML", writeMusicXml, readMusicXml},
-    {".XML", writeMusicXml, readMusicXml},
+    {".MUSICXML", writeMusicXml, readMusicXml, readMusicXmlFile},
+    {".XML", writeMusicXml, readMusicXml, readMusicXmlFile},
     {".MXL", writeMxl, readMxl},
     {".ABC", writeAbc, readAbc},
     {".LY", writeLilyPond, nullptr},
@@ -126,6 +129,27 @@ int importFileAs(const char* fn, const char* as, importResultObj& r)
     // Only a regular file is read: a pipe or a device could keep the
     // import waiting for ever.
     std::string bytes;
+    if (f->readFile) {
+        // Read as it streams by: the file is never held whole.
+        int fd = openRegularFile(fn);
+        if (fd < 0)
+            return 1;
+        struct stat st;
+        std::FILE* in = nullptr;
+        if (fstat(fd, &st) != 0 || st.st_size > maxImportBytes || !(in = fdopen(fd, "rb"))) {
+            close(fd);
+            return 1;
+        }
+        r = importResultObj{};
+        int bad = f->readFile(in, r);
+        std::fclose(in);
+        if (bad) {
+            delete r.first;
+            r.first = nullptr;
+            return 1;
+        }
+        return r.first ? 0 : 1;
+    }
     if (readRegularFile(fn, size_t(maxImportBytes), bytes))
         return 1;
     r = importResultObj{};

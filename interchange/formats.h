@@ -1,10 +1,12 @@
 // Tunes in and out of other programs' formats: MIDI, MusicXML (plain and
 // compressed), ABC and LilyPond.  A format is chosen by the file name's
 // extension, in any case; every export is made in memory and written through
-// the safe save, every import reads the whole file and yields one melody.
+// the safe save, every import yields one melody (MusicXML, plain or
+// compressed, is read as it streams by, the other formats whole).
 #ifndef INTERCHANGE_FORMATS_H
 #define INTERCHANGE_FORMATS_H
 
+#include <cstdio>
 #include <string>
 
 #include "score/items.h"
@@ -56,11 +58,13 @@ struct importResultObj {
 // to out and one line to notes for every thing it had to change; it returns
 // 0, or 1 when it cannot write the melody.  A reader returns 0 with the
 // result filled in, or 1 for a file it cannot read; it may change the bytes
-// as it reads them.
+// as it reads them.  A format whose reader also reads a file as it streams
+// by has readFile, which import uses instead: the file is never held whole.
 struct formatObj {
     const char* ext;
     int (*write)(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
     int (*read)(std::string& bytes, importResultObj& r);
+    int (*readFile)(std::FILE* in, importResultObj& r) = nullptr;
 };
 
 // The format of file name fn by its extension; null for none (a tune file).
@@ -81,6 +85,7 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
 int readMidi(std::string& bytes, importResultObj& r);
 int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
 int readMusicXml(std::string& bytes, importResultObj& r);
+int readMusicXmlFile(std::FILE* in, importResultObj& r);
 int writeMxl(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
 int readMxl(std::string& bytes, importResultObj& r);
 int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);

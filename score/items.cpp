@@ -8,6 +8,7 @@
 #include <streambuf>
 
 #include "platform/verify.h"
+#include "score/item_pool.h"
 
 #define VERIFY_MODULE "MUSICLSS"
 
@@ -31,6 +32,50 @@ void showMusicMessage(const char* text)
 {
     if (musicMessage)
         musicMessage(text);
+}
+
+// ---------------------------------------------------------------------------
+// Where items are made.
+static_assert(sizeof(restObj) <= itemPoolObj::slotBytes && sizeof(noteObj) <= itemPoolObj::slotBytes &&
+                  sizeof(timeChangeObj) <= itemPoolObj::slotBytes && sizeof(keyChangeObj) <= itemPoolObj::slotBytes &&
+                  sizeof(accidentalObj) <= itemPoolObj::slotBytes && sizeof(barLineObj) <= itemPoolObj::slotBytes &&
+                  sizeof(tieObj) <= itemPoolObj::slotBytes,
+              "every item fits a slot of the pool");
+
+void* musicItem::operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+#if !ITEMS_IN_POOL
+    return ::operator new(n, std::nothrow);
+#else
+    return n <= itemPoolObj::slotBytes ? itemPool().take() : ::operator new(n, std::nothrow);
+#endif
+}
+
+void* musicItem::operator new(std::size_t n)
+{
+    // As the global operator new: the program's new handler is asked to
+    // find memory (and may end the program) before the allocation fails.
+    for (;;) {
+        if (void* p = operator new(n, std::nothrow))
+            return p;
+        std::new_handler h = std::get_new_handler();
+        if (!h)
+            throw std::bad_alloc();
+        h();
+    }
+}
+
+void musicItem::operator delete(void* p, std::size_t n) noexcept
+{
+#if !ITEMS_IN_POOL
+    (void)n;
+    ::operator delete(p);
+#else
+    if (n <= itemPoolObj::slotBytes)
+        itemPool().give(p);
+    else
+        ::operator delete(p);
+#endif
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_point.h"
+#include "app/melody_layout.h"
 #include "app/undo.h"
 #include "app/menu_commands.h"
 #include "score/items.h"
@@ -169,6 +171,41 @@ TEST_F(History, RandomEditsAreTakenBackAndDoneAgainExactly)
         expectSound("after a redo");
     }
     EXPECT_EQ(undoStep(1), 0) << "nothing after the last step";
+}
+
+TEST_F(History, AScatteredMelodyIsLaidOutAgainBetweenActions)
+{
+    // Made head first, the melody lies in memory against its reading order.
+    setMelody(randomChain(6000));
+    undoClear();
+    std::string before = state();
+    (*staff.getFirst())[10]->insAfter(new restObj(quarter, 0));
+    staff.numNotes++;
+    undoCheckpoint();
+    std::string edited = state();
+    // The window start, the entry point and the tie waiting to be made.
+    musicItem* old = staff.getFirst();
+    staff.cur = (*old)[3000];
+    staff.curNote = 3000;
+    entryAfter((*old)[4000]);
+    entrySetTie((*old)[5000]);
+
+    melodyKeepInOrder();
+    EXPECT_NE(staff.getFirst(), old) << "laid out again";
+    EXPECT_EQ(state(), edited);
+    expectSound("laid out again");
+    EXPECT_EQ(entryLocate().index, 4001u);
+    EXPECT_EQ(entryTie(), (*staff.getFirst())[5000]);
+    // With nothing changed since, it stays where it lies.
+    musicItem* laid = staff.getFirst();
+    melodyKeepInOrder();
+    EXPECT_EQ(staff.getFirst(), laid);
+    // The history goes on as before.
+    EXPECT_EQ(undoStep(0), 1);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(undoStep(1), 1);
+    EXPECT_EQ(state(), edited);
+    entryReset();
 }
 
 TEST_F(History, AnEditNotYetMarkedIsTakenBackByTheNextUndo)

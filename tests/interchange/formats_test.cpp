@@ -2,16 +2,20 @@
 // what imports drop and round, and damaged or hostile files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
 #include <zip.h>
 
 #include "interchange/formats.h"
 #include "score/melody_reader.h"
 #include "tests/support/melody_text.h"
+#include "tests/support/scratch_file.h"
 
 namespace {
 
@@ -495,6 +499,9 @@ TEST(Import, DamagedFilesAreUnreadable)
         {".musicxml", "<score-timewise/>"},
         {".musicxml", xmlScore("<measure>" + xmlNote("H", 4, "quarter") + "</measure>")},
         {".musicxml", xmlScore("<measure>" + xmlNote("C", 12, "quarter") + "</measure>")},
+        // Damage after the melody's part, which is read as it streams by.
+        {".musicxml", xmlScore("<measure>" + xmlNote("C", 4, "quarter") + "</measure>", "<part><measure>")},
+        {".musicxml", xmlScore("<measure>" + xmlNote("C", 4, "quarter") + "</measure>") + "<score-partwise/>"},
         {".mxl", ""},
         {".mxl", "PK\3\4 not a zip"},
         {".abc", ""},
@@ -507,6 +514,53 @@ TEST(Import, DamagedFilesAreUnreadable)
         SCOPED_TRACE(trace);
         EXPECT_EQ(imported(c.ext, c.bytes), "unreadable");
     }
+}
+
+TEST(Import, MusicXmlFilesAreReadAsTheyStreamBy)
+{
+    const std::string m = "k2 3/4 F4q ~ F4q #G4 G4e. Rs | C5h. |";
+    std::string path = scratchFile("stream");
+    ASSERT_FALSE(path.empty());
+    std::string xml = path + ".musicxml";
+    std::string bytes = exported(".musicxml", m);
+    auto write = [&](const std::string& b) {
+        std::FILE* f = std::fopen(xml.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+    };
+    write(bytes);
+    importResultObj r;
+    ASSERT_EQ(importFile(xml.c_str(), r), 0);
+    chain c(r.first);
+    EXPECT_EQ(textOf(c.get()), imported(".musicxml", bytes));
+    // Cut short after the melody's last note: the document is not whole.
+    write(bytes.substr(0, bytes.rfind("</part>")));
+    importResultObj cut;
+    EXPECT_EQ(importFile(xml.c_str(), cut), 1);
+    EXPECT_EQ(cut.first, nullptr);
+    std::remove(xml.c_str());
+    std::remove(path.c_str());
+}
+
+TEST(RoundTrip, ALongMelodyComesBackFromCompressedMusicXml)
+{
+    // 450,000 items: the score unpacks to more than the container may.
+    musicItem* head = chainOf("4/4");
+    musicItem* last = head;
+    for (int bar = 0; bar < 90000; bar++)
+        for (const char* t : {"C4q", "E4q", "G4q", "C5q", "|"}) {
+            last->Pnext = itemOf(t);
+            last = last->Pnext;
+        }
+    head->remapBars();
+    chain c(head);
+    std::string bytes, notes;
+    ASSERT_EQ(writeMxl(head, exportOptsObj{}, bytes, notes), 0);
+    importResultObj r;
+    ASSERT_EQ(readMxl(bytes, r), 0);
+    chain back(r.first);
+    EXPECT_EQ(textOf(back.get()), textOf(head));
 }
 
 TEST(Import, HostileFilesStayBounded)
@@ -545,6 +599,41 @@ TEST(Import, HostileFilesStayBounded)
     importResultObj d;
     readMusicXml(deep, d);
     delete d.first;
+
+    // Entities: one that names a file is not read (the note it holds stays
+    // out), and ones that multiply each other are not expanded without end.
+    char dir[] = "/tmp/mdk-xml-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string secret = std::string(dir) + "/note.xml";
+    {
+        std::FILE* f = std::fopen(secret.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(xmlNote("G", 4, "quarter").c_str(), f);
+        std::fclose(f);
+    }
+    std::string body = xmlScore("<measure>" + xmlNote("C", 4, "quarter") + "&secret;</measure>");
+    std::string external = "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY secret SYSTEM \"file://" +
+                           secret + "\">]>" + body.substr(body.find("<score-partwise"));
+    std::string got = imported(".musicxml", external);
+    EXPECT_EQ(got.find("G4"), std::string::npos) << got;
+    std::remove(secret.c_str());
+    rmdir(dir);
+
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY a0 \"ha\">";
+    // Each level names the one below it ten times.
+    for (int i = 1; i < 30; i++) {
+        std::string ten;
+        for (int k = 0; k < 10; k++)
+            ten += "&a" + std::to_string(i - 1) + ";";
+        laughs += "<!ENTITY a" + std::to_string(i) + " \"" + ten + "\">";
+    }
+    laughs += "]>" + xmlScore("<measure>" + xmlNote("C", 4, "quarter") +
+                              "<direction><words>&a29;</words></direction></measure>")
+                         .substr(std::strlen("<?xml version=\"1.0\"?>"));
+    importResultObj lr;
+    std::string lb = laughs;
+    readMusicXml(lb, lr);
+    delete lr.first;
 
     // A compressed score that unpacks to far more than any tune: refused
     // once it passes the limit.
