@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point, where the keys edit the melody, and the item indicator,
 // the blue mark under the staff that shows it.  While a tool runs the
 // indicator follows the item under the pointer instead, and while the

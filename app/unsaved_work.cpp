@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Questions before edits are lost, the autosaved copy and its recovery.
 #include "app/unsaved_work.h"
 

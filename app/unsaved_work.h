@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping the user's work: the questions asked before unsaved changes could
 // be lost, the replace question of Save, the autosaved copy of the melody in
 // the user's state folder, its offer at the next start, and the end by a

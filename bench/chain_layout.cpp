@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_app mdk_test_support
 // Walks over a long melody after a history that scatters its items: a
 // melody is built among other items that stay, edited at random places,

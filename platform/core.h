@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inner state of the platform layer, shared by the drawing, device, mouse
 // and backend sources.  Nothing outside platform/ includes this file.
 #ifndef PLATFORM_CORE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device and system services: speaker, timing, keyboard, the text console,
 // printer, directories, memory and the end of the process.
 #include "platform/devices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device and system services: speaker, timing, keyboard, text console,
 // printer, directories, memory, process end and the BIOS video mode.
 #ifndef PLATFORM_DEVICES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend: the picture and console in memory, a virtual clock,
 // input scripted as timed events, logs of the speaker and printer.
 #include "platform/headless.h"

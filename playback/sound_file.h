@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The melody as a sound file: rendered offline through the speaker's
 // synthesis, at 48 kHz, 16-bit mono, WAV or FLAC.
 #ifndef PLAYBACK_SOUND_FILE_H

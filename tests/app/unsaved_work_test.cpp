@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Never losing work: undo and redo of every kind of action, the questions
 // before unsaved changes are lost, the autosaved copy, its recovery after a
 // killed editor, and the end by a termination signal.

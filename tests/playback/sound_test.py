@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """mzk wav, checked from outside: the length of the files to the sample
 (soxi, sox), the FLAC file sound (flac -t) and the same as the WAV file, and
 an FFT of every tone: its pitch, no component that is not a harmonic of it

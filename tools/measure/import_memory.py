@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Peak memory and wall time of mzk import of MusicXML files.
 
 Usage: tools/measure/import_memory.py BUILD_DIR [ITEMS ...]

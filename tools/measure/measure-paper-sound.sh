@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Figures of the printed pages and the sound files, whole process:
 #   mzk print of a 500-bar tune to PDF, PNG and the printer's bytes,
 #   mzk wav of a three-minute tune to WAV and FLAC (best of 5 each),
