@@ -11,6 +11,9 @@
 // links stay one file, after its old content was copied to `NAME.bak` beside
 // it; while it is written, `.NAME.writing` says so, and a save that finds it
 // (an earlier one was killed midway) keeps `NAME.bak`, the only whole copy.
+// Once the file is whole the mark says what it holds (its length and hash),
+// so that a save killed in its last steps leaves a file that the next save
+// knows to be whole, and backs up.
 // Devices and pipes are written in place, once the whole content is ready.
 // Symbolic links are followed by the kernel, but never one that another user
 // planted in a shared sticky folder (such as /tmp), whatever the machine's
@@ -18,6 +21,7 @@
 #include "tunefile/safe_save.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -68,6 +72,45 @@ bool copyAll(int from, int to, off_t& copied)
             return false;
         copied += n;
     }
+}
+
+// What a file holds, told in a line: its length and a 64-bit FNV-1a hash
+// of its bytes.
+constexpr std::uint64_t FNV_START = 14695981039346656037ull;
+
+std::uint64_t hashOn(std::uint64_t h, const char* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ (unsigned char)p[i]) * 1099511628211ull;
+    return h;
+}
+
+std::string digestLine(unsigned long long size, std::uint64_t h)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%llu %016llx\n", size, (unsigned long long)h);
+    return line;
+}
+
+// The same read from the file ("" when it cannot be read).
+std::string digestOf(int fd)
+{
+    std::uint64_t h = FNV_START;
+    unsigned long long size = 0;
+    char buf[1 << 16];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return "";
+        if (n == 0)
+            break;
+        h = hashOn(h, buf, std::size_t(n));
+        at += n;
+        size += (unsigned long long)n;
+    }
+    return digestLine(size, h);
 }
 
 std::string dirOf(const std::string& path)
@@ -286,6 +329,22 @@ int safeSaveObj::beginLinked(const std::string& path)
     struct stat st, bst;
     bool killedBefore = ::fstatat(dfd_, mark.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                         ::fstatat(dfd_, bak.c_str(), &bst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(bst.st_mode);
+    if (killedBefore) {
+        // A save killed once its file was whole wrote down what it holds:
+        // the file is then the newest whole copy, and is backed up anew.
+        int m = ::openat(dfd_, mark.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (m >= 0) {
+            char said[64] = "";
+            ssize_t n = ::read(m, said, sizeof said - 1);
+            ::close(m);
+            if (n > 0) {
+                said[n] = 0;
+                const std::string now = digestOf(fd_);
+                if (!now.empty() && now == said)
+                    killedBefore = false;
+            }
+        }
+    }
     if (!killedBefore) {
         safeSaveObj b;
         off_t copied;
@@ -311,6 +370,9 @@ int safeSaveObj::beginLinked(const std::string& path)
         ::fsync(dfd_);
     }
     touched_ = true;
+    inOrder_ = true;
+    written_ = 0;
+    hash_ = FNV_START;
     if (::lseek(fd_, 0, SEEK_SET) != 0 || ::ftruncate(fd_, 0) != 0) {
         failed_ = true;
         abandon();
@@ -384,6 +446,11 @@ int safeSaveObj::write(const void* bytes, std::size_t n)
 {
     if (fd_ < 0 || failed_ || (!bytes && n))
         return 1;
+    if (mode_ == LINKED && inOrder_ && ::lseek(fd_, 0, SEEK_CUR) != off_t(written_))
+        inOrder_ = false;   // sought: the hash is taken from the file at the end
+    // hashed first: once the last byte is in, the mark follows at once
+    hash_ = hashOn(hash_, static_cast<const char*>(bytes), n);
+    written_ += n;
     if (!writeAll(fd_, static_cast<const char*>(bytes), n))
         failed_ = true;
     return failed_ ? 1 : 0;
@@ -442,8 +509,10 @@ int safeSaveObj::commit()
         r = commitReplace();
         break;
     case LINKED: {
+        // The mark first says what the whole file holds: a save killed from
+        // here on leaves a file the next save knows to be whole.
         off_t end = ::lseek(fd_, 0, SEEK_END);
-        if (end >= 0 && ::ftruncate(fd_, end) == 0 && ::fsync(fd_) == 0) {
+        if (end >= 0 && ::ftruncate(fd_, end) == 0 && markWhole(end) && ::fsync(fd_) == 0) {
             int fd = fd_;
             fd_ = -1;
             if (::close(fd) == 0) {
@@ -482,6 +551,20 @@ int safeSaveObj::commit()
         mode_ = IDLE;
     abandon();
     return r;
+}
+
+// The mark needs no sync of its own: a save trusts it only where the file
+// holds what it says.
+bool safeSaveObj::markWhole(long end)
+{
+    const std::string said = inOrder_ && end == off_t(written_) ? digestLine(written_, hash_) : digestOf(fd_);
+    if (said.empty())
+        return false;
+    int m = ::openat(dfd_, writingMark(base_).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (m < 0)
+        return false;
+    bool ok = writeAll(m, said.data(), said.size());
+    return ::close(m) == 0 && ok;
 }
 
 void safeSaveObj::abandon()

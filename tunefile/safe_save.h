@@ -42,11 +42,15 @@ private:
     int beginReplace(int dfd, const std::string& base, bool keepOld);
     int beginLinked(const std::string& path);
     int commitReplace();
+    bool markWhole(long end);
     modeEnum mode_ = IDLE;
     int fd_ = -1, dfd_ = -1;
     bool named_ = false, failed_ = false, hasOld_ = false, touched_ = false;
     unsigned oldUid_ = 0, oldGid_ = 0, oldMode_ = 0;
     std::string base_, tmp_, path_;
+    // a file written in place: what was written, in order from its start
+    bool inOrder_ = false;
+    unsigned long long written_ = 0, hash_ = 0;
 };
 
 // The buffer of an output stream that writes through a safe save a block
