@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -248,32 +249,74 @@ std::string kernelPath(const char* fn, const struct stat& st)
     return out;
 }
 
-// Whether following fn's chain of links passes a link in a world-writable
-// sticky folder that belongs neither to this user nor to the folder's
-// owner: such a link may have been planted there to make the save write
-// someone else's file.
+// Whether resolving fn follows a link in a world-writable sticky folder
+// that belongs neither to this user nor to the folder's owner, anywhere
+// along the way: in a folder of the path as well as at its end, and in the
+// paths the links point to.  Such a link may have been planted there to
+// make the save write someone else's file; the kernel's protected_symlinks
+// refuses the same links.
 bool plantedLink(const char* fn)
 {
-    std::string at = fn;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat lst;
-        if (::lstat(at.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode))
+    // The path still to walk, as components, last one first; at, the real
+    // folder reached so far (no links in it).
+    std::vector<std::string> left;
+    auto push = [&left](const std::string& path) {
+        std::size_t end = path.size();
+        while (end > 0) {
+            std::size_t slash = path.rfind('/', end - 1);
+            std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+            if (end > from)
+                left.push_back(path.substr(from, end - from));
+            if (slash == std::string::npos)
+                break;
+            end = slash;
+        }
+    };
+    std::string at;
+    if (fn[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
             return false;
-        std::string dir = dirOf(at);
+        at = cwd;
+    }
+    push(fn);
+    int hops = 0;
+    while (!left.empty()) {
+        std::string part = left.back();
+        left.pop_back();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            std::size_t slash = at.rfind('/');
+            at.erase(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        std::string next = at + "/" + part;
+        struct stat lst;
+        if (::lstat(next.c_str(), &lst) != 0)
+            return false;       // nothing more to follow
+        if (!S_ISLNK(lst.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (++hops > 40)
+            return false;       // a loop: the kernel refuses it
         struct stat dst;
-        if (::stat(dir.c_str(), &dst) != 0)
+        if (::stat(at.empty() ? "/" : at.c_str(), &dst) != 0)
             return false;
         if ((dst.st_mode & S_ISVTX) && (dst.st_mode & S_IWOTH) && lst.st_uid != ::geteuid() &&
             lst.st_uid != dst.st_uid)
             return true;
         char target[PATH_MAX];
-        ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        ssize_t n = ::readlink(next.c_str(), target, sizeof target - 1);
         if (n <= 0)
             return false;
         target[n] = 0;
-        at = target[0] == '/' ? std::string(target) : dir + "/" + target;
+        if (target[0] == '/')
+            at.clear();
+        push(target);
     }
-    return false;       // a loop: the kernel refuses it
+    return false;
 }
 
 } // namespace

@@ -139,6 +139,18 @@ TEST_F(SafeSave, LinksOfOthersInAStickyFolderAreNotFollowed)
         EXPECT_EQ(get("victim"), c.result ? "precious" : "new");
         EXPECT_FALSE(fs::exists(path("made-by-link")));
     }
+    // A link to a folder, planted there, is not followed either: not in the
+    // name of the file, nor in where a link of the user's own leads.
+    fs::create_directory(path("inner"));
+    put("inner/victim", "precious");
+    fs::create_directory_symlink(path("inner"), path("shared/folder"));
+    ASSERT_EQ(lchown(path("shared/folder").c_str(), 1234, 1234), 0);
+    fs::create_symlink("folder/victim", path("shared/through.mzk"));
+    for (const char* name : {"shared/folder/victim", "shared/./folder/../folder/victim", "shared/through.mzk"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(save(name, "new"), 1);
+        EXPECT_EQ(get("inner/victim"), "precious");
+    }
     // A link of the folder's owner is the owner's to make.
     fs::create_directory(path("theirs"));
     ASSERT_EQ(chmod(path("theirs").c_str(), 01777), 0);
