@@ -26,6 +26,8 @@
 
 namespace fs = std::filesystem;
 
+// The sanitizer's own memory does not fit in a limited address space.
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 struct Child {
@@ -101,7 +103,6 @@ std::vector<fs::path> copiesIn(const Child& c)
 
 } // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
 TEST(OutOfMemory, ItemsMadeInLittleMemoryTakeTheRoomOfTheOldestUndoSteps)
 {
     // A paste of 400,000 items where the memory is held by the history:
