@@ -359,18 +359,6 @@ int recover(const leftCopy& c)
 
 } // namespace
 
-const char* keepStateDir()
-{
-    static std::string d;
-    d = stateDir();
-    return d.c_str();
-}
-
-const char* keepCopyPath()
-{
-    return K().copyWritten ? K().copy.c_str() : "";
-}
-
 // Writes the copy of the melody as it stands.  With checkpoint, the action
 // under way is ended first; without (inside a box or a dialog, whose action
 // has not ended), the copy is of the melody as it is, and counts as holding

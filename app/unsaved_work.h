@@ -31,11 +31,6 @@ int keepStart();
 // A normal end: the copy and its lock go.
 void keepEnd();
 
-// The state folder ($XDG_STATE_HOME/melodeck, else ~/.local/state/melodeck)
-// and the copy of this editor ("" until one was written).
-const char* keepStateDir();
-const char* keepCopyPath();
-
 // Writes the copy now; 0 when it was written (or nothing needed keeping).
 int keepWriteCopy();
 // The same without ending the action under way: the melody as it stands.

@@ -33,6 +33,9 @@ struct Backend {
     // Where the printer's bytes go: MELODECK_PRINTER, else melodeck.pdf.
     virtual const char* printerDestination();
     virtual bool graphicsAvailable() = 0;
+    // True when the speaker has no sound device to play on (a speaker
+    // silenced on purpose has one).
+    virtual bool soundMissing() { return false; }
     virtual bool driverInstalled() = 0;
     // Non-zero when console output goes to the terminal (no window).
     virtual bool terminalConsole() { return false; }

@@ -49,6 +49,7 @@ public:
     bool printerFails = false;
     bool graphics = true;
     bool mouse = true;
+    bool noSound = false;
 
     void poll() override
     {
@@ -125,6 +126,7 @@ public:
     const char* printerDestination() override { return printerPath.c_str(); }
 
     bool graphicsAvailable() override { return graphics; }
+    bool soundMissing() override { return noSound; }
     bool driverInstalled() override { return mouse; }
     unsigned long millis() override { return clock; }
 
@@ -225,6 +227,8 @@ void setPrinterFile(const char* path)
 
 void setPrinterFails(bool fails) { hl().printerFails = fails; }
 void setGraphicsAvailable(bool available) { hl().graphics = available; }
+
+void setSoundMissing(bool missing) { hl().noSound = missing; }
 
 int writePNG(const char* path)
 {

@@ -60,6 +60,9 @@ struct Tone {
 };
 const std::vector<Tone>& tones();
 void setToneFile(std::FILE* f);            // also writes "MS HZ" lines there
+// Whether there is no sound device (false by default); the log is kept
+// either way.
+void setSoundMissing(bool missing);
 
 // Printer bytes: kept in memory, or, when a file or command is set, given
 // to it with only the first 4 KB of the run kept here.
