@@ -393,6 +393,8 @@ static int writeCopy(bool checkpoint)
 int keepWriteCopy() { return writeCopy(true); }
 int keepWriteCopyNow() { return writeCopy(false); }
 
+const char* keepCopyPath() { return K().copyWritten ? K().copy.c_str() : ""; }
+
 // The copy's rhythm: written once unsaved changes are AUTOSAVE_MS old.
 static void idle(bool checkpoint)
 {

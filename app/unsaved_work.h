@@ -35,5 +35,7 @@ void keepEnd();
 int keepWriteCopy();
 // The same without ending the action under way: the melody as it stands.
 int keepWriteCopyNow();
+// The copy's full name ("" until one was written).
+const char* keepCopyPath();
 
 #endif
