@@ -9,6 +9,7 @@
 
 #include "app/entry_point.h"
 #include "app/menu_commands.h"
+#include "app/out_of_memory.h"
 #include "app/undo.h"
 #include "interchange/formats.h"
 #include "platform/devices.h"
@@ -96,11 +97,18 @@ void freshSignatures()
 
 // The melody of the file fn, read in the format that the name `as` has
 // (other programs' formats by the extension, tune files else).
+// Memory that runs out while it is read gives none: the melody on the
+// staff stays.
 static musicItem* readTune(const char* fn, const char* as, importResultObj& imp)
 {
-    if (!formatOf(as))
-        return loadMelody(fn);
-    return importFileAs(fn, as, imp) ? nullptr : imp.first;
+    memoryMayFailObj mayFail;
+    try {
+        if (!formatOf(as))
+            return loadMelody(fn);
+        return importFileAs(fn, as, imp) ? nullptr : imp.first;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 int openTune(const char* name)
@@ -185,6 +193,7 @@ int saveTune(const char* name)
 {
     // Memory that runs out while a file is made is a failed save: the
     // melody stays, with its unsaved changes.
+    memoryMayFailObj mayFail;
     try {
         return saveTuneAs(name);
     } catch (const std::bad_alloc&) {

@@ -14,6 +14,7 @@
 #include "app/melody_layout.h"
 #include "app/menu_commands.h"
 #include "app/mouse_tools.h"
+#include "app/out_of_memory.h"
 #include "app/play_melody.h"
 #include "app/scroll_bar_press.h"
 #include "app/settings.h"
@@ -115,6 +116,7 @@ int melodeck_main()
     refresh_screen();
     staff.activate();
     undoClear();
+    memoryGuardInstall();
     deskOpenStartFile();
     if (keepStart())
         refresh_screen();   // a recovered melody took the staff

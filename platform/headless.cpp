@@ -31,6 +31,9 @@ struct Event {
 // waiting for input that will never come: a minute of virtual time.
 constexpr unsigned long IDLE_POLL_LIMIT = 60000;
 
+// What the printer's log keeps of a job that goes to a file or a command.
+constexpr std::size_t PRINTER_LOG_HEAD = 4096;
+
 class Headless : public Backend {
 public:
     unsigned long clock = 0;
@@ -113,10 +116,14 @@ public:
     {
         if (printerFails)
             return 1;
-        printer.push_back((unsigned char)byte);
-        if (!printerPath.empty())
-            return printerFile.put(byte);
-        return 0;
+        if (printerPath.empty()) {
+            printer.push_back((unsigned char)byte);
+            return 0;
+        }
+        // The file has the job: only its head is kept in the log.
+        if (printer.size() < PRINTER_LOG_HEAD)
+            printer.push_back((unsigned char)byte);
+        return printerFile.put(byte);
     }
 
     int printerClose() override

@@ -77,7 +77,8 @@ struct InstrumentPlay {
 };
 const std::vector<InstrumentPlay>& instrumentPlays();
 
-// Printer bytes: kept in memory and written to the file when one is set.
+// Printer bytes: kept in memory, or, when a file or command is set, given
+// to it with only the first 4 KB of the run kept here.
 const std::vector<unsigned char>& printerBytes();
 void setPrinterFile(const char* path);     // null: kept in memory only
 void setPrinterFails(bool fails);          // simulate a printer that cannot be opened

@@ -160,7 +160,8 @@ TEST(Runner, HelpAndScriptsThatCannotBeRead)
         fs::permissions(d / "locked.txt", fs::perms::none);
         unreadable = "locked.txt";
     }
-    for (const std::string& name : {std::string("missing.txt"), std::string("folder"), unreadable}) {
+    // An endless device is refused once it passes 64 MB.
+    for (const std::string& name : {std::string("missing.txt"), std::string("folder"), unreadable, std::string("/dev/zero")}) {
         Ran r = runner("'" + name + "'", "", d);
         EXPECT_EQ(r.status, 2) << name;
         EXPECT_NE(r.err.find("cannot read the script " + name + ": "), std::string::npos) << r.err;
