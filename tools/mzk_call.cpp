@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/mzk_call.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-enum { OPT_TEMPO = 1, OPT_TITLE = 2 };
+enum { OPT_TEMPO = 1, OPT_TITLE = 2, OPT_PAPER = 4, OPT_DPI = 8 };
 
 struct commandObj {
     const char* name;
@@ -24,6 +25,7 @@ const commandObj commands[] = {
     {"print", mzkCall::PRINT, 2, "IN OUT", OPT_TITLE},
     {"render", mzkCall::RENDER, 2, "IN OUT", 0},
     {"wav", mzkCall::WAV, 2, "IN OUT", OPT_TEMPO},
+    {"engrave", mzkCall::ENGRAVE, 2, "IN OUT", OPT_TITLE | OPT_TEMPO | OPT_PAPER | OPT_DPI},
 };
 
 int wrong(std::string& why, const std::string& what)
@@ -81,7 +83,8 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
             value = a + eq + 1;
             name.resize(eq);
         }
-        int opt = name == "--tempo" ? OPT_TEMPO : name == "--title" ? OPT_TITLE : 0;
+        int opt = name == "--tempo" ? OPT_TEMPO : name == "--title" ? OPT_TITLE : name == "--paper" ? OPT_PAPER
+                  : name == "--dpi" ? OPT_DPI : 0;
         if (!(opt & c->options))
             return wrong(why, std::string(c->name) + " has no option '" + name + "'");
         if (!value) {
@@ -91,6 +94,19 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
         }
         if (opt == OPT_TITLE) {
             call.title = value;
+        } else if (opt == OPT_PAPER) {
+            std::string v = value;
+            for (char& ch : v)
+                ch = char(std::tolower((unsigned char)ch));
+            if (v != "a4" && v != "letter")
+                return wrong(why, std::string("the paper must be a4 or letter, not '") + value + "'");
+            call.paper = v;
+        } else if (opt == OPT_DPI) {
+            char* end = nullptr;
+            long d = std::strtol(value, &end, 10);
+            if (!*value || *end || d < 30 || d > 1200)
+                return wrong(why, std::string("the resolution must be a number from 30 to 1200, not '") + value + "'");
+            call.dpi = unsigned(d);
         } else {
             char* end = nullptr;
             long t = std::strtol(value, &end, 10);

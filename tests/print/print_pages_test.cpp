@@ -57,9 +57,11 @@ protected:
         mouse.reset();
         support::resetStaff();
         staff.setMelody(tune());
+        setenv("MELODECK_PRINT_STYLE", "dots", 1);   // these are about the printer's dots
     }
     void TearDown() override
     {
+        unsetenv("MELODECK_PRINT_STYLE");
         staff.setMelody(nullptr);
         headless::setPrinterFile(nullptr);
         fs::remove_all(dir);
