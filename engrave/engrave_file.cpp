@@ -190,6 +190,12 @@ int engraveFile(musicItem* first, const char* name, const engraveOptsObj& given,
             return 1;
     }
     removeLaterPages(name, count);
-    said = count == 1 ? std::string(name) : pngPageName(name, 0, count) + " to " + pngPageName(name, count - 1, count);
+    if (count == 1) {
+        said = name;
+    } else {
+        said = pngPageName(name, 0, count);
+        said += " to ";
+        said += pngPageName(name, count - 1, count);
+    }
     return 0;
 }

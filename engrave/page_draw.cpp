@@ -191,8 +191,15 @@ void engravedPageSVG(const engravingObj& eng, const engravedPageObj& page, const
             out += "\" stroke-width=\"";
             num(out, m.w);
             out += "\"";
-            if (m.role != MRnone)
-                out += std::string(" class=\"") + roles[m.role] + "\"";
+            if (m.role != MRnone) {
+                out += " class=\"";
+                out += roles[m.role];
+                if (m.item >= 0) {
+                    out += " item-";
+                    out += std::to_string(m.item);
+                }
+                out += "\"";
+            }
             out += "/>\n";
             break;
         case MKbeam:
