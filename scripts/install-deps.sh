@@ -9,7 +9,8 @@ pkgs=(
   clang libclang-rt-dev
   console-data console-setup-linux hershey-fonts-data   # fonts: the console ones are read in at build time
   xvfb xdotool imagemagick x11-utils python3 libxtst-dev
-  libpugixml-dev libxml2-dev libzip-dev libcairo2-dev libsndfile1-dev
+  libpugixml-dev libxml2-dev libzip-dev libcairo2-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
+  lilypond-fonts   # the engraver's music font, read at run time
   libxml2-utils abcmidi abcm2ps lilypond musescore3 python3-mido python3-numpy python3-pil
   qpdf poppler-utils sox flac fonts-dejavu-core
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc
