@@ -7,7 +7,7 @@
 
 namespace {
 
-enum { OPT_TEMPO = 1, OPT_TITLE = 2, OPT_PAPER = 4, OPT_DPI = 8 };
+enum { OPT_TEMPO = 1, OPT_TITLE = 2, OPT_PAPER = 4, OPT_DPI = 8, OPT_CLEF = 16 };
 
 struct commandObj {
     const char* name;
@@ -25,7 +25,7 @@ const commandObj commands[] = {
     {"print", mzkCall::PRINT, 2, "IN OUT", OPT_TITLE},
     {"render", mzkCall::RENDER, 2, "IN OUT", 0},
     {"wav", mzkCall::WAV, 2, "IN OUT", OPT_TEMPO},
-    {"engrave", mzkCall::ENGRAVE, 2, "IN OUT", OPT_TITLE | OPT_TEMPO | OPT_PAPER | OPT_DPI},
+    {"engrave", mzkCall::ENGRAVE, 2, "IN OUT", OPT_TITLE | OPT_TEMPO | OPT_PAPER | OPT_DPI | OPT_CLEF},
 };
 
 int wrong(std::string& why, const std::string& what)
@@ -84,7 +84,7 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
             name.resize(eq);
         }
         int opt = name == "--tempo" ? OPT_TEMPO : name == "--title" ? OPT_TITLE : name == "--paper" ? OPT_PAPER
-                  : name == "--dpi" ? OPT_DPI : 0;
+                  : name == "--dpi" ? OPT_DPI : name == "--clef" ? OPT_CLEF : 0;
         if (!(opt & c->options))
             return wrong(why, std::string(c->name) + " has no option '" + name + "'");
         if (!value) {
@@ -101,6 +101,10 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
             if (v != "a4" && v != "letter")
                 return wrong(why, std::string("the paper must be a4 or letter, not '") + value + "'");
             call.paper = v;
+        } else if (opt == OPT_CLEF) {
+            if (std::strcmp(value, "bass") && std::strcmp(value, "treble"))
+                return wrong(why, std::string("the clef must be treble or bass, not '") + value + "'");
+            call.bassClef = !std::strcmp(value, "bass");
         } else if (opt == OPT_DPI) {
             char* end = nullptr;
             long d = std::strtol(value, &end, 10);

@@ -16,6 +16,7 @@ struct mzkCall {
     unsigned tempo = 0;          // --tempo N, 1 to 9999; 0 when not given
     std::string paper;           // --paper a4|letter; "" when not given
     unsigned dpi = 0;            // --dpi N, 30 to 1200; 0 when not given
+    bool bassClef = false;       // --clef bass (--clef treble is the default)
 };
 
 // Reads the arguments after the program's name.  Returns 0, or 2 for a call

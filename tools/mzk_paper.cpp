@@ -152,6 +152,7 @@ int mzkEngrave(const mzkCall& call)
         opts.heightPt = p.heightPt;
     }
     opts.title = call.title;
+    opts.bassClef = call.bassClef;
     opts.tempo = call.tempo ? call.tempo : 180;
     std::string said;
     int r = engraveFile(first, call.out, opts, call.dpi ? call.dpi : 300, said);

@@ -84,6 +84,7 @@ TEST_F(MzkEngrave, WrongCallsAreRefused)
         {"engrave T.MZK t.txt", 2, "must end in .pdf, .svg or .png"},
         {"engrave T.MZK t.pdf --paper a3", 2, "the paper must be a4 or letter, not 'a3'"},
         {"engrave T.MZK t.png --dpi 5", 2, "the resolution must be a number from 30 to 1200, not '5'"},
+        {"engrave T.MZK t.pdf --clef alto", 2, "the clef must be treble or bass, not 'alto'"},
         {"engrave NONE.MZK t.pdf", 1, "Unable to open file."},
         {"engrave T.MZK nofolder/t.pdf", 1, "Unable to save file."},
     };
