@@ -275,7 +275,7 @@ void layoutObj::measure()
         }
         case EKkey:
             x.naturals = e.sharps == 0 ? std::abs(e.sharpsBefore) : 0;
-            x.fixed = keyWidth(e.sharps, x.naturals) + 1.0;
+            x.fixed = keyWidth(e.sharps, x.naturals) + 1.5;
             break;
         case EKtime:
             x.fixed = timeWidth(e.bpm, e.nwb) + 1.0;
