@@ -185,7 +185,6 @@ int engraveFile(musicItem* first, const char* name, const engraveOptsObj& given,
                 return 1;
             data = png.data(), n = png.size();
         }
-        std::vector<unsigned char>().swap(png);
         if (saveFileBytes(pngPageName(name, p, count).c_str(), data, n))
             return 1;
     }
