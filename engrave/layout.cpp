@@ -231,7 +231,7 @@ double layoutObj::timeWidth(unsigned bpm, unsigned nwb) const
 double layoutObj::keyWidth(int sharps, int naturals) const
 {
     double s = font.box(sharps < 0 ? "accidentals.flat" : "accidentals.sharp").x1 + 0.15;
-    return std::abs(sharps) * s + naturals * (font.box("accidentals.natural").x1 + 0.15);
+    return std::min(7, std::abs(sharps)) * s + naturals * (font.box("accidentals.natural").x1 + 0.15);
 }
 
 double layoutObj::prefixWidth(int sharps, bool time, unsigned bpm, unsigned nwb) const
@@ -274,7 +274,7 @@ void layoutObj::measure()
             break;
         }
         case EKkey:
-            x.naturals = e.sharps == 0 ? std::abs(e.sharpsBefore) : 0;
+            x.naturals = e.sharps == 0 ? std::min(7, std::abs(e.sharpsBefore)) : 0;
             x.fixed = keyWidth(e.sharps, x.naturals) + 1.5;
             break;
         case EKtime:
