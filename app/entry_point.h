@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point, where the keys edit the melody, and the item indicator,
 // the blue mark under the staff that shows it.  While a tool runs the
 // indicator follows the item under the pointer instead, and while the
@@ -59,9 +60,9 @@ unsigned windowItemsDrawn();
 unsigned char windowIndexAt(int x);
 
 // Moves the indicator to the item at screen x, or erases it for x = -1.
-void indWhich(unsigned x);
+void indicatorAtX(unsigned x);
 
 // Moves the indicator to window index nz (WI_NOT_DRAWN erases it).
-void indSet(unsigned char nz);
+void indicatorAt(unsigned char nz);
 
 #endif

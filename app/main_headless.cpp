@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor on the headless backend, driven by a script:
 //   melodeck-headless [--printer FILE] [--tones FILE] [--shots DIR] SCRIPT
 // One command a line (blank lines and lines starting with '#' are ignored):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Laying the melody out again once edits have scattered it.
 #include "app/melody_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The melody's items in reading order in memory, between user actions.
 #ifndef APP_MELODY_LAYOUT_H
 #define APP_MELODY_LAYOUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing tools: placing notes, rests and accidentals with a live
 // preview, the eraser, dots and ties, placing one prepared item and
 // dragging a range.  While a tool waits, the item indicator follows the
@@ -26,6 +27,11 @@ int tiesTo(musicItem* a, musicItem* b);
 // melody; zero for a press outside the active area (the caller still owns
 // ins then).  mh non-zero hides the pointer during the insertion.
 int cursorIns(musicItem* ins, char mh);
+
+// After an item went in, by the mouse or the keys: drops ties that no
+// longer join equal items, counts the melody again and lets the automatic
+// bar lines follow.
+void afterInsert();
 
 // Lets the user drag a range; 1 and the staff's range set when one was made.
 int rangeTool(unsigned iconN);

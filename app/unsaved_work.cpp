@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Questions before edits are lost, the autosaved copy and its recovery.
 #include "app/unsaved_work.h"
 
@@ -357,18 +358,6 @@ int recover(const leftCopy& c)
 }
 
 } // namespace
-
-const char* keepStateDir()
-{
-    static std::string d;
-    d = stateDir();
-    return d.c_str();
-}
-
-const char* keepCopyPath()
-{
-    return K().copyWritten ? K().copy.c_str() : "";
-}
 
 // Writes the copy of the melody as it stands.  With checkpoint, the action
 // under way is ended first; without (inside a box or a dialog, whose action

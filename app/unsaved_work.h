@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping the user's work: the questions asked before unsaved changes could
 // be lost, the replace question of Save, the autosaved copy of the melody in
 // the user's state folder, its offer at the next start, and the end by a
@@ -29,11 +30,6 @@ int keepStart();
 
 // A normal end: the copy and its lock go.
 void keepEnd();
-
-// The state folder ($XDG_STATE_HOME/melodeck, else ~/.local/state/melodeck)
-// and the copy of this editor ("" until one was written).
-const char* keepStateDir();
-const char* keepCopyPath();
 
 // Writes the copy now; 0 when it was written (or nothing needed keeping).
 int keepWriteCopy();

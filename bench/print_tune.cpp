@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_test_support mdk_print mdk_staff mdk_score mdk_toolkit mdk_window mdk_icons mdk_platform
 // Printing a 500-bar tune (four quarter notes and a bar line per bar) to a
 // printer file through the headless backend: title box, drawing every
@@ -11,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/key_codes.h"
 #include "print/print_tune.h"
 #include "staff/staff_view.h"
 #include "tests/support/headless_fixture.h"
@@ -51,7 +53,7 @@ void queueTitle()
     unsigned long t = headless::now();
     for (const char* p = "Benchmark tune"; *p; p++)
         headless::queueKey(t += 10, (unsigned char)*p);
-    headless::queueKey(t += 10, 0x1C0D);
+    headless::queueKey(t += 10, KEY_ENTER);
     headless::queueWait(t + 1000);
 }
 

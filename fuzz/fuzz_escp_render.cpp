@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as printer output and checks that the pages stay
 // inside their bounds: no band or text past the page end or the right
 // margin, never more pages than the limit; read in pieces (of a size the

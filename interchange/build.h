@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the importers share: a melody built value by value, barred as it is
 // built (as automatic barring bars it, but with pieces down to a 128th, so
 // that no length changes where a value crosses a bar line), with accidental
@@ -29,6 +30,9 @@ public:
     melodyBuildObj();
     virtual ~melodyBuildObj();
 
+    // A key or time change.  Between tied notes one that changes nothing is
+    // left out, so that the tie holds; one that changes something ends the
+    // tie, which the model cannot carry over it, and the tie is counted.
     void key(int sharps);
     void time(unsigned bpm, unsigned nwb);
     // A bar line of the file.  It stands where the melody's bars end (taking
@@ -55,8 +59,6 @@ public:
     // While set, rounding is not counted (the caller counts it as a tuplet).
     bool quiet = false;
 
-    // The accidental that the key and the melody's bar give a letter now.
-    accEnum inForce(pitchEnum letter) const { return acc[letter - 1]; }
     int sharps() const { return keySharps; }
     bool empty() const { return !head; }
 
@@ -69,11 +71,16 @@ public:
     // value is cut where a bar ends, and the melody is not barred again.
     bool ownBars = false;
 
+    // While set, the melody ends as it stands: a full last bar is not closed
+    // with a bar line (MusicXML's last measure stating none).
+    bool openEnd = false;
+
     importCountsObj counts;
 
 private:
     void add(musicItem* m);
     void dropTie();
+    void tieBreaks();
     // The values that make up len, appended; notes tied piece to piece.
     void values(double len, bool isNote, pitchEnum letter, unsigned octave);
     // len units laid into the bars: a single value (te >= 0) whole where it
@@ -98,6 +105,8 @@ private:
     double exactAt;           // the exact time so far, in units
     unsigned long placedAt;   // the time the values placed so far take
     // The melody's bars as automatic barring counts them, in 256ths.
+    unsigned timeBpm = 0;     // the time signature in force, 0/0 for none
+    unsigned timeNwb = 0;
     unsigned barLen;          // the bar of the time in force
     unsigned fill;            // what the bar holds so far
     bool barFull;             // a bar line is due before what comes next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats by extension, and the file ends of export and import.
 #include "interchange/formats.h"
 
@@ -70,6 +71,11 @@ std::string importCountsObj::text() const
     item(left, overlays, "value of a voice overlay", "values of voice overlays");
     item(left, repeats, "repeat sign", "repeat signs");
     item(left, textLines, "line of text", "lines of text");
+    item(left, ties, "tie over a key or time change", "ties over a key or time change");
+    item(left, tunes, "other tune", "other tunes");
+    item(left, parts, "other part", "other parts");
+    item(left, drums, "drum note", "drum notes");
+    item(left, cues, "cue note", "cue notes");
     item(left, other, "other element", "other elements");
     item(rounded, tuplets, "tuplet value", "tuplet values");
     item(rounded, lengths, "length", "lengths");

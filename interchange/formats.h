@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tunes in and out of other programs' formats: MIDI, MusicXML (plain and
 // compressed), ABC and LilyPond.  A format is chosen by the file name's
 // extension, in any case; every export is made in memory and written through
@@ -26,15 +27,20 @@ struct importCountsObj {
     unsigned graces = 0;      // grace notes
     unsigned lengths = 0;     // other lengths rounded to one the model holds
     unsigned repeats = 0;     // repeat signs and endings (the melody plays once)
-    unsigned other = 0;       // everything else that was skipped (parts, tracks)
+    unsigned parts = 0;       // MusicXML parts after the first
+    unsigned drums = 0;       // MIDI notes of the drum channel
+    unsigned cues = 0;        // cue notes, which take their time silent
+    unsigned tunes = 0;       // ABC tunes after the first
+    unsigned other = 0;       // items past the most a melody holds
     unsigned overlays = 0;    // notes and rests of voice overlays within a bar
     unsigned textLines = 0;   // lines of free text between the notes
     unsigned keySigns = 0;    // key signatures no key of the melody holds,
                               // written as accidentals on the notes
+    unsigned ties = 0;        // ties over a key or time change
     bool any() const
     {
-        return voices || chordNotes || tuplets || graces || lengths || repeats || other || overlays || textLines ||
-               keySigns;
+        return voices || chordNotes || tuplets || graces || lengths || repeats || parts || drums || cues || tunes ||
+               other || overlays || textLines || keySigns || ties;
     }
     // What was left out, what was rounded and what was written otherwise,
     // in words, for the message box and the error output: "Left out: 12

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MusicXML 4.0 partwise, one part: written from the melody's reading, and
 // read as the first voice of the first part.
 #include <cmath>
@@ -394,6 +395,13 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         }
         }
     }
+    // A melody that ends without a bar line says so: a measure of MusicXML
+    // ends in a plain one unless it states none.
+    if (inMeasure && holdsValues) {
+        x.open("barline", " location=\"right\"");
+        x.text("bar-style", "none");
+        x.close();
+    }
     if (inMeasure || !measureNo) {
         start();
         if (tempoDue)
@@ -757,10 +765,11 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
     // from.  closed says whether a bar line that ends the measure has come
     // after its last note or forward.
     bool closed = false;
+    bool openEnd = false;   // the bar line that ends it is of style none
     auto element = [&](const xmlElem& c) -> bool {
         const char* name = c.name();
         if (!std::strcmp(name, "note")) {
-            closed = false;
+            closed = openEnd = false;
             // One look at each of the note's elements.
             xmlElem pitch, voiceNode, typeNode, duration;
             bool grace = false, cue = false, chord = false, shown = false, tuplet = false, tie = false;
@@ -815,7 +824,7 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
             }
             if (cue) {
                 // It takes its time, silent.
-                b.counts.other++;
+                b.counts.cues++;
                 return true;
             }
             const char* v = voiceNode ? voiceNode.text() : "1";
@@ -868,7 +877,7 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
         } else if (!std::strcmp(name, "backup") || !std::strcmp(name, "forward")) {
             bool back = !std::strcmp(name, "backup");
             if (!back)
-                closed = false;
+                closed = openEnd = false;
             double len = units(c);
             if (len > 0) {
                 pos = back ? std::fmax(0.0, pos - len) : pos + len;
@@ -911,15 +920,22 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
             const char* where = c.attr("location");
             bool left = !std::strcmp(where, "left");
             bool middle = !std::strcmp(where, "middle");
-            if (!left && !middle)
-                closed = true;
+            // A bar line of style none: none stands here, and a measure it
+            // ends stays open (the melody ends without a bar line).
+            bool none = !std::strcmp(c.childText("bar-style"), "none");
+            if (!left && !middle) {
+                closed = !none;
+                openEnd = none;
+            }
             unsigned t = barThick(c.childText("bar-style"));
             // The melody is played once: repeats and endings are left out.
             for (xmlElem x = c.firstChild(); x; x = x.next())
                 if (!std::strcmp(x.name(), "repeat") ||
                     (!std::strcmp(x.name(), "ending") && !std::strcmp(x.attr("type"), "start")))
                     b.counts.repeats++;
-            if (left) {
+            if (none) {
+                // No bar line.
+            } else if (left) {
                 flush();
                 // It stands for the plain bar line the measure before ended
                 // with; a plain one at the head adds nothing.
@@ -965,7 +981,7 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
     auto measure = [&](bool start) -> bool {
         if (start) {
             pos = lineAt = measureEnd = 0;
-            closed = false;
+            closed = openEnd = false;
             return true;
         }
         // The line lasts as long as the measure: where another voice goes on
@@ -976,13 +992,14 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
         // own unless it says so.
         if (!closed)
             barDue = true;
+        b.openEnd = openEnd;
         return true;
     };
     xmlCallbacksObj<decltype(wanted), decltype(took), decltype(measure)> in(wanted, took, measure);
     if (!source(in) || !in.finish())
         return 1;
     // The first part is the melody; the others are counted, left out.
-    b.counts.other += in.parts - 1;
+    b.counts.parts += in.parts - 1;
     flush();
     r.first = b.finish();
     r.counts = b.counts;

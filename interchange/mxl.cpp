@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compressed MusicXML: a zip holding the mimetype entry first (stored), the
 // container that names the score, and the score itself.
 #include <cstring>

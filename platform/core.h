@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inner state of the platform layer, shared by the drawing, device, mouse
 // and backend sources.  Nothing outside platform/ includes this file.
 #ifndef PLATFORM_CORE_H
@@ -32,6 +33,9 @@ struct Backend {
     // Where the printer's bytes go: MELODECK_PRINTER, else melodeck.pdf.
     virtual const char* printerDestination();
     virtual bool graphicsAvailable() = 0;
+    // True when the speaker has no sound device to play on (a speaker
+    // silenced on purpose has one).
+    virtual bool soundMissing() { return false; }
     virtual bool driverInstalled() = 0;
     // Non-zero when console output goes to the terminal (no window).
     virtual bool terminalConsole() { return false; }

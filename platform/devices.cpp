@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device and system services: speaker, timing, keyboard, the text console,
 // printer, directories, memory and the end of the process.
 #include "platform/devices.h"
@@ -19,6 +20,7 @@ using namespace plat;
 
 void sound(unsigned hertz) { backend()->sound(hertz); }
 void nosound() { backend()->sound(0); }
+int sound_missing() { return backend()->soundMissing() ? 1 : 0; }
 void delay(unsigned milliseconds) { backend()->delay(milliseconds); }
 
 // An internal error silences the speaker before it is reported.

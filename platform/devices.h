@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device and system services: speaker, timing, keyboard, text console,
 // printer, directories, memory, process end and the BIOS video mode.
 #ifndef PLATFORM_DEVICES_H
@@ -9,6 +10,8 @@
 void sound(unsigned hertz);
 void nosound();
 void delay(unsigned milliseconds);
+// Non-zero when there is no sound device: the speaker's tones are silent.
+int sound_missing();
 
 // Keyboard: one queue of 16-bit BIOS codes (ASCII low byte, scan code high).
 int kbhit();          // non-zero when a key press is waiting, without taking it

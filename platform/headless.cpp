@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend: the picture and console in memory, a virtual clock,
 // input scripted as timed events, logs of the speaker and printer.
 #include "platform/headless.h"
@@ -45,6 +46,7 @@ public:
     bool printerFails = false;
     bool graphics = true;
     bool mouse = true;
+    bool noSound = false;
 
     void poll() override
     {
@@ -117,6 +119,7 @@ public:
     const char* printerDestination() override { return printerPath.c_str(); }
 
     bool graphicsAvailable() override { return graphics; }
+    bool soundMissing() override { return noSound; }
     bool driverInstalled() override { return mouse; }
     unsigned long millis() override { return clock; }
 
@@ -217,6 +220,8 @@ void setPrinterFile(const char* path)
 
 void setPrinterFails(bool fails) { hl().printerFails = fails; }
 void setGraphicsAvailable(bool available) { hl().graphics = available; }
+
+void setSoundMissing(bool missing) { hl().noSound = missing; }
 
 int writePNG(const char* path)
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control of the headless backend, for tests and the scripted runner.
 //
 // Input events are queued with due times on the virtual clock.  An event takes
@@ -59,6 +60,9 @@ struct Tone {
 };
 const std::vector<Tone>& tones();
 void setToneFile(std::FILE* f);            // also writes "MS HZ" lines there
+// Whether there is no sound device (false by default); the log is kept
+// either way.
+void setSoundMissing(bool missing);
 
 // Printer bytes: kept in memory and written to the file when one is set.
 const std::vector<unsigned char>& printerBytes();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/scale.h"
 
 #include <cmath>
@@ -41,6 +42,11 @@ Scale bestScale(int w, int h, double ratio)
             }
         }
     return s;
+}
+
+Scale startScale(int w, int h)
+{
+    return bestScale(w, h - 40, 1.37);
 }
 
 } // namespace plat

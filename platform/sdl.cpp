@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL2 backend: one window showing the screen at whole-number scales,
 // the mouse and keyboard as driver and BIOS input, the speaker as an audio
 // stream, the printer as a file or a command.  Without a display the console
@@ -20,6 +21,7 @@
 
 #include "platform/core.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/scale.h"
@@ -35,6 +37,32 @@ double secondsNow()
     static const steady_clock::time_point start = steady_clock::now();
     return duration<double>(steady_clock::now() - start).count();
 }
+
+// While one lives, the error output goes nowhere: the display and sound
+// libraries tried on the way print their own complaints, and the program
+// says in one line what it could not have.
+class quietErrors {
+public:
+    quietErrors() : saved_(dup(STDERR_FILENO)), null_(open("/dev/null", O_WRONLY))
+    {
+        if (saved_ >= 0 && null_ >= 0)
+            dup2(null_, STDERR_FILENO);
+    }
+    ~quietErrors()
+    {
+        if (saved_ >= 0 && null_ >= 0)
+            dup2(saved_, STDERR_FILENO);
+        if (null_ >= 0)
+            close(null_);
+        if (saved_ >= 0)
+            close(saved_);
+    }
+    quietErrors(const quietErrors&) = delete;
+    quietErrors& operator=(const quietErrors&) = delete;
+
+private:
+    int saved_, null_;
+};
 
 // Whether the console shows anything but blanks.
 bool consoleHasText()
@@ -60,12 +88,12 @@ struct Speaker {
                                                   secondsNow());
     }
 
+    bool missing = false;   // there is no sound device: the tones are silent
+
     void open()
     {
         const char* mute = std::getenv("MELODECK_MUTE");
         if (mute && std::strcmp(mute, "1") == 0)
-            return;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return;
         SDL_AudioSpec want, have;
         SDL_zero(want);
@@ -75,9 +103,17 @@ struct Speaker {
         want.samples = 256;
         want.callback = callback;
         want.userdata = this;
-        dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (!dev)
-            return;   // no sound device: silent, the program goes on
+        {
+            quietErrors quiet;
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+                dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        }
+        if (!dev) {
+            // silent, the program goes on
+            missing = true;
+            std::fprintf(stderr, "Melodeck: no sound device (%s); playback is silent\n", SDL_GetError());
+            return;
+        }
         synth.setFormat(have.freq, have.samples);
         SDL_PauseAudioDevice(dev, 0);
     }
@@ -150,7 +186,7 @@ struct Terminal {
         makeRaw();
         if (eof) {
             if (!keyWaiting())
-                keyPush(0x1C0D);   // input has ended: every wait for a key sees Enter
+                keyPush(KEY_ENTER);   // input has ended: every wait for a key sees Enter
             return;
         }
         pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -167,12 +203,12 @@ struct Terminal {
             if (c == 0x1B && i + 2 < n && buf[i + 1] == '[') {
                 unsigned short code = 0;
                 switch (buf[i + 2]) {
-                case 'A': code = 0x4800; break;
-                case 'B': code = 0x5000; break;
-                case 'C': code = 0x4D00; break;
-                case 'D': code = 0x4B00; break;
-                case 'H': code = 0x4700; break;
-                case 'F': code = 0x4F00; break;
+                case 'A': code = KEY_UP; break;
+                case 'B': code = KEY_DOWN; break;
+                case 'C': code = KEY_RIGHT; break;
+                case 'D': code = KEY_LEFT; break;
+                case 'H': code = KEY_HOME; break;
+                case 'F': code = KEY_END; break;
                 }
                 if (code) {
                     keyPush(code);
@@ -181,13 +217,13 @@ struct Terminal {
                 }
             }
             if (c == '\n' || c == '\r')
-                keyPush(0x1C0D);
+                keyPush(KEY_ENTER);
             else if (c == 0x1B)
-                keyPush(0x011B);
+                keyPush(KEY_ESC);
             else if (c == 0x7F || c == 0x08)
-                keyPush(0x0E08);
+                keyPush(KEY_BACKSPACE);
             else if (c == '\t')
-                keyPush(0x0F09);
+                keyPush(KEY_TAB);
             else if (c >= 1 && c <= 26)
                 keyPush((unsigned short)((scanOfChar((unsigned char)('a' + c - 1)) << 8) | c));
             else if (c >= 0x20 && c < 0x7F)
@@ -296,19 +332,11 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");   // where the window's pixels go through a texture
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // The display libraries tried on the way may print their own
-        // complaints; without a display the program says so in one line.
-        int saved = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        int videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
-        if (saved >= 0 && null >= 0)
-            dup2(saved, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-        if (saved >= 0)
-            close(saved);
+        int videoFailed;
+        {
+            quietErrors quiet;
+            videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        }
         if (videoFailed != 0) {
             std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
             return 1;
@@ -335,8 +363,7 @@ public:
         if (!parseScale(env, scale)) {
             if (env && *env)
                 std::fprintf(stderr, "Melodeck: MELODECK_SCALE=%s is not AxB; using the default\n", env);
-            // leave room for the window's frame and title
-            scale = bestScale(usable.w - 8, usable.h - 40, 1.37);
+            scale = startScale(usable.w, usable.h);
         }
         ratio = double(scale.b) / scale.a;
         win = SDL_CreateWindow("Melodeck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -657,6 +684,11 @@ public:
     }
     int printerClose() override { return printer.close(); }
     bool graphicsAvailable() override { return display; }
+    bool soundMissing() override
+    {
+        openSpeaker();
+        return speaker.missing;
+    }
     bool driverInstalled() override { return true; }
     bool terminalConsole() override { return !display; }
     unsigned long millis() override { return (unsigned long)(secondsNow() * 1000); }

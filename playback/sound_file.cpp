@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/sound_file.h"
 
 #include <algorithm>
@@ -96,6 +97,14 @@ toneStreamObj::toneStreamObj(const std::vector<toneObj>& tones, int rate) : voic
         actions_.push_back({s, t.hz});
         bool goesOn = i + 1 < tones.size() && tones[i + 1].hz != 0 && tones[i + 1].ms > 0 &&
                       sample(tones[i + 1].startMs) == e;
+        long end = e;
+        if (goesOn && tones[i + 1].hz == t.hz) {
+            // The same pitch again: a note of its own.  This one fades out
+            // a little early (never in its first half) and the next starts
+            // from silence.
+            goesOn = false;
+            end = std::max(s + (e - s) / 2, e - long(std::lround(plat::repeatSilence * rate)));
+        }
         if (goesOn) {
             level = l0;
             levelAt = s;
@@ -106,7 +115,7 @@ toneStreamObj::toneStreamObj(const std::vector<toneObj>& tones, int rate) : voic
         // enough for the tone to reach its full level if it can.
         // (a tone shorter than the fade, or still rising, starts back at
         // the middle of what is left)
-        long off = e - fade, rising = (e + s - l0) / 2;
+        long off = end - fade, rising = (end + s - l0) / 2;
         if (l0 + (rising - s) <= fade && rising > off)
             off = rising;
         off = std::max(off, s);

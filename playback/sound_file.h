@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The melody as a sound file: rendered offline through the speaker's
 // synthesis, at 48 kHz, 16-bit mono, WAV or FLAC.
 #ifndef PLAYBACK_SOUND_FILE_H
@@ -20,8 +21,9 @@ soundFormatEnum soundFormatOf(const char* name);
 
 // The tones at rate, a stretch at a time: each starts on the sample of its
 // start and lasts its exact length; a tone followed by silence has faded
-// out by its end, and one followed by another tone goes straight on into
-// it.  Rests are silent.
+// out by its end, one followed by another tone goes straight on into it,
+// and one followed by the same pitch again (a note repeated without a tie)
+// has faded out repeatSilence before it.  Rests are silent.
 class toneStreamObj {
 public:
     toneStreamObj(const std::vector<toneObj>& tones, int rate);

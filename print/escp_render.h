@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a 24-pin ESC/P byte stream as a printer would, into pages of dots
 // and text.  Bit images (ESC * 33) are 24 dots high, 120 dots an inch across
 // and 180 down; text is set at 10 characters an inch.  Bytes it does not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer's pages as files anyone can open: PDF (the dots as 1-bit image
 // masks at their true size, one image pixel a dot) and PNG (360 pixels an
 // inch, every dot exactly 3 x 2 pixels), on A4 or Letter paper.

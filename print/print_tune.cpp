@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the tune on a 24-pin ESC/P printer.  Each print line is drawn on
 // the screen, in the staff window and in a second staff just below it, and
 // read back pixel by pixel: a band of 12 screen rows becomes 24 dots, each

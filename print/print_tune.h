@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the tune as a 24-pin bit image.  The tune is drawn, one print
 // line at a time, into the staff window and a second staff just below it,
 // and the black pixels of both are sent to the printer.  The screen is left

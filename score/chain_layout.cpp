@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Laying the chain out again in reading order.
 #include "score/chain_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chain's layout in memory.  Items are made in the order in which they
 // are made (score/item_pool.h), so a melody built item after item lies in
 // reading order; items placed one at a time here and there by later edits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item pool: blocks of slots, taken from the front of one block at a
 // time.
 #include "score/item_pool.h"

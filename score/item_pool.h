@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the items of the chains live.
 //
 // A walk over a long melody costs what its cache misses cost, so the items

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Item classes: construction, kinds, tune-file records, copies, and the
 // globals of the score model.
 #include "score/items.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score items of a tune, the chain they form and the musical rules that
 // work on it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse: a thin wrapper over the mouse driver (software interrupt 33h).
 // Driver coordinates are turned into the caller's coordinates (pixels in the
 // graphics modes, 1-based columns and rows in the colour text modes), and
@@ -19,6 +20,9 @@ struct mStat_t {
     short crtPage;    // active display page read at the last reset
 };
 
+// Driver function numbers for getPorR.
+enum { MS_PRESS = 5, MS_RELEASE = 6 };
+
 class msMouse {
 public:
     REGS16 reg;
@@ -35,8 +39,8 @@ public:
     mStat_t* getPos();
     mStat_t* setPos(int x, int y);
     mStat_t* getPorR(int button, int fn);
-    mStat_t* getPress(int button) { return getPorR(button, 5); }
-    mStat_t* getRelease(int button) { return getPorR(button, 6); }
+    mStat_t* getPress(int button) { return getPorR(button, MS_PRESS); }
+    mStat_t* getRelease(int button) { return getPorR(button, MS_RELEASE); }
     void zonex(int min, int max);
     void zoney(int min, int max);
     void setCursor(void* mask, int hotX, int hotY);
@@ -49,9 +53,6 @@ private:
     short toCallerX(unsigned short v) const;
     short toCallerY(unsigned short v) const;
 };
-
-// Driver function numbers for getPorR.
-enum { MS_PRESS = 5, MS_RELEASE = 6 };
 
 extern msMouse mouse;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window painter and the scroll bar shared by the staff, the boxes and
 // the dialogs, the dialogs' button captions, and the desktop's pattern.
 #ifndef TOOLKIT_WINDOW_FRAME_H
@@ -16,5 +17,10 @@ void paintWindow(int left, int top, int right, int bottom, int bt, int bc, int b
 // A horizontal bar whose thumb covers elements place .. place + width of total.
 void scrollBar(unsigned x1, unsigned y1, unsigned x2, unsigned y2,
                unsigned place, unsigned width, unsigned total);
+
+// The thumb's left and right x in such a bar from x1 to x2 (the whole bar
+// when every element is visible).
+void scrollThumb(unsigned x1, unsigned x2, unsigned place, unsigned width, unsigned total, unsigned& t1,
+                 unsigned& t2);
 
 #endif

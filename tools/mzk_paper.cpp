@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk print and mzk render: the printed tune without the editor.
 //
 //   mzk print IN.MZK OUT [--title TEXT]   OUT.prn gets the printer's bytes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk wav IN.MZK OUT [--tempo N]: the melody rendered through the speaker's
 // synthesis into OUT.wav or OUT.flac (48 kHz, 16-bit mono).
 #include "tools/mzk_sound.h"

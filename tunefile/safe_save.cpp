@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a file so that it is never lost.
 //
 // A regular file is replaced only by a complete new one: the bytes go to an

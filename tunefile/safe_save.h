@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a file safely, whatever its format: the old file stays whole until
 // the new one is complete.
 #ifndef TUNEFILE_SAFE_SAVE_H

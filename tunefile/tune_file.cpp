@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing tune files.
 #include "tunefile/tune_file.h"
 #include "tunefile/regular_file.h"

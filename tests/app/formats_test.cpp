@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save... and Open... in other programs' formats, by the name's extension.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu commands: files, editing with the clipboard, and the notation and
 // settings commands, with their questions, messages and marks.
 #include <gtest/gtest.h>
@@ -275,20 +276,23 @@ TEST(Clipboard, CutCopyPasteClearSwap)
         const char* editMarks; // Cut Copy Paste Clear Swap
     } cases[] = {
         {"cut with an empty clipboard asks nothing", selectRange(0, 1) + menu(2, 0), "B4q", "F5q D5q", "ff---"},
-        {"copy asks even with an empty clipboard: no", selectRange(0, 1) + menu(2, 1) + no,
-         "F5q D5q B4q", "", "--ff-"},
-        {"copy answered yes", selectRange(1, 2) + menu(2, 1) + yes, "F5q D5q B4q", "D5q B4q", "-----"},
+        {"copy into an empty clipboard asks nothing", selectRange(1, 2) + menu(2, 1), "F5q D5q B4q",
+         "D5q B4q", "-----"},
+        {"copy over a filled clipboard, no", selectRange(2, 2) + menu(2, 1) + selectRange(0, 1) + menu(2, 1) + no,
+         "F5q D5q B4q", "B4q", "-----"},
+        {"copy over a filled clipboard, yes", selectRange(2, 2) + menu(2, 1) + selectRange(0, 1) + menu(2, 1) + yes,
+         "F5q D5q B4q", "F5q D5q", "-----"},
         {"cut over a filled clipboard, no, then delete anyway",
-         selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + yes,
+         selectRange(2, 2) + menu(2, 1) + selectRange(0, 0) + menu(2, 0) + no + yes,
          "D5q B4q", "B4q", "ff---"},
         {"cut over a filled clipboard, no and no",
-         selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + no,
+         selectRange(2, 2) + menu(2, 1) + selectRange(0, 0) + menu(2, 0) + no + no,
          "F5q D5q B4q", "B4q", "-----"},
-        {"paste where the user presses", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + click(300, 100),
+        {"paste where the user presses", selectRange(0, 0) + menu(2, 1) + menu(2, 2) + click(300, 100),
          "F5q D5q B4q F5q |", "F5q", "ff---"},
-        {"paste ended outside places nothing", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + leave(),
+        {"paste ended outside places nothing", selectRange(0, 0) + menu(2, 1) + menu(2, 2) + leave(),
          "F5q D5q B4q", "F5q", "ff---"},
-        {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 3) + yes, "F5q D5q B4q", "",
+        {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + menu(2, 3) + yes, "F5q D5q B4q", "",
          "--ff-"},
         {"swap with an empty clipboard", menu(2, 4) + no, "", "F5q D5q B4q", "ff--c"},
         {"swap twice", menu(2, 4) + no + menu(2, 4), "F5q D5q B4q", "", "ffff-"},
@@ -304,14 +308,14 @@ TEST(Clipboard, CutCopyPasteClearSwap)
 TEST(Clipboard, PasteOutsideServesThePress)
 {
     // The press that ends the placing starts the rest tool.
-    EditorRun r = runEditor(threeNotes() + selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + tool(9) +
+    EditorRun r = runEditor(threeNotes() + selectRange(0, 0) + menu(2, 1) + menu(2, 2) + tool(9) +
                             click(300, 100) + leave());
     EXPECT_EQ(r["melody"], "F5q D5q B4q Rq |");
 }
 
 TEST(Desktop, ClearDesktopAsksFirst)
 {
-    const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1) + yes;
+    const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1);
     EditorRun no_ = runEditor(filled + menu(0, 2) + esc);
     EXPECT_EQ(no_["melody"], "F5q D5q B4q");
     EXPECT_EQ(no_["clipboard"], "F5q");
@@ -356,11 +360,11 @@ TEST(Options, TogglesAndTheirMarks)
     } cases[] = {
         {menu(3, 2), "autobar", "0", 3, "---"},
         {menu(3, 2) + menu(3, 2), "autobar", "1", 3, "--c"},
-        {menu(4, 1), "clef", "1", 4, "-c----"},
-        {menu(4, 1) + menu(4, 1), "clef", "0", 4, "------"},
-        {menu(4, 2), "scbar", "1", 4, "--c---"},
-        {menu(4, 2) + menu(4, 2), "scbar", "0", 4, "------"},
-        {menu(4, 3), "scroll", "1", 4, "---c--"},
+        {menu(4, 1), "clef", "1", 4, "-c----c"},
+        {menu(4, 1) + menu(4, 1), "clef", "0", 4, "------c"},
+        {menu(4, 2), "scbar", "1", 4, "--c---c"},
+        {menu(4, 2) + menu(4, 2), "scbar", "0", 4, "------c"},
+        {menu(4, 3), "scroll", "1", 4, "---c--c"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(c.commands);
@@ -570,7 +574,7 @@ TEST(Desktop, ANewTuneStartsInCMajorAndFourFour)
     } cases[] = {
         {"New", "", menu(1, 1) + no + quarterF, quarterF},
         {"Open", "", menu(1, 0) + no + entry("OLD"), menu(1, 0) + entry("OLD")},
-        {"Swap", quarterF + tool(25) + menu(2, 1) + yes + menu(1, 1) + no, menu(2, 4) + no, quarterF},
+        {"Swap", quarterF + tool(25) + menu(2, 1) + menu(1, 1) + no, menu(2, 4) + no, quarterF},
         {"Clear desktop", "", menu(0, 2) + no + quarterF, quarterF},
     };
     for (const Case& c : cases) {

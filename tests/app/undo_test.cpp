@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history on its own, on the staff's melody and the clipboard with
 // the staff inactive (nothing is drawn): long random runs of edits of every
 // shape, taken back and done again, the budget, and the unsaved-changes mark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time-signature, tempo, key, information and background dialogs,
 // driven through scripted mouse and keyboard input on the headless screen.
 #include <climits>
@@ -13,7 +14,7 @@
 #include "dialogs/time_dialog.h"
 #include "toolkit/window_frame.h"
 #include "platform/devices.h"
-#include "tests/dialogs/dlg_fixture.h"
+#include "tests/dialogs/dialog_fixture.h"
 
 using namespace dlg;
 

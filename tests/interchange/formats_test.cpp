@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export and import: the formats by name, round trips through every format,
 // what imports drop and round, and damaged or hostile files.
 #include <gtest/gtest.h>
@@ -145,10 +146,11 @@ TEST(RoundTrip, SpellingSurvivesMusicXmlAndAbc)
 
 TEST(RoundTrip, MusicXmlKeepsHowTheMelodyEnds)
 {
-    // Without a closing bar line, with a plain one, without key and time.
-    // Bar lines at the head and in a row, a time signature only after the
-    // first bar.
-    for (const char* m : {"k0 2/4 C5q D5q | E5q", "k0 2/4 C5q D5q | E5q F5q |", "C5q D5q E5q F5q | G5q",
+    // Without a closing bar line (after a short bar and after a full one),
+    // with a plain one, without key and time.  Bar lines at the head and in
+    // a row, a time signature only after the first bar.
+    for (const char* m : {"k0 2/4 C5q D5q | E5q", "k0 2/4 C5q D5q | E5q F5q", "k0 2/4 C5q D5q | E5q F5q |",
+                          "C5q D5q E5q F5q | G5q", "C5q D5q E5q F5q",
                           "k0 2/4 C5q D5q | |2 E5q F5q |7 |1", "| |3 k2 C5q D5q E5q F5q | | G5q",
                           "C5q D5q E5q F5q | 3/4 G5q A5q B5q |"}) {
         SCOPED_TRACE(m);
@@ -230,10 +232,10 @@ TEST(Import, MusicXmlTakesTheTopNoteOfTheFirstVoice)
     EXPECT_EQ(r.counts.graces, 1u);
     EXPECT_EQ(r.counts.tuplets, 3u);
     EXPECT_EQ(r.counts.lengths, 0u);
-    EXPECT_EQ(r.counts.other, 1u);
+    EXPECT_EQ(r.counts.parts, 1u);
     // In words, on lines that fit the message box.
     EXPECT_EQ(r.counts.text(), "Left out: 2 chord notes, 1 grace note,\n"
-                               "1 value of another voice, 1 other element.\nRounded: 3 tuplet values.");
+                               "1 value of another voice, 1 other part.\nRounded: 3 tuplet values.");
 }
 
 TEST(Import, AbcSkipsWhatALineCannotHold)
@@ -249,6 +251,7 @@ TEST(Import, AbcSkipsWhatALineCannotHold)
     EXPECT_EQ(r.counts.graces, 1u);
     EXPECT_EQ(r.counts.tuplets, 3u);
     EXPECT_EQ(r.counts.voices, 1u);
+    EXPECT_EQ(r.counts.tunes, 1u) << "the tune after the first";
     EXPECT_EQ(r.tempo, 120u);
 }
 
@@ -329,7 +332,8 @@ TEST(Import, MidiTakesTheTopNoteAndRoundsLengths)
     std::string got = imported(".mid", smf(t), &r);
     EXPECT_EQ(got, "k0 4/4 E5q A4q D5q E5q |");
     EXPECT_EQ(r.counts.chordNotes, 2u);
-    EXPECT_EQ(r.counts.other, 1u);
+    EXPECT_EQ(r.counts.drums, 1u);
+    EXPECT_EQ(r.counts.text(), "Left out: 2 chord notes, 1 drum note.");
     EXPECT_EQ(r.tempo, 0u);
 }
 
@@ -410,6 +414,93 @@ TEST(Import, OddLengthsOverABarLineKeepTheirTime)
         EXPECT_EQ(sounding(m.get()), c.sounds) << textOf(m.get());
         EXPECT_EQ(told, "");
         EXPECT_EQ(r.counts.lengths, 0u);
+    }
+}
+
+TEST(Import, MusicXmlLastMeasureEndsAsItStates)
+{
+    // Another program's last measure with no barline ends in a plain one,
+    // as MusicXML has it; one that states none ends open.
+    const std::string full = "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>2</beats>"
+                             "<beat-type>4</beat-type></time></attributes>" +
+                             xmlNote("C", 5, "quarter", "", "1", 1) + xmlNote("D", 5, "quarter", "", "1", 1);
+    EXPECT_EQ(imported(".musicxml", xmlScore(full + "</measure>")), "2/4 C5q D5q |");
+    EXPECT_EQ(imported(".musicxml",
+                       xmlScore(full + "<barline location=\"right\"><bar-style>none</bar-style></barline></measure>")),
+              "2/4 C5q D5q");
+}
+
+TEST(Import, TupletsLeaveTheValuesAfterThemWhole)
+{
+    // Six triplet eighths fill half a bar; summed as fractions of a unit
+    // they come back to the half only nearly, which must round nothing
+    // after them (a bar of other values before them shows it).
+    std::string tuplet = "|<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                         "</time-modification>";
+    std::string m2;
+    for (const char* step : {"G", "A", "B", "C", "D", "E"})
+        m2 += xmlNote(step, 5, "eighth", tuplet, "1", 1);
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+    } cases[] = {
+        {"ABC", ".abc", "X:1\nM:4/4\nL:1/8\nK:C\nC8|(3GAB (3cde f4|g8|\n"},
+        {"MusicXML", ".musicxml",
+         xmlScore("<measure number=\"1\"><attributes><divisions>3</divisions><time><beats>4</beats>"
+                  "<beat-type>4</beat-type></time></attributes>" +
+                  xmlNote("C", 4, "whole", "", "1", 12) + "</measure><measure number=\"2\">" + m2 +
+                  xmlNote("F", 5, "half", "", "1", 6) + "</measure><measure number=\"3\">" +
+                  xmlNote("G", 5, "whole", "", "1", 12) + "</measure>")},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        std::string got = imported(c.ext, c.bytes, &r);
+        EXPECT_TRUE(got.ends_with(" E5x. F5h | G5w |")) << got;
+        EXPECT_EQ(r.counts.tuplets, 6u);
+        EXPECT_EQ(r.counts.text(), "Rounded: 6 tuplet values.");
+    }
+}
+
+TEST(Import, ATieHoldsOverAKeyOrTimeThatChangesNothing)
+{
+    // The model carries no tie over a key or time item: one that changes
+    // nothing is left out and the tie holds; one that changes something
+    // keeps its place, and the tie it breaks is said to be left out.
+    auto xml = [](const char* attributes) {
+        return xmlScore("<measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>0</fifths></key>"
+                        "<time><beats>2</beats><beat-type>4</beat-type></time></attributes>" +
+                        xmlNote("C", 5, "quarter", "", "1", 1) +
+                        xmlNote("E", 5, "quarter", "|<notations><tied type=\"start\"/></notations>", "1", 1) +
+                        "</measure><measure number=\"2\"><attributes>" + attributes + "</attributes>" +
+                        xmlNote("E", 5, "half", "|<notations><tied type=\"stop\"/></notations>", "1", 2) +
+                        "</measure>");
+    };
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+        const char* melody;
+        unsigned ties;
+    } cases[] = {
+        {"ABC, the same time", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[M:3/4] e6|\n", "k0 3/4 C5h E5q ~ | E5h. |", 0},
+        {"ABC, the same key", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[K:C] e6|\n", "k0 3/4 C5h E5q ~ | E5h. |", 0},
+        {"ABC, another time", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[M:4/4] e8|\n", "k0 3/4 C5h E5q | 4/4 E5w |",
+         1},
+        {"ABC, another key", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[K:G] e6|\n", "k0 3/4 C5h E5q | k1 E5h. |", 1},
+        {"MusicXML, the key stated again", ".musicxml", xml("<key><fifths>0</fifths></key>"),
+         "k0 2/4 C5q E5q ~ | E5h |", 0},
+        {"MusicXML, the time stated again", ".musicxml", xml("<time><beats>2</beats><beat-type>4</beat-type></time>"),
+         "k0 2/4 C5q E5q ~ | E5h |", 0},
+        {"MusicXML, another key", ".musicxml", xml("<key><fifths>-1</fifths></key>"), "k0 2/4 C5q E5q | k-1 E5h |", 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        EXPECT_EQ(imported(c.ext, c.bytes, &r), c.melody);
+        EXPECT_EQ(r.counts.ties, c.ties);
+        EXPECT_EQ(r.counts.text(), c.ties ? "Left out: 1 tie over a key or time change." : "");
     }
 }
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdlib>
 #include <string>
 
 #include <zlib.h>
 
-#include "fixture.h"
+#include "platform_fixture.h"
 #include "platform/fonts.h"
 
 namespace {

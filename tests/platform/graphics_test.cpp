@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "platform_fixture.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading printer bytes back into pages: where the dots and the text land,
 // what is skipped and counted, page ends, and streams that claim too much.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printed pages as PDF and PNG, checked with programs of their own:
 // qpdf and poppler for the PDF (sizes, image resolution, every dot drawn
 // where the bytes put it), libpng for the PNG (every dot 3 x 2 pixels).

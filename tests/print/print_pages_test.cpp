@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing to files: the bytes a file gets are the printer's bytes, a name
 // ending in .pdf or .png gets the rendered pages, and the editor is told
 // where they went.

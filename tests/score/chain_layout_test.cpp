@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Laying a scattered chain out again: the same melody, the bar lines' back
 // links, the pointers that follow their items.
 #include <gtest/gtest.h>

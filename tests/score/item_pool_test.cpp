@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item pool: slots taken after any history of frees lie in the order
 // they are taken, freed memory is used again, and empty blocks go back.
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 #include "toolkit/pulldown_menu.h"
 
 namespace {

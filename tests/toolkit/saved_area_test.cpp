@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include "platform/graphics.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 #include "toolkit/saved_area.h"
 
 namespace {

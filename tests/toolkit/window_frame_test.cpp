@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include "toolkit/window_frame.h"
 #include "platform/graphics.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 
 namespace {
 

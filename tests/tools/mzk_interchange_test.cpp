@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk export and mzk import: formats by extension, the notes on the error
 // output, and failures that write nothing.
 #include "tests/tools/mzk_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk print and mzk render, run as a user runs them.
 #include "tests/tools/mzk_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safe save under the things that can happen to a file: other owners,
 // hard links, symbolic links (looped, or in a shared sticky folder), and a
 // save killed half way.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the editor in a real window under Xvfb: idle CPU at the main loop
 # and inside a tool with the pointer still, the time from start to the first
 # instruction screen, and the time from a pointer move to the preview.
@@ -11,6 +12,8 @@ trap xvfb_stop EXIT
 xvfb_start 70 89 || { echo "Xvfb would not start" >&2; exit 1; }
 WORK=$(mktemp -d)
 cd "$WORK"
+# the instruction screens come whatever the user's own settings say
+export XDG_CONFIG_HOME=$WORK/config
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 cpu() { awk '{print $14 + $15}' /proc/$1/stat; }
 TCK=$(getconf CLK_TCK)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Keystroke to changed screen in the real window under Xvfb, for a note
 # typed at the end of melodies of 36 and of 60,000 items.
 #   tools/measure/measure-keys.sh [BUILD_DIR] [TRIALS]
@@ -31,6 +32,7 @@ xvfb_start 171 199 || { echo "Xvfb would not start" >&2; exit 1; }
 cd "$WORK"
 # The editor's autosaved copies (left by the killed runs) go to a folder of their own.
 export XDG_STATE_HOME=$WORK/state
+export XDG_CONFIG_HOME=$WORK/config
 echo "36 items:"
 "$WORK/measure-keys" "$BUILD/bin/melodeck" SHORT.MZK "$TRIALS"
 echo "60,000 items:"

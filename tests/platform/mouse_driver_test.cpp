@@ -1,4 +1,5 @@
-#include "fixture.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform_fixture.h"
 #include "platform/core.h"
 #include "platform/devices.h"
 #include "platform/mouse_driver.h"
