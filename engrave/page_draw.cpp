@@ -150,7 +150,9 @@ void engravedPageSVG(const engravingObj& eng, const engravedPageObj& page, const
         if (m.kind == MKglyph && used.insert(m.glyph).second) {
             out += "<path id=\"";
             out += m.glyph;
-            out += "\" d=\"" + font.svgPath(m.glyph, eng.space) + "\"/>\n";
+            out += "\" d=\"";
+            out += font.svgPath(m.glyph, eng.space);
+            out += "\"/>\n";
         }
     out += "</defs>\n<g fill=\"black\" stroke=\"black\" stroke-linecap=\"butt\">\n";
     static const char* const roles[] = {"", "staff", "bar", "stem", "ledger"};
@@ -175,8 +177,11 @@ void engravedPageSVG(const engravingObj& eng, const engravedPageObj& page, const
                 num(out, m.w);
                 out += ")\"";
             }
-            if (m.item >= 0)
-                out += " class=\"item-" + std::to_string(m.item) + "\"";
+            if (m.item >= 0) {
+                out += " class=\"item-";
+                out += std::to_string(m.item);
+                out += "\"";
+            }
             out += " stroke=\"none\"/>\n";
             break;
         case MKline:
@@ -228,14 +233,18 @@ void engravedPageSVG(const engravingObj& eng, const engravedPageObj& page, const
             num(out, m.x1);
             out += "\" y=\"";
             num(out, m.y1);
-            out += "\" font-family=\"" + xmlText(font.textFamily) + "\" font-size=\"";
+            out += "\" font-family=\"";
+            out += xmlText(font.textFamily);
+            out += "\" font-size=\"";
             num(out, t.size);
             out += "\"";
             if (t.align == 0)
                 out += " text-anchor=\"middle\"";
             else if (t.align > 0)
                 out += " text-anchor=\"end\"";
-            out += ">" + xmlText(t.text) + "</text>\n";
+            out += ">";
+            out += xmlText(t.text);
+            out += "</text>\n";
             break;
         }
         }
