@@ -49,14 +49,23 @@ musicFontObj::~musicFontObj()
     delete d;
 }
 
-int musicFontObj::load()
+int musicFontObj::loadMusic()
 {
-    if (d->music && d->text)
+    if (d->music)
         return 0;
     if (!d->lib && FT_Init_FreeType(&d->lib))
         return 1;
     musicFile = findMusicFont();
     if (musicFile.empty() || FT_New_Face(d->lib, musicFile.c_str(), 0, &d->music))
+        return 1;
+    return 0;
+}
+
+int musicFontObj::load()
+{
+    if (d->music && d->text)
+        return 0;
+    if (loadMusic())
         return 1;
 
     FcPattern* pat = FcNameParse((const FcChar8*)"serif");

@@ -22,6 +22,8 @@ public:
     // Loads both faces: 0, or 1 when the music font is missing, 2 when no
     // serif face is found.
     int load();
+    // The music font alone (enough for the layout): 0, or 1 when it is missing.
+    int loadMusic();
     // The music face's glyph of that name; 0 when it has none.
     unsigned glyph(const char* name) const;
     // Its box in staff spaces (all zero for an unknown glyph).

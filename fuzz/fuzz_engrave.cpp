@@ -16,14 +16,21 @@
 
 static void quiet(const char*) {}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static musicFontObj font;
+
+// The music font alone: the layout needs no text face (and fontconfig keeps
+// caches of its own that would look like leaks).
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static musicFontObj font;
-    static bool loaded = font.load() == 0;
-    if (!loaded) {
+    if (font.loadMusic()) {
         std::fputs("fuzz_engrave: the music font is not installed\n", stderr);
         std::abort();
     }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     musicMessage = quiet;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     musicItem* m = readMelody(in);
