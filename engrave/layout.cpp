@@ -274,7 +274,8 @@ void layoutObj::measure()
             break;
         }
         case EKkey:
-            x.naturals = e.sharps == 0 ? std::min(7, std::abs(e.sharpsBefore)) : 0;
+            // the old signs are cancelled when the new key has none or signs of the other kind
+            x.naturals = e.sharps == 0 || (e.sharps > 0) != (e.sharpsBefore > 0) ? std::min(7, std::abs(e.sharpsBefore)) : 0;
             x.fixed = keyWidth(e.sharps, x.naturals) + 1.5;
             break;
         case EKtime:
@@ -452,7 +453,7 @@ void layoutObj::drawNote(systemObj& sy, std::size_t sysIndex, const elemObj& x, 
                                 (tieDown ? 1 : -1) * 0.7 * sp, tieItem});
         } else {
             systemObj& prev = systems[tieSystem];
-            prev.marks.push_back({MKtie, MRnone, nullptr, left + tieX * sp, -tieY * sp, left + (width + 0.5) * sp, -tieY * sp,
+            prev.marks.push_back({MKtie, MRnone, nullptr, left + tieX * sp, -tieY * sp, left + width * sp, -tieY * sp,
                                   (tieDown ? 1 : -1) * 0.7 * sp, tieItem});
             double ty = y + (x.up ? -0.6 : 0.6);
             sy.marks.push_back({MKtie, MRnone, nullptr, left + (prefixEnd - 1.5) * sp, -ty * sp, left + x2 * sp, -ty * sp,
@@ -611,15 +612,12 @@ void layoutObj::buildSystem(std::size_t from, std::size_t to, bool last, bool ju
         xs[i] = cx;
         cx += advance(el[shown[i]], s, i + 1 == shown.size());
     }
-    // a justified system ends exactly at the staff's end
-    double end = fill ? width : cx + (shown.empty() || el[shown.back()].kind == EKbar ? 0.0 : 0.0) + courtesyW;
-    if (!fill && !courtesy.empty())
-        end = cx + courtesyW;
-    if (fill && courtesyW == 0 && !shown.empty() && el[shown.back()].kind == EKbar) {
-        // place the last bar line flush with the staff's end
-        double shiftBy = width - (cx);
-        xs.back() += shiftBy;
-    }
+    // a justified system's last bar line stands at the staff's end, or
+    // before the courtesy signatures that end it
+    const double barEnd = fill ? width - courtesyW : cx;
+    const double end = barEnd + courtesyW;
+    if (fill && !shown.empty() && el[shown.back()].kind == EKbar)
+        xs.back() = barEnd - el[shown.back()].fixed;
 
     for (int l = -2; l <= 2; l++)
         line(sy, MRstaff, 0.0, l * 1.0, end, l * 1.0, staffLine);
@@ -645,9 +643,10 @@ void layoutObj::buildSystem(std::size_t from, std::size_t to, bool last, bool ju
             if (last && shown[i] + 1 == el.size())
                 finalDrawn = true;
             double w = x0.fixed;
-            double bx = (i + 1 == shown.size() && fill && courtesy.empty()) ? width - w : at;
+            double bx = at;
             if (final)
-                bx = std::min(bx, end - (thinBar + barGap + thickBar));
+                bx = std::min(bx, barEnd - (thinBar + barGap + thickBar));
+            (void)w;
             drawBar(sy, bx, x0.e.thick, final);
             break;
         }
@@ -660,7 +659,7 @@ void layoutObj::buildSystem(std::size_t from, std::size_t to, bool last, bool ju
         }
     }
     if (last && !finalDrawn) {
-        double bx = end - (thinBar + barGap + thickBar);
+        double bx = barEnd - (thinBar + barGap + thickBar);
         drawBar(sy, bx, 0, true);
     }
     // beams of the groups that lie on this system (a group cut by the
@@ -694,7 +693,7 @@ void layoutObj::buildSystem(std::size_t from, std::size_t to, bool last, bool ju
         }
         i = j;
     }
-    double cxx = end + 0.3;
+    double cxx = barEnd + 0.8;
     for (std::size_t k : courtesy) {
         if (el[k].kind == EKkey)
             cxx = drawKey(sy, cxx, el[k].e.sharps, el[k].naturals, el[k].e.sharpsBefore) + 0.3;

@@ -340,4 +340,65 @@ TEST_F(EngravedSvg, ALongTuneFillsEverySystemToTheWidth)
     (void)pageWidth;
 }
 
+// Where a system starts with a new key or time, the system before ends
+// with it after its last bar line, as a courtesy; every system starts with
+// the clef and the key in force.
+TEST_F(EngravedSvg, AChangeAtASystemBreakIsAnnouncedAtTheEndBefore)
+{
+    // six bars fill a system of the opening: the change is the third's first bar
+    std::string text = "k1 ";
+    for (int i = 0; i < 6; i++)
+        text += "G4q A4q B4q C5q | D5q B4q G4h | ";
+    text += "k-1 3/4 ";
+    for (int i = 0; i < 5; i++)
+        text += "F4q A4q C5q | F5h. | ";
+    std::vector<pageObj> pages = engrave(text);
+    ASSERT_EQ(pages.size(), 1u);
+    const pageObj& p = pages[0];
+    std::vector<staffObj> st = staves(p);
+    ASSERT_GE(st.size(), 3u);
+    struct partsObj {
+        double lastBar = 0, firstHead = 1e9;
+        std::string prefix, middle, after;   // the signature glyphs before the first head, between, after the last bar line
+    };
+    std::vector<partsObj> parts(st.size());
+    auto index = [&](double y) { return std::size_t(&staffOf(st, y) - st.data()); };
+    for (const lineObj& l : p.lines)
+        if (l.role == "bar")
+            parts[index(l.y1)].lastBar = std::max(parts[index(l.y1)].lastBar, l.x1);
+    for (const useObj& u : p.uses)
+        if (u.glyph.rfind("noteheads", 0) == 0 && u.item >= 0)
+            parts[index(u.y)].firstHead = std::min(parts[index(u.y)].firstHead, u.x);
+    for (const useObj& u : p.uses) {
+        if (u.item >= 0 || u.glyph.rfind("clefs", 0) == 0 || u.glyph.rfind("noteheads", 0) == 0)
+            continue;
+        partsObj& q = parts[index(u.y)];
+        if (u.x < q.firstHead)
+            q.prefix += u.glyph + " ";
+        else if (u.x > q.lastBar)
+            q.after += u.glyph + " ";
+        else
+            q.middle += u.glyph + " ";
+    }
+    int announced = 0;
+    for (std::size_t k = 1; k < st.size(); k++) {
+        SCOPED_TRACE("system " + std::to_string(k + 1));
+        bool flat = parts[k].prefix.find("accidentals.flat") != std::string::npos;
+        bool sharp = parts[k].prefix.find("accidentals.sharp") != std::string::npos;
+        EXPECT_TRUE(flat != sharp) << parts[k].prefix;
+        bool time = parts[k].prefix.find("three") != std::string::npos;
+        bool before = parts[k - 1].prefix.find("accidentals.flat") != std::string::npos ||
+                      parts[k - 1].middle.find("accidentals.flat") != std::string::npos;
+        if (flat != before) {
+            EXPECT_TRUE(time);
+            EXPECT_EQ(parts[k - 1].after, "accidentals.natural accidentals.flat three four ");
+            announced++;
+        } else {
+            EXPECT_FALSE(time) << "the time signature only at its change";
+            EXPECT_EQ(parts[k - 1].after, "");
+        }
+    }
+    EXPECT_EQ(announced, 1);
+}
+
 } // namespace
