@@ -293,9 +293,13 @@ void layoutObj::measure()
         for (std::size_t k = start; k < i; k++)
             if (el[k].kind == EKnote || el[k].kind == EKrest)
                 values++, r = k;
-        if (values == 1 && el[r].kind == EKrest && el[r].e.nwb &&
-            el[r].e.f256 == el[r].e.bpm * 256u / el[r].e.nwb && el[r].e.dots == 0 + (el[r].e.f256 == 384 ? 1u : 0u))
+        // a rest alone that fills its bar is the whole-bar rest, whatever the time
+        if (values == 1 && el[r].kind == EKrest && el[r].e.nwb && i < el.size() &&
+            el[r].e.f256 == el[r].e.bpm * 256u / el[r].e.nwb) {
             el[r].wholeBar = true;
+            el[r].headW = font.box(restGlyph(0)).x1;
+            el[r].rightW = 0;
+        }
         start = i + 1;
     }
     for (std::size_t i = 0; i < el.size();) {
@@ -409,9 +413,12 @@ void layoutObj::drawNote(systemObj& sy, std::size_t sysIndex, const elemObj& x, 
     const int item = int(e.index);
     const double hx = noteX(x, at);
     if (x.kind == EKrest) {
+        if (x.wholeBar) {
+            glyph(sy, restGlyph(0), hx, 1.0, item);
+            tiePending = false;
+            return;
+        }
         double y = e.timeExp == 0 ? 1.0 : 0.0;
-        if (e.timeExp == 0 && x.wholeBar)
-            y = 1.0;
         glyph(sy, restGlyph(e.timeExp), hx, y, item);
         for (unsigned d = 0; d < e.dots; d++)
             glyph(sy, "dots.dot", hx + x.headW + 0.3 + d * 0.55, 0.5, item);

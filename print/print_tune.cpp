@@ -156,10 +156,10 @@ int print_line(unsigned by, unsigned by2, unsigned fy, unsigned bx, unsigned bx2
 // save asks ("Replace the existing NAME? (Y/N)"); 1 to go on.
 static int mayReplacePages(const char* to)
 {
-    if (!isPageFile(to))
+    if (!isPageFile(to) && !isEngraveFile(to))
         return 1;
     std::size_t n = std::strlen(to);
-    const bool png = n > 4 && !strcasecmp(to + n - 4, ".png");
+    const bool png = n > 4 && (!strcasecmp(to + n - 4, ".png") || !strcasecmp(to + n - 4, ".svg"));
     for (const std::string& fn : {std::string(to), png ? pngPageName(to, 0, 2) : std::string(to)}) {
         struct stat st;
         if (::stat(fn.c_str(), &st) != 0 || !S_ISREG(st.st_mode))

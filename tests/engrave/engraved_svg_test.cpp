@@ -340,6 +340,36 @@ TEST_F(EngravedSvg, ALongTuneFillsEverySystemToTheWidth)
     (void)pageWidth;
 }
 
+// A rest alone in its bar, filling it, is the whole rest hung from the
+// fourth line and centred between the bar lines, whatever the time.
+TEST_F(EngravedSvg, AWholeBarRestIsCentredInItsBar)
+{
+    for (const char* melody : {"C5w | Rw | C5w |", "3/4 C5h. | Rh. | C5h. |", "6/8 C5e D5e E5e F5q. | Rh. | C5h. |"}) {
+        SCOPED_TRACE(melody);
+        std::vector<pageObj> pages = engrave(melody);
+        ASSERT_EQ(pages.size(), 1u);
+        const pageObj& p = pages[0];
+        const staffObj st = staves(p).at(0);
+        std::vector<double> bars;
+        for (const lineObj& l : p.lines)
+            if (l.role == "bar")
+                bars.push_back(l.x1);
+        std::sort(bars.begin(), bars.end());
+        ASSERT_GE(bars.size(), 2u);
+        int rests = 0;
+        for (const useObj& u : p.uses) {
+            if (u.glyph.rfind("rests.", 0) != 0)
+                continue;
+            rests++;
+            EXPECT_EQ(u.glyph, "rests.0");
+            const boxObj& g = p.glyphBox.at(u.glyph);
+            EXPECT_NEAR(u.x + (g.x0 + g.x1) / 2, (bars[0] + bars[1]) / 2, 1.5);
+            EXPECT_NEAR(u.y, st.mid - st.space, 0.01) << "hung from the fourth line";
+        }
+        EXPECT_EQ(rests, 1);
+    }
+}
+
 // Where a system starts with a new key or time, the system before ends
 // with it after its last bar line, as a courtesy; every system starts with
 // the clef and the key in force.
