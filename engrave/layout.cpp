@@ -265,7 +265,7 @@ void layoutObj::measure()
             if (e.dots)
                 x.rightW += 0.3 + e.dots * 0.55;
             double d = std::max(4.0, double(e.f256));
-            x.ideal = std::max(1.5, 1.5 + 1.1 * std::log2(d / 16.0));
+            x.ideal = std::max(1.3, 1.3 + 1.0 * std::log2(d / 16.0));
             break;
         }
         case EKbar: {
