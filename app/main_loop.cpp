@@ -9,10 +9,12 @@
 #include "app/desktop_title.h"
 #include "app/entry_point.h"
 #include "app/instructions.h"
+#include "app/instrument_setting.h"
 #include "app/keyboard_entry.h"
 #include "app/melody_layout.h"
 #include "app/menu_commands.h"
 #include "app/mouse_tools.h"
+#include "app/out_of_memory.h"
 #include "app/play_melody.h"
 #include "app/scroll_bar_press.h"
 #include "app/settings.h"
@@ -109,10 +111,12 @@ int melodeck_main()
     popOutMenuObj barPopMenu(145, 263, 29, 29, bw, bh, 6, 1, pxl[33], 5);
 
     menusPrepare(instructions);
+    loadInstrumentSetting();
 
     refresh_screen();
     staff.activate();
     undoClear();
+    memoryGuardInstall();
     deskOpenStartFile();
     if (keepStart())
         refresh_screen();   // a recovered melody took the staff

@@ -8,6 +8,7 @@
 #include "app/document.h"
 #include "app/entry_point.h"
 #include "app/instructions.h"
+#include "app/instrument_setting.h"
 #include "app/main_loop.h"
 #include "app/mouse_tools.h"
 #include "app/settings.h"
@@ -41,7 +42,8 @@ const char* const choices1[] = {"Open...", "New", "Save...", "Change dir...", "P
 const char* const choices2[] = {"Cut", "Copy", "Paste", "Clear", "Swap"};
 const char* const choices3[] = {"Key...", "Time...", "Autobar"};
 const char* const choices4[] = {"Tempo...", "Bass clef", "Scroll Bar", "Scroll Staff",
-                                "Set Pattern...", "Set Color...", "Show the instructions at start"};
+                                "Set Pattern...", "Set Color...", "Show the instructions at start",
+                                "Instrument..."};
 const char* const choices5[] = {"Crunch Ties", "Transpose..."};
 
 // The first pane's title: character 14, a musical note in the 8 x 8 font.
@@ -53,7 +55,7 @@ paneObj pane0(4, title0, choices0);
 paneObj pane1(6, "File", choices1);
 paneObj pane2(5, "Edit", choices2);
 paneObj pane3(3, "Flow", choices3);
-paneObj pane4(7, "Options", choices4);
+paneObj pane4(8, "Options", choices4);
 paneObj pane5(2, "Notes", choices5);
 menuBarObj mainPullMenu(6, &pane0, &pane1, &pane2, &pane3, &pane4, &pane5);
 
@@ -326,6 +328,9 @@ void notationCommand(unsigned code)
         break;
     case CMD_INSTRUCTIONS_AT_START:
         settingSet(SETTING_INSTRUCTIONS, toggleCheck(PANE_OPTIONS, 6));
+        break;
+    case CMD_INSTRUMENT:
+        chooseAndKeepInstrument();
         break;
     case CMD_CRUNCH:
         if (staff.crunchTies()) {

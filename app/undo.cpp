@@ -123,6 +123,7 @@ struct history {
     std::size_t done = 0;
     std::size_t bytes = 0;
     std::size_t budget = 64u << 20;
+    int busy = 0;                   // inside a change of the history
 };
 
 history& H()
@@ -187,6 +188,12 @@ void trim()
         --h.done;
     }
 }
+
+// Marks the history as being changed for as long as it lives.
+struct changing {
+    changing();
+    ~changing();
+};
 
 void recomputeModified()
 {
@@ -354,10 +361,14 @@ void start()
     h.name = h.liveName;
 }
 
+changing::changing() { ++H().busy; }
+changing::~changing() { --H().busy; }
+
 } // namespace
 
 void undoCheckpoint()
 {
+    changing busy;
     // The action ends here: what it drew goes to the window before its
     // step is recorded.
     window_show();
@@ -405,6 +416,7 @@ void undoCheckpoint()
 
 int undoStep(int redo)
 {
+    changing busy;
     undoCheckpoint();
     history& h = H();
     if (redo ? h.done >= h.steps.size() : h.done == 0)
@@ -428,6 +440,7 @@ int undoStep(int redo)
 
 void undoMarkClean()
 {
+    changing busy;
     undoCheckpoint();
     history& h = H();
     h.cleanImg = h.img[0];
@@ -448,6 +461,7 @@ int undoModified()
 
 void undoClear()
 {
+    changing busy;
     history& h = H();
     h.done = 0;
     dropRedo();
@@ -496,8 +510,31 @@ std::size_t undoBytes()
                          sizeof(code_t);
 }
 
+int undoShed()
+{
+    history& h = H();
+    if (h.busy || h.steps.empty())
+        return 0;
+    changing busy;
+    if (h.done > 0) {
+        h.bytes -= stepBytes(h.steps.front());
+        freeStep(h.steps.front());
+        h.steps.pop_front();
+        --h.done;
+    } else {
+        h.bytes -= stepBytes(h.steps.back());
+        freeStep(h.steps.back());
+        h.steps.pop_back();
+    }
+    const std::size_t least = 1u << 20;
+    if (h.budget > h.bytes)
+        h.budget = h.bytes > least ? h.bytes : least;
+    return 1;
+}
+
 void undoSetBudget(std::size_t bytes)
 {
+    changing busy;
     H().budget = bytes;
     trim();
 }

@@ -33,5 +33,9 @@ void keepEnd();
 
 // Writes the copy now; 0 when it was written (or nothing needed keeping).
 int keepWriteCopy();
+// The same without ending the action under way: the melody as it stands.
+int keepWriteCopyNow();
+// The copy's full name ("" until one was written).
+const char* keepCopyPath();
 
 #endif

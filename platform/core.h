@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
+
+#include "platform/instrument_synth.h"
 
 namespace plat {
 
@@ -28,6 +31,10 @@ struct Backend {
     virtual void poll() = 0;
     virtual void delay(unsigned ms) = 0;
     virtual void sound(unsigned hz) = 0;          // 0 silences
+    // The sampled instrument (see devices.h): 0 when it can play.
+    virtual int instrumentOpen(const char*, int) { return 1; }
+    virtual int instrumentPlay(int, const std::vector<plat::NoteMark>&) { return 1; }
+    virtual void instrumentStop() {}
     virtual int printerPut(int byte) = 0;        // 0 when the byte went out
     virtual int printerClose() = 0;
     // Where the printer's bytes go: MELODECK_PRINTER, else melodeck.pdf.

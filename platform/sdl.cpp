@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/scale.h"
+#include "platform/instrument_synth.h"
 #include "platform/synth.h"
 
 namespace plat {
@@ -77,15 +80,69 @@ bool consoleHasText()
 
 // ---- speaker ----
 
-// The speaker: the tone synthesiser on an audio device, if there is one.
+// The speaker: the tone synthesiser on an audio device, if there is one,
+// and beside it the sampled instrument once its sound font is loaded.  The
+// instrument's notes start and end at their samples as the callback renders
+// them.
 struct Speaker {
     SDL_AudioDeviceID dev = 0;
+    int rate = 48000;
     ToneSynth synth;
+    std::unique_ptr<InstrumentSynth> instrument;
 
     static void callback(void* self, Uint8* stream, int len)
     {
-        static_cast<Speaker*>(self)->synth.render(reinterpret_cast<float*>(stream), len / int(sizeof(float)),
-                                                  secondsNow());
+        Speaker* s = static_cast<Speaker*>(self);
+        float* out = reinterpret_cast<float*>(stream);
+        const int n = len / int(sizeof(float));
+        s->synth.render(out, n, secondsNow());
+        // the instrument as loud beside the speaker's tone as in sound files
+        // (whose square wave stands at a quarter of full scale)
+        if (s->instrument)
+            s->instrument->render(out, n, true, float(ToneSynth::volume / 0.25));
+    }
+
+    int openInstrument(const char* soundFont, int program)
+    {
+        if (!dev || !soundFont)
+            return 1;
+        if (instrument && instrument->open(soundFont, rate) == 0) {
+            // already loaded (open does nothing then); FluidSynth's calls
+            // may come from any thread, so the samples of the program load
+            // here, not in the callback
+            instrument->setProgram(program);
+            return 0;
+        }
+        // loaded beside the one that plays, then put in its place
+        std::unique_ptr<InstrumentSynth> fresh(new InstrumentSynth);
+        if (fresh->open(soundFont, rate) != 0)
+            return 1;
+        fresh->setProgram(program);
+        SDL_LockAudioDevice(dev);
+        instrument.swap(fresh);
+        SDL_UnlockAudioDevice(dev);
+        return 0;
+    }
+
+    int playInstrument(int program, const std::vector<NoteMark>& notes)
+    {
+        if (!dev || !instrument)
+            return 1;
+        std::vector<NoteEvent> ev = atRate(notes, rate);
+        instrument->setProgram(program);   // (loaded by instrumentOpen already)
+        SDL_LockAudioDevice(dev);
+        instrument->play(std::move(ev));   // no copy while the callback waits
+        SDL_UnlockAudioDevice(dev);
+        return 0;
+    }
+
+    void stopInstrument()
+    {
+        if (!dev || !instrument)
+            return;
+        SDL_LockAudioDevice(dev);
+        instrument->stop();
+        SDL_UnlockAudioDevice(dev);
     }
 
     bool missing = false;   // there is no sound device: the tones are silent
@@ -115,6 +172,7 @@ struct Speaker {
             return;
         }
         synth.setFormat(have.freq, have.samples);
+        rate = have.freq;
         SDL_PauseAudioDevice(dev, 0);
     }
 
@@ -676,6 +734,19 @@ public:
         speaker.set(hz);
         lastActivity = secondsNow();
     }
+
+    int instrumentOpen(const char* soundFont, int program) override
+    {
+        openSpeaker();
+        return speaker.openInstrument(soundFont, program);
+    }
+    int instrumentPlay(int program, const std::vector<NoteMark>& notes) override
+    {
+        openSpeaker();
+        lastActivity = secondsNow();
+        return speaker.playInstrument(program, notes);
+    }
+    void instrumentStop() override { speaker.stopInstrument(); }
 
     int printerPut(int byte) override
     {

@@ -12,6 +12,7 @@ pkgs=(
   xvfb xdotool imagemagick x11-utils python3 libxtst-dev
   libpugixml-dev libxml2-dev libzip-dev libcairo2-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
   lilypond-fonts   # the engraver's music font, read at run time
+  libfluidsynth-dev fluidsynth timgm6mb-soundfont   # the sampled instruments, the command line that checks them, the small sound font
   libxml2-utils abcmidi abcm2ps lilypond musescore3 python3-mido python3-numpy python3-pil
   qpdf poppler-utils sox flac fonts-dejavu-core
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc

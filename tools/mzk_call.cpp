@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "playback/instruments.h"
+
 namespace {
 
-enum { OPT_TEMPO = 1, OPT_TITLE = 2, OPT_PAPER = 4, OPT_DPI = 8, OPT_CLEF = 16 };
+enum { OPT_TEMPO = 1, OPT_TITLE = 2, OPT_INSTRUMENT = 4, OPT_PAPER = 8, OPT_DPI = 16, OPT_CLEF = 32 };
 
 struct commandObj {
     const char* name;
@@ -20,11 +22,11 @@ struct commandObj {
 const commandObj commands[] = {
     {"dump", mzkCall::DUMP, 1, "FILE", 0},
     {"autobar", mzkCall::AUTOBAR, 2, "IN OUT", 0},
-    {"export", mzkCall::EXPORT, 2, "IN OUT", OPT_TEMPO | OPT_TITLE},
+    {"export", mzkCall::EXPORT, 2, "IN OUT", OPT_TEMPO | OPT_TITLE | OPT_INSTRUMENT},
     {"import", mzkCall::IMPORT, 2, "IN OUT", 0},
     {"print", mzkCall::PRINT, 2, "IN OUT", OPT_TITLE},
     {"render", mzkCall::RENDER, 2, "IN OUT", 0},
-    {"wav", mzkCall::WAV, 2, "IN OUT", OPT_TEMPO},
+    {"wav", mzkCall::WAV, 2, "IN OUT", OPT_TEMPO | OPT_INSTRUMENT},
     {"engrave", mzkCall::ENGRAVE, 2, "IN OUT", OPT_TITLE | OPT_TEMPO | OPT_PAPER | OPT_DPI | OPT_CLEF},
 };
 
@@ -83,8 +85,13 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
             value = a + eq + 1;
             name.resize(eq);
         }
-        int opt = name == "--tempo" ? OPT_TEMPO : name == "--title" ? OPT_TITLE : name == "--paper" ? OPT_PAPER
-                  : name == "--dpi" ? OPT_DPI : name == "--clef" ? OPT_CLEF : 0;
+        int opt = name == "--tempo"        ? OPT_TEMPO
+                  : name == "--title"      ? OPT_TITLE
+                  : name == "--instrument" ? OPT_INSTRUMENT
+                  : name == "--paper"      ? OPT_PAPER
+                  : name == "--dpi"        ? OPT_DPI
+                  : name == "--clef"       ? OPT_CLEF
+                                           : 0;
         if (!(opt & c->options))
             return wrong(why, std::string(c->name) + " has no option '" + name + "'");
         if (!value) {
@@ -94,6 +101,12 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
         }
         if (opt == OPT_TITLE) {
             call.title = value;
+        } else if (opt == OPT_INSTRUMENT) {
+            call.instrument = instrumentNamed(value);
+            if (call.instrument < 0)
+                return wrong(why, std::string("no instrument is called '") + value +
+                                      "' (Speaker, Piano, Flute, Recorder, Whistle, Violin, Cello, Clarinet, Oboe, "
+                                      "Trumpet, Accordion, Nylon guitar, Harp, Voice, Organ, Music box)");
         } else if (opt == OPT_PAPER) {
             std::string v = value;
             for (char& ch : v)

@@ -160,7 +160,8 @@ TEST(Runner, HelpAndScriptsThatCannotBeRead)
         fs::permissions(d / "locked.txt", fs::perms::none);
         unreadable = "locked.txt";
     }
-    for (const std::string& name : {std::string("missing.txt"), std::string("folder"), unreadable}) {
+    // An endless device is refused once it passes 64 MB.
+    for (const std::string& name : {std::string("missing.txt"), std::string("folder"), unreadable, std::string("/dev/zero")}) {
         Ran r = runner("'" + name + "'", "", d);
         EXPECT_EQ(r.status, 2) << name;
         EXPECT_NE(r.err.find("cannot read the script " + name + ": "), std::string::npos) << r.err;
@@ -302,10 +303,10 @@ TEST(Startup, TheInstructionsAtStartAreASettingThatLasts)
     const std::string optionsItem = menu(4, 6);
     // On by default, and checked in the Options menu.
     EditorRun fresh = runEditor("");
-    EXPECT_EQ(fresh.marks(4), "------c");
+    EXPECT_EQ(fresh.marks(4), "------c-");
     // Turned off: the mark goes, and the settings file says so.
     EditorRun off = runEditor(optionsItem);
-    EXPECT_EQ(off.marks(4), "-------");
+    EXPECT_EQ(off.marks(4), "--------");
     std::ifstream saved(off.dir + "/config/melodeck/settings");
     std::string line;
     std::getline(saved, line);
@@ -318,9 +319,9 @@ TEST(Startup, TheInstructionsAtStartAreASettingThatLasts)
     };
     EditorRun next = runEditor("key g\n", false, turnedOff);
     EXPECT_EQ(next["melody"], "G4q");
-    EXPECT_EQ(next.marks(4), "-------");
+    EXPECT_EQ(next.marks(4), "--------");
     EditorRun on = runEditor(optionsItem, false, turnedOff);
-    EXPECT_EQ(on.marks(4), "------c");
+    EXPECT_EQ(on.marks(4), "------c-");
     std::ifstream again(on.dir + "/config/melodeck/settings");
     std::string all((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all, "colour=3\ninstructions=1\n");
@@ -330,9 +331,9 @@ TEST(Startup, TheInstructionsAtStartAreASettingThatLasts)
         std::filesystem::create_directories("config/melodeck");
         std::ofstream("config/melodeck/settings") << "instructions=\ninstructions=zero\n\x01\x02";
     });
-    EXPECT_EQ(damaged.marks(4), "------c");
+    EXPECT_EQ(damaged.marks(4), "------c-");
     EditorRun unwritable = runEditor(optionsItem, true, [] { std::ofstream("config") << "a file"; });
-    EXPECT_EQ(unwritable.marks(4), "-------");
+    EXPECT_EQ(unwritable.marks(4), "--------");
 }
 
 TEST(Startup, TextsAreKeptScrambledInTheProgram)
