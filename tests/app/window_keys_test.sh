@@ -24,21 +24,27 @@ MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" START.MZK >out.txt 2>err.txt &
 APP_PID=$!
 window_find
 
-xdotool key Return; sleep 0.3
-xdotool key Return; sleep 0.5
-name=$(xdotool getwindowname "$WIN")
-[ "$name" = "START.MZK - Melodeck" ] || fail "title is '$name'"
+changes xdotool key Return
+changes xdotool key Return
+titled() { name=$(xdotool getwindowname "$WIN"); [ "$name" = "START.MZK - Melodeck" ]; }
+until_true titled || fail "title is '$name'"
 xprop -id "$WIN" _NET_WM_ICON | head -2 | grep -q "Icon (64 x 64)" || fail "no icon: $(xprop -id "$WIN" _NET_WM_ICON | head -2)"
 
 # F, then Up: G4 after the opened melody, and the bar line that closes the bar.
-xdotool key f; sleep 0.2
-xdotool key Up; sleep 0.2
+changes xdotool key f
+changes xdotool key Up
 # File / Save..., the offered name confirmed.
-at 44 5; xdotool mousedown 1; sleep 0.2; at 46 35; sleep 0.2; xdotool mouseup 1; sleep 0.3
-xdotool key Return; sleep 0.3
-"$MZK_BIN" dump START.MZK >after.txt || fail "START.MZK unreadable after Save"
-[ "$(cat before.txt; printf 'note quarter 0 G4\nbar 0')" = "$(cat after.txt)" ] || fail "saved melody:
+at 44 5; changes xdotool mousedown 1; at 46 35; changes xdotool mouseup 1
+changes xdotool key Return
+saved() {
+    "$MZK_BIN" dump START.MZK >after.txt 2>/dev/null &&
+        [ "$(cat before.txt; printf 'note quarter 0 G4\nbar 0')" = "$(cat after.txt)" ]
+}
+if ! until_true saved; then
+    "$MZK_BIN" dump START.MZK >after.txt || fail "START.MZK unreadable after Save"
+    fail "saved melody:
 $(cat after.txt)"
+fi
 
 # File / Quit, answered y.
 window_quit y

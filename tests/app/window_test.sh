@@ -15,12 +15,14 @@ APP_PID=$!
 window_find
 
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-shoot() { sleep 0.3; import -window "$WIN" "$1"; }
-press() { at "$1" "$2"; xdotool click 1; sleep 0.15; }
+shoot() { window_settle; import -window "$WIN" "$1"; }
+press() { at "$1" "$2"; xdotool click 1; }
+desk_shown() { import -window "$WIN" desk.png && case "$(pixel desk.png 3 345)" in *0,0,170*|*0,0,168*|*blue*|*navy*) ;; *) false ;; esac; }
 
 shoot intro.png
-xdotool key Return; sleep 0.3
-xdotool key Return; sleep 0.5
+changes xdotool key Return
+changes xdotool key Return
+until_true desk_shown
 shoot desk.png
 [ "$(identify -format %wx%h desk.png)" = "640x350" ] || fail "window is $(identify -format %wx%h desk.png), not 640x350"
 case "$(pixel desk.png 3 345)" in
@@ -33,14 +35,19 @@ press 95 245
 press 300 86
 press 300 118
 press 400 320
-shoot notes.png
-n=$(compare -metric AE desk.png notes.png null: 2>&1)
-[ "${n%%.*}" -gt 50 ] 2>/dev/null || fail "placing notes changed only $n pixels"
 # The staff window itself changed (the notes), not just the palette.
+notes_shown() {
+    shoot notes.png
+    n=$(compare -metric AE desk.png notes.png null: 2>&1)
+    convert notes.png -crop 560x120+60+40 +repage b.png
+    m=$(compare -metric AE a.png b.png null: 2>&1)
+    [ "${n%%.*}" -gt 50 ] 2>/dev/null && [ "${m%%.*}" -gt 20 ] 2>/dev/null
+}
 convert desk.png -crop 560x120+60+40 +repage a.png
-convert notes.png -crop 560x120+60+40 +repage b.png
-m=$(compare -metric AE a.png b.png null: 2>&1)
-[ "${m%%.*}" -gt 20 ] 2>/dev/null || fail "no notes drawn on the staff"
+if ! until_true notes_shown; then
+    [ "${n%%.*}" -gt 50 ] 2>/dev/null || fail "placing notes changed only $n pixels"
+    fail "no notes drawn on the staff"
+fi
 
 # File / Quit: the unsaved notes are not to be saved.
 window_quit n
@@ -52,11 +59,10 @@ grep -q "Thank you for using Melodeck" out.txt || fail "no sign-off"
 SDL_AUDIODRIVER=alsa AUDIODEV=melodeck-no-such-device XDG_STATE_HOME=$WORK/state2 XDG_CONFIG_HOME=$WORK/config \
     MELODECK_SCALE=1x1 "$EDITOR_BIN" >out2.txt 2>err2.txt &
 APP_PID=$!
-for _ in $(seq 1 50); do
-    grep -q "no sound device" err2.txt && break
-    sleep 0.1
-done
-sleep 0.3
+until_true grep -q "no sound device" err2.txt
+# whatever else the editor or its libraries say comes with the window
+WIN=
+until_true window_found && until_true window_shows
 kill "$APP_PID" 2>/dev/null
 wait "$APP_PID" 2>/dev/null
 APP_PID=
