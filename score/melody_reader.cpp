@@ -26,14 +26,21 @@ bool soundsAsRest(musicItem* m)
 // The value a tie after v joins v to: directly after the tie, or after one
 // bar line; a note of the same letter and octave for a note, a rest for a
 // rest.  Null when the tie joins nothing.
+musicItem* pastMarks(musicItem* y)
+{
+    while (y && isNotationMark(y->type()))
+        y = y->Pnext;
+    return y;
+}
+
 musicItem* tiedTo(musicItem* v)
 {
     musicItem* t = v->Pnext;
     if (!t || t->type() != Ttie)
         return nullptr;
-    musicItem* y = t->Pnext;
+    musicItem* y = pastMarks(t->Pnext);
     if (y && y->type() == Tbar)
-        y = y->Pnext;
+        y = pastMarks(y->Pnext);
     if (!y || !isValue(y))
         return nullptr;
     bool vr = soundsAsRest(v), yr = soundsAsRest(y);
@@ -65,14 +72,16 @@ unsigned long eventMs(const readEventObj& e, unsigned tempo)
     if (!tempo || !nwb)
         return 0;
     uint32_t w = 60000u * nwb / tempo;
+    if (e.tupletN)
+        return (unsigned long)((uint64_t)w * e.units / wholeUnits);
     return (unsigned long)((w * (uint32_t)nDmul[e.dots & 7]) >> (e.timeExp + 7u));
 }
 
 melodyReadObj::melodyReadObj(musicItem* first) : melodyReadObj(first, 0, 0, 4, 4) {}
 
 melodyReadObj::melodyReadObj(musicItem* from, unsigned index, int s, unsigned b, unsigned n)
-    : sharps(s), bpm(b), nwb(n), it(from), idx(index), pos(0), tieKey(-1),
-      tieAlter(natural), tieHz(0), tieRest(false)
+    : sharps(s), bpm(b), nwb(n), it(from), idx(index), pos(0), group(nullptr), groupLast(nullptr),
+      groupFirst(false), chord(nullptr), lyric(nullptr), tieKey(-1), tieAlter(natural), tieHz(0), tieRest(false)
 {
     fillFromKey(sharps, acc);
     for (auto& a : shownAcc)
@@ -112,12 +121,28 @@ int melodyReadObj::step(readEventObj& e)
         e = readEventObj{};
         e.item = m;
         e.index = at;
-        e.at = pos;
+        e.atUnits = pos;
+        e.at = pos / unitsPer256;
         e.alter = natural;
         e.shown = natural;
         e.key = -1;
+        e.pass = 1;
 
-        if (t == Tacc || t == Ttie) {
+        if (t == Tbar || t == Ttime || t == Ttuplet)
+            group = nullptr;        // a group ends where a bar line stops it
+        if (t == Ttuplet) {
+            tupletObj* g = static_cast<tupletObj*>(m);
+            unsigned written, count;
+            groupLast = g->group(written, count);
+            group = groupLast ? g : nullptr;
+            groupFirst = true;
+        } else if (t == Tchord) {
+            chord = static_cast<chordSymbolObj*>(m);
+        } else if (t == Tlyric) {
+            lyric = static_cast<lyricObj*>(m);
+        }
+
+        if (t == Tacc || t == Ttie || isNotationMark(t)) {
             // Folded into the notes: the accidentals shown before the next
             // note stay known.
             e.sharps = e.sharpsBefore = sharps;
@@ -129,7 +154,23 @@ int melodyReadObj::step(readEventObj& e)
             e.f256 = r->getf256();
             e.timeExp = r->time_exp;
             e.dots = r->dots;
-            pos += e.f256;
+            e.units = (unsigned long)e.f256 * unitsPer256;
+            if (group) {
+                e.tuplet = group;
+                e.tupletN = group->n;
+                e.tupletM = group->m;
+                e.units = group->unitsOf(e.f256);
+                e.tupletFirst = groupFirst;
+                e.tupletLast = m == groupLast;
+                groupFirst = false;
+                if (e.tupletLast)
+                    group = nullptr;
+            }
+            e.chord = chord;
+            e.lyric = lyric;
+            chord = nullptr;
+            lyric = nullptr;
+            pos += e.units;
             bool rest = soundsAsRest(m);
             e.kind = rest ? RKrest : RKnote;
             e.tiedFrom = rest ? tieRest : tieKey >= 0;
@@ -169,6 +210,7 @@ int melodyReadObj::step(readEventObj& e)
         } else if (t == Tkey) {
             e.kind = RKkey;
             sharps = static_cast<keyChangeObj*>(m)->sharps;
+            e.minor = static_cast<keyChangeObj*>(m)->minor;
             fillFromKey(sharps, acc);
         } else if (t == Ttime) {
             e.kind = RKtime;
@@ -178,6 +220,7 @@ int melodyReadObj::step(readEventObj& e)
         } else if (t == Tbar) {
             e.kind = RKbar;
             e.thick = static_cast<barLineObj*>(m)->thick;
+            e.marks = static_cast<barLineObj*>(m)->marks;
             fillFromKey(sharps, acc);
         } else {
             continue;

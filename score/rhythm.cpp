@@ -1,6 +1,7 @@
 // Durations in 256ths of a whole note, splitting across a bar line, merging
 // runs of rests and tied notes, and the tie check.
 #include "score/items.h"
+#include "score/notation.h"
 
 #include <cstdint>
 
@@ -253,6 +254,14 @@ int musicItem::consolidateTies(unsigned& numNotes)
     musicItem* x = this;
     while (x) {
         classType t = x->type();
+        if (t == Ttuplet) {
+            // the values of a group keep their written lengths: its span
+            // and every member's share stay as they are
+            unsigned written, members;
+            musicItem* last = static_cast<tupletObj*>(x)->group(written, members);
+            x = last ? last->Pnext : x->Pnext;
+            continue;
+        }
         if (t == Trest || t == Tnote) {
             musicItem* n = x->Pnext;
             if (!n)
@@ -273,8 +282,17 @@ int musicItem::consolidateTies(unsigned& numNotes)
 // ---------------------------------------------------------------------------
 // Ties.  A tie stands right after a rest or note and is followed by the item
 // it joins, directly or after one bar line: a rest to a rest, a note to a note
-// of the same letter and octave.  After a tie is removed the same item is
-// looked at again, since its new successor may be another tie.
+// of the same letter and octave.  Endings, tuplets, chord symbols and lyrics
+// may stand between, as the marks of the value joined.  After a tie is
+// removed the same item is looked at again, since its new successor may be
+// another tie.
+static musicItem* pastMarks(musicItem* y)
+{
+    while (y && isNotationMark(y->type()))
+        y = y->Pnext;
+    return y;
+}
+
 void checkTies(musicItem* iter)
 {
     musicItem* x = iter;
@@ -284,13 +302,13 @@ void checkTies(musicItem* iter)
             x = t;
             continue;
         }
-        musicItem* y = t->Pnext;
+        musicItem* y = pastMarks(t->Pnext);
         if (!y) {
             x->delAfter();
             break;
         }
         if (y->type() == Tbar)
-            y = y->Pnext;
+            y = pastMarks(y->Pnext);
         bool keep = false;
         if (y) {
             classType xt = x->type(), yt = y->type();
