@@ -122,16 +122,17 @@ static void notationNotes(musicItem* first, std::string& notes)
         default: break;
         }
     }
-    auto line = [&](unsigned n, const char* what) {
+    auto line = [&](unsigned n, const char* one, const char* many) {
         if (n)
-            notes += std::to_string(n) + " " + what + "\n";
+            notes += std::to_string(n) + " " + (n == 1 ? one : many) + "\n";
     };
-    line(repeats, "repeat signs and endings left out (the melody is written once)");
-    line(pickups, "pickup marks left out");
-    line(tuplets, "tuplets written as plain values");
-    line(chords, "chord symbols left out");
-    line(lyrics, "lyric syllables left out");
-    line(minors, "minor keys named as major");
+    line(repeats, "repeat sign or ending left out (the melody is written once)",
+         "repeat signs and endings left out (the melody is written once)");
+    line(pickups, "pickup mark left out", "pickup marks left out");
+    line(tuplets, "tuplet written as plain values", "tuplets written as plain values");
+    line(chords, "chord symbol left out", "chord symbols left out");
+    line(lyrics, "lyric syllable left out", "lyric syllables left out");
+    line(minors, "minor key named as major", "minor keys named as major");
 }
 
 int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::string& notes)
