@@ -105,7 +105,7 @@ code_t encode(musicItem* it)
     }
     case Ttuplet: {
         tupletObj* t = static_cast<tupletObj*>(it);
-        return Ctuplet | (code_t)t->n << 4 | (code_t)t->m << 8 | (code_t)t->base << 12;
+        return Ctuplet | (code_t)t->n << 4 | (code_t)t->m << 12 | (code_t)t->base << 20;
     }
     case Tchord:
     case Tlyric:
@@ -132,7 +132,7 @@ musicItem* decode(code_t c)
     case Tacc: return new accidentalObj(accEnum(f & 15), pitchEnum(f >> 4 & 15), (unsigned char)(f >> 8 & 15));
     case Tbar: return new barLineObj((unsigned char)(f & 7), (unsigned char)(f >> 3 & 7));
     case Cending: return new endingObj((unsigned char)(f & 255), (unsigned char)(f >> 8 & 255));
-    case Ctuplet: return new tupletObj((unsigned char)(f & 15), (unsigned char)(f >> 4 & 15), timeExpEnum(f >> 8 & 15));
+    case Ctuplet: return new tupletObj((unsigned char)(f & 255), (unsigned char)(f >> 8 & 255), timeExpEnum(f >> 16 & 15));
     case Ctext: {
         musicItem* c = _typeSwitch(texts().items[f]);
         c->Pnext = nullptr;

@@ -29,6 +29,17 @@ static bool standsFirm(barLineObj* b)
     return n && n->type() == Tending;
 }
 
+// The bar line that stops a group whose last member is last, null when no bar
+// line does.
+static musicItem* stoppingBar(musicItem* last)
+{
+    musicItem* n = last->Pnext;
+    while (n && (n->type() == Ttie || n->type() == Tacc || n->type() == Tchord || n->type() == Tlyric ||
+                 n->type() == Tending))
+        n = n->Pnext;
+    return n && n->type() == Tbar ? n : nullptr;
+}
+
 // The item after which the bar line that ends a bar at item v stands: v, or
 // the tie after it.
 static musicItem* barPlace(musicItem* v)
@@ -124,6 +135,10 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
         return nb;
     };
 
+    // a bar line that cuts a group short stays: the group's members are
+    // what they are, whatever the bars around them become
+    musicItem* groupStop = nullptr;
+
     musicItem* before = nullptr;
     musicItem* cur = this;
     while (cur) {
@@ -136,6 +151,8 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
             musicItem* last = g->group(written, count);
             if (!last)
                 break;
+            if (written < g->spanF256())
+                groupStop = stoppingBar(last);
             fill += g->unitsOf(written);
             if (fill < m) {
                 before = last;
@@ -207,7 +224,7 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
         }
         case Tbar: {
             barLineObj* b = static_cast<barLineObj*>(cur);
-            if (fill == m || standsFirm(b)) {
+            if (fill == m || standsFirm(b) || b == groupStop) {
                 fill = 0;
                 keep(b);
             } else if (fill != 0) {
@@ -265,14 +282,8 @@ tupletObj* tupletOverBar(musicItem* from, unsigned bpm, unsigned nwb, bool autoB
             fill += g->unitsOf(written);
             if (autoBars && fill > m && fill - m >= shortestUnits)
                 return g;
-            if (written < g->spanF256()) {
-                // a group cut short: a bar line stands where it goes on
-                musicItem* n = last->Pnext;
-                while (n && (n->type() == Ttie || n->type() == Tacc || isNotationMark(n->type())))
-                    n = n->Pnext;
-                if (n && n->type() == Tbar)
-                    return g;
-            }
+            if (written < g->spanF256() && stoppingBar(last))
+                return g;   // a group cut short: a bar line stands where it goes on
             cur = last;
             break;
         }

@@ -73,7 +73,8 @@ unsigned long eventMs(const readEventObj& e, unsigned tempo)
         return 0;
     uint32_t w = 60000u * nwb / tempo;
     if (e.tupletN)
-        return (unsigned long)((uint64_t)w * e.units / wholeUnits);
+        return (unsigned long)((uint64_t)w * (e.tupletAt + e.units) / wholeUnits -
+                               (uint64_t)w * e.tupletAt / wholeUnits);
     return (unsigned long)((w * (uint32_t)nDmul[e.dots & 7]) >> (e.timeExp + 7u));
 }
 
@@ -81,7 +82,7 @@ melodyReadObj::melodyReadObj(musicItem* first) : melodyReadObj(first, 0, 0, 4, 4
 
 melodyReadObj::melodyReadObj(musicItem* from, unsigned index, int s, unsigned b, unsigned n)
     : sharps(s), bpm(b), nwb(n), it(from), idx(index), pos(0), group(nullptr), groupLast(nullptr),
-      groupFirst(false), chord(nullptr), lyric(nullptr), tieKey(-1), tieAlter(natural), tieHz(0), tieRest(false)
+      groupFirst(false), groupAt(0), chord(nullptr), lyric(nullptr), tieKey(-1), tieAlter(natural), tieHz(0), tieRest(false)
 {
     fillFromKey(sharps, acc);
     for (auto& a : shownAcc)
@@ -162,6 +163,9 @@ int melodyReadObj::step(readEventObj& e)
                 e.units = group->unitsOf(e.f256);
                 e.tupletFirst = groupFirst;
                 e.tupletLast = m == groupLast;
+                if (groupFirst)
+                    groupAt = pos;
+                e.tupletAt = pos - groupAt;
                 groupFirst = false;
                 if (e.tupletLast)
                     group = nullptr;

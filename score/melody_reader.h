@@ -61,6 +61,7 @@ struct readEventObj {
     tupletObj* tuplet;
     unsigned tupletN, tupletM;
     bool tupletFirst, tupletLast;   // the group's first and last member
+    unsigned long tupletAt;         // units from the group's start
     chordSymbolObj* chord;
     lyricObj* lyric;
 
@@ -80,8 +81,9 @@ struct readEventObj {
 };
 
 // Length in ms of a note or rest event at tempo, in the beat of the time in
-// force: the same integer arithmetic as an item's length(tempo), and for a
-// member of a tuplet the part of a whole note that its units are.
+// force: the same integer arithmetic as an item's length(tempo).  The members
+// of a tuplet take the milliseconds between their start and end in the
+// group, so that a whole group lasts as the plain value it stands for.
 unsigned long eventMs(const readEventObj& e, unsigned tempo);
 
 // MIDI key number of a letter, octave and alteration (C4 = 60).
@@ -113,6 +115,7 @@ private:
     tupletObj* group;         // the tuplet whose members are being read
     musicItem* groupLast;     // its last member
     bool groupFirst;          // no member of it has been read yet
+    unsigned long groupAt;    // where its first member starts
     chordSymbolObj* chord;    // marks waiting for their value
     lyricObj* lyric;
     int tieKey;               // sounding key carried by a tie, -1 for none

@@ -116,6 +116,19 @@ TEST_F(Notation, BarLineInsideAGroup)
     }
 }
 
+// A plain bar line that cuts a group short stays: were it barred away, the
+// values after it would join the group and the bars would move again.
+TEST_F(Notation, AutomaticBarringKeepsTheBarLineThatCutsAGroupShort)
+{
+    const char* cut = "C4q T3:2e C4e ~ | C4h C4q";
+    int changes = -1;
+    EXPECT_EQ(bar(3, 4, cut, &changes), "C4q T3:2e C4e ~ | C4h C4q |");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(bar(3, 4, "C4q T3:2e C4e ~ | C4h C4q |", &changes), "C4q T3:2e C4e ~ | C4h C4q |");
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(said.empty());
+}
+
 std::vector<readEventObj> valuesOf(musicItem* m)
 {
     std::vector<readEventObj> v;
@@ -172,6 +185,13 @@ TEST_F(Notation, ReadingGivesTupletMembersTheirExactLengths)
     EXPECT_EQ(tones[0].ms, 333u);
     EXPECT_EQ(tones[1].ms + tones[2].ms + tones[3].ms, 333u);
     EXPECT_EQ(tones[4].startMs, tones[3].startMs + tones[3].ms);
+    // at 70 a whole note is 3428 ms, which three do not divide: the members
+    // share the quarter's 857 ms between them, none is lost
+    melodyTones(m.get(), 70, tones);
+    EXPECT_EQ(tones[0].ms, 857u);
+    EXPECT_EQ(tones[1].ms + tones[2].ms + tones[3].ms, 857u);
+    EXPECT_LE(tones[1].ms, tones[2].ms);
+    EXPECT_LE(tones[2].ms - tones[1].ms, 1u);
 }
 
 // Chord symbols and lyrics come with the value after them; the key's mode
