@@ -224,7 +224,8 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
         }
         case Tbar: {
             barLineObj* b = static_cast<barLineObj*>(cur);
-            if (fill == m || standsFirm(b) || b == groupStop) {
+            // less than a 256th left after a tuplet is a full bar: no value fills it
+            if (fill == m || (fill < m && m - fill < U) || standsFirm(b) || b == groupStop) {
                 fill = 0;
                 keep(b);
             } else if (fill != 0) {

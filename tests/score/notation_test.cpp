@@ -85,12 +85,18 @@ TEST_F(Notation, AutomaticBarringCountsTupletsWhole)
         {2, 4, "C4q. T3:2e C4e C4e C4e C4q", "C4q. T3:2e C4e C4e C4e | C4q", true},
         // longer than a bar
         {2, 4, "T3:2h C4h C4h C4h C4q", "T3:2h C4h C4h C4h | C4q", true},
+        // a group of uneven members that leaves less than a 256th of the bar:
+        // no value fills that, the bar ends there
+        {2, 3, "C4e C4e C4e T5:4s Rs E4s F4s Rs.. Rs C4e", "C4e C4e C4e T5:4s Rs E4s F4s Rs.. Rs | C4e", false},
     };
     for (auto& c : cases) {
         said.clear();
         std::string result = bar(c.bpm, c.nwb, c.chain);
         EXPECT_EQ(result, c.result) << c.chain;
         EXPECT_EQ(said.size(), c.refused ? 1u : 0u) << c.chain;
+        int again = -1;
+        EXPECT_EQ(bar(c.bpm, c.nwb, result.c_str(), &again), result) << c.chain;
+        EXPECT_EQ(again, 0) << "a second pass changes nothing: " << c.chain;
         if (c.refused && !said.empty()) {
             EXPECT_EQ(said[0], tupletMessage);
         }
