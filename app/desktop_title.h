@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor on the desktop: the file named on the command line, the
 // window's title and the program's icon.
 #ifndef APP_DESKTOP_TITLE_H

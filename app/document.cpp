@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/document.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -89,11 +91,42 @@ void freshSignatures()
     current_time.set(4, 4);
 }
 
+// The melody of the file fn, read in the format that the name `as` has
+// (other programs' formats by the extension, tune files else).
+static musicItem* readTune(const char* fn, const char* as, importResultObj& imp)
+{
+    if (!formatOf(as))
+        return loadMelody(fn);
+    return importFileAs(fn, as, imp) ? nullptr : imp.first;
+}
+
 int openTune(const char* name)
 {
     // Other programs' formats by the name's extension, tune files else.
     importResultObj imp;
-    musicItem* m = formatOf(name) ? (importFile(name, imp) ? nullptr : imp.first) : loadMelody(name);
+    musicItem* m = readTune(name, name, imp);
+    std::string opened = name;
+    if (!m) {
+        // A save in place that was cut short leaves the whole old content
+        // beside it: it is offered.
+        opened += ".bak";
+        importResultObj bimp;
+        musicItem* b = readTune(opened.c_str(), name, bimp);
+        if (b) {
+            const char* slash = std::strrchr(opened.c_str(), '/');
+            std::string shown = slash ? slash + 1 : opened;
+            if (shown.size() > 40)
+                shown = shown.substr(0, 37) + "...";
+            std::string q = "Open the backup " + shown + "? (Y/N)";
+            int a = G_message(q.c_str());
+            if (a == 'Y' || a == 'y') {
+                m = b;
+                imp = std::move(bimp);
+            } else {
+                delete b;
+            }
+        }
+    }
     if (!m) {
         G_message("Unable to open file.");
         return 0;
@@ -115,7 +148,7 @@ int openTune(const char* name)
     staff.showMelody(0);
     mouse.show();
     entryReset();
-    documentOpened(name);
+    documentOpened(opened.c_str());
     if (imp.counts.any())
         G_message(imp.counts.text().c_str());
     return 1;
@@ -135,7 +168,20 @@ void documentRecovered(musicItem* m, const char* name)
     staff.activate();
 }
 
+static int saveTuneAs(const char* name);
+
 int saveTune(const char* name)
+{
+    // Memory that runs out while a file is made is a failed save: the
+    // melody stays, with its unsaved changes.
+    try {
+        return saveTuneAs(name);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}
+
+static int saveTuneAs(const char* name)
 {
     if (soundFormatOf(name) != SOUND_NONE)
         return saveMelodySound(name, staff.getFirst(), tempo);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document: the melody on the staff as the contents of a file.  It has
 // its own file (the one it was opened from or last saved to; the undo
 // history keeps it, so that undoing an Open names the melody before it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point and the item indicator.
 //
 // The entry point is kept as the item before it.  It is looked up in the
@@ -181,6 +182,12 @@ musicItem* entryTie()
 void entrySetTie(musicItem* it)
 {
     tieFrom = it;
+}
+
+void entryItems(musicItem**& a, musicItem**& tie)
+{
+    a = &after;
+    tie = &tieFrom;
 }
 
 void entryShow()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point, where the keys edit the melody, and the item indicator,
 // the blue mark under the staff that shows it.  While a tool runs the
 // indicator follows the item under the pointer instead, and while the
@@ -40,6 +41,10 @@ void entryReset();
 // The rest or note that T ties to the next one placed (null: none).
 musicItem* entryTie();
 void entrySetTie(musicItem* it);
+
+// Where the entry point keeps its items (the item before it, the tie's), for
+// a melody laid out again in memory, whose items they follow.
+void entryItems(musicItem**& after, musicItem**& tie);
 
 // Shows the entry point with the item indicator (not while a range is
 // selected), or takes the indicator away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up texts.  The six texts of slist are stored XORed with
 // INSTR_KEY so that they do not show in a plain dump of the program; decode()
 // turns them back into plain text once, before the first instruction screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up texts: two instruction screens and the four texts of the
 // information box, kept scrambled in the program and unscrambled once at
 // start-up, and the sign-off banner with its animated underline.

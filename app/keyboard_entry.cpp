@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard entry at the entry point.  Every edit goes through the staff's
 // insertion and erasure at a chain position, with the tie checks, automatic
 // bar lines and redraw of the mouse's edits; the window follows the entry

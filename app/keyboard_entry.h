@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard entry.  While no tool runs and no box is open, keys edit the
 // melody at the entry point, which the item indicator shows under the staff:
 // 1 to 7 choose the value, A to G place notes, 0 and R rests, '.' adds a dot,

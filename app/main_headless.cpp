@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor on the headless backend, driven by a script:
 //   melodeck-headless [--printer FILE] [--tones FILE] [--shots DIR] SCRIPT
 // One command a line (blank lines and lines starting with '#' are ignored):
@@ -71,7 +72,7 @@ void exhausted()
 const char usageText[] =
     "usage: melodeck-headless [--printer FILE] [--tones FILE] [--shots DIR] SCRIPT\n"
     "       SCRIPT is a file of commands, or - for standard input\n"
-    "  --printer FILE  keep the printer's bytes in FILE\n"
+    "  --printer FILE  keep the printer's bytes in FILE (|COMMAND: give them to COMMAND)\n"
     "  --tones FILE    log \"MS HZ\" in FILE for every tone change\n"
     "  --shots DIR     folder for the pictures of 'shot' (default: the current folder)\n"
     "  --help          show this text\n"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's top level: start-up and the main loop that serves every key
 // and every press of the left button.
 #include "app/main_loop.h"
@@ -9,6 +10,7 @@
 #include "app/entry_point.h"
 #include "app/instructions.h"
 #include "app/keyboard_entry.h"
+#include "app/melody_layout.h"
 #include "app/menu_commands.h"
 #include "app/mouse_tools.h"
 #include "app/undo.h"
@@ -112,6 +114,7 @@ int melodeck_main()
     checkMouse = 0;
     char done = 0;
     while (!done) {
+        melodyKeepInOrder();
         // Closing the window asks the Quit question.
         if (quit_requested()) {
             clear_quit_request();

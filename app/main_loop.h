@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's top level: start-up, and the main loop that serves every key
 // and every press of the left button until Quit.
 #ifndef APP_MAIN_LOOP_H

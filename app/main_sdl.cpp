@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor in a real window:  melodeck [--help] [--version] [FILE]
 // FILE (a tune file, or any file Open... reads) is opened after the
 // instruction screens, by the opening Open... uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar and what each of its commands does.
 #include "app/menu_commands.h"
 

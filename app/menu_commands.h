@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar and what each of its commands does, with the clipboard that
 // the Edit commands work on and the repaint of the whole desktop.
 #ifndef APP_MENU_COMMANDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing tools.  Each tool inverts its palette button while it runs,
 // follows the pointer and acts on every press inside the staff's active
 // area; the first press outside the area ends it, and the main loop serves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing tools: placing notes, rests and accidentals with a live
 // preview, the eraser, dots and ties, placing one prepared item and
 // dragging a range.  While a tool waits, the item indicator follows the

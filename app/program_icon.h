@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own icon, drawn from its artwork: the eighth note of the
 // palette on a white card on the desktop's blue.
 #ifndef APP_PROGRAM_ICON_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted runner's command language, turned into timed input steps and
 // handed to the headless input.
 #ifndef APP_SCRIPT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history: steps of changed middles of the melody and the clipboard.
 #include "app/undo.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history of the melody and whether it has unsaved changes.
 //
 // The editor marks the end of every user action with undoCheckpoint(); what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Questions before edits are lost, the autosaved copy and its recovery.
 #include "app/unsaved_work.h"
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "staff/staff_view.h"
 #include "toolkit/file_box.h"
 #include "toolkit/message_box.h"
+#include "tunefile/safe_save.h"
 #include "tunefile/tune_file.h"
 
 namespace {
@@ -31,11 +34,16 @@ const unsigned long AUTOSAVE_MS = 30000;
 
 struct keeper {
     std::string dir;            // the state folder, once made
-    std::string copy;           // this editor's copy
-    std::string lock;           // ... and its lock file, held while it runs
-    std::string nameFile;       // ... and the melody's name beside it
+    int dirFd = -1;             // ... open: its files are named relative to it
+    std::string copy;           // this editor's copy (its full name)
+    std::string copyFile;       // ... and its name in the folder
+    std::string lock;           // its lock file's name, held while it runs
+    std::string nameFile;       // ... and that of the melody's name beside it
     std::string copyName;       // the name the copy was written with
     int lockFd = -1;
+    const char* off = nullptr;  // why autosave is off, when it is
+    bool told = false;          // ... and whether the user was told in a box
+    bool warned = false;        // a copy that could not be written was said
     bool copyWritten = false;
     unsigned long copyVersion = 0;  // the melody version the copy holds
     unsigned long copyClean = 0;    // undoCleanMarks() when it was written
@@ -78,8 +86,45 @@ int mkdirs(const std::string& path)
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             return 1;
     }
+    return 0;
+}
+
+const char* const notOurs = "Autosave is off: the state folder is not yours alone.";
+const char* const unwritable = "Autosave is off: the state folder cannot be written.";
+
+// Opens the state folder (made with mode 0700 when make is set) without
+// following a link: -1 when there is none, or when it is not the user's
+// alone (another owner, or others may write to it), in which case autosave
+// goes off, said once on the error output.
+int openStateDir(const std::string& dir, bool make)
+{
+    keeper& k = K();
+    if (k.off || dir.empty())
+        return -1;
+    if (make && mkdirs(dir) != 0) {
+        k.off = unwritable;
+        std::fprintf(stderr, "melodeck: autosave is off: %s cannot be made\n", dir.c_str());
+        return -1;
+    }
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            k.off = errno == ELOOP ? notOurs : unwritable;
+            std::fprintf(stderr, "melodeck: autosave is off: %s cannot be used as the state folder\n", dir.c_str());
+        }
+        return -1;
+    }
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : 1;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022)) {
+        ::close(fd);
+        k.off = notOurs;
+        std::fprintf(stderr,
+                     "melodeck: autosave is off: the state folder %s belongs to another user or others may write "
+                     "to it\n",
+                     dir.c_str());
+        return -1;
+    }
+    return fd;
 }
 
 std::string stateDir()
@@ -101,29 +146,37 @@ int prepare()
     if (k.lockFd >= 0)
         return 0;
     std::string dir = stateDir();
-    if (dir.empty() || mkdirs(dir))
+    if (k.dirFd < 0)
+        k.dirFd = openStateDir(dir, true);
+    if (k.dirFd < 0)
         return 1;
     k.dir = dir;
     for (int tries = 0; tries < 100; ++tries) {
         char base[64];
         std::snprintf(base, sizeof base, "melody-%lld-%ld-%d", (long long)std::time(nullptr), (long)::getpid(),
                       tries);
-        std::string lock = dir + "/" + base + ".lock";
-        int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        std::string lock = std::string(base) + ".lock";
+        int fd = ::openat(k.dirFd, lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            if (!k.off && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+                k.off = unwritable;
+                std::fprintf(stderr, "melodeck: autosave is off: the state folder %s cannot be written\n",
+                             dir.c_str());
+            }
             return 1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
-            ::unlink(lock.c_str());
+            ::unlinkat(k.dirFd, lock.c_str(), 0);
             return 1;
         }
         k.lockFd = fd;
         k.lock = lock;
-        k.copy = dir + "/" + base + ".MZK";
-        k.nameFile = dir + "/" + base + ".name";
+        k.copyFile = std::string(base) + ".MZK";
+        k.copy = dir + "/" + k.copyFile;
+        k.nameFile = std::string(base) + ".name";
         return 0;
     }
     return 1;
@@ -133,8 +186,8 @@ void removeCopy()
 {
     keeper& k = K();
     if (k.copyWritten) {
-        ::unlink(k.copy.c_str());
-        ::unlink(k.nameFile.c_str());
+        ::unlinkat(k.dirFd, k.copyFile.c_str(), 0);
+        ::unlinkat(k.dirFd, k.nameFile.c_str(), 0);
     }
     k.copyWritten = false;
     k.timing = false;
@@ -153,18 +206,15 @@ void onTermination(int)
 // (from an older editor, or of a melody that had no name) is "the melody".
 int writeName(const std::string& file, const std::string& name)
 {
+    const int dfd = K().dirFd;
     if (name.empty())
-        return ::unlink(file.c_str()) == 0 || errno == ENOENT ? 0 : 1;
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return 1;
-    bool ok = ::write(fd, name.data(), name.size()) == (ssize_t)name.size();
-    return ::close(fd) == 0 && ok ? 0 : 1;
+        return ::unlinkat(dfd, file.c_str(), 0) == 0 || errno == ENOENT ? 0 : 1;
+    return saveFileBytesAt(dfd, file.c_str(), name.data(), name.size());
 }
 
 std::string readName(const std::string& file)
 {
-    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(K().dirFd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return "";
     struct stat st;
@@ -200,24 +250,32 @@ std::string copyTime(long long mtime)
 std::vector<leftCopy> leftCopies()
 {
     std::vector<leftCopy> out;
-    std::string dir = stateDir();
-    if (dir.empty())
+    keeper& k = K();
+    if (k.dirFd < 0)
+        k.dirFd = openStateDir(stateDir(), false);
+    if (k.dirFd < 0)
         return out;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
+    k.dir = stateDir();
+    const int dfd = k.dirFd;
+    int lfd = ::openat(dfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = lfd < 0 ? nullptr : ::fdopendir(lfd);
+    if (!d) {
+        if (lfd >= 0)
+            ::close(lfd);
         return out;
+    }
+    struct stat st;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
         // A lock whose editor is gone and that guards no copy is left over.
         if (n.rfind("melody-", 0) == 0 && n.size() > 12 && n.compare(n.size() - 5, 5, ".lock") == 0) {
-            std::string lock = dir + "/" + n;
-            std::string copy = lock.substr(0, lock.size() - 5) + ".MZK";
-            struct stat st;
-            int fd = lock == K().lock ? -1 : ::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            std::string stem = n.substr(0, n.size() - 5);
+            int fd = n == k.lock ? -1 : ::openat(dfd, n.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
             if (fd >= 0) {
-                if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(copy.c_str(), &st) != 0) {
-                    ::unlink(lock.c_str());
-                    ::unlink((lock.substr(0, lock.size() - 5) + ".name").c_str());
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                    ::fstatat(dfd, (stem + ".MZK").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    ::unlinkat(dfd, n.c_str(), 0);
+                    ::unlinkat(dfd, (stem + ".name").c_str(), 0);
                 }
                 ::close(fd);
             }
@@ -226,25 +284,24 @@ std::vector<leftCopy> leftCopies()
         // A name whose copy and lock are gone (an older editor discarded
         // the copy) is left over as well.
         if (n.rfind("melody-", 0) == 0 && n.size() > 12 && n.compare(n.size() - 5, 5, ".name") == 0) {
-            std::string stem = dir + "/" + n.substr(0, n.size() - 5);
-            struct stat st;
-            if (::lstat((stem + ".MZK").c_str(), &st) != 0 && ::lstat((stem + ".lock").c_str(), &st) != 0)
-                ::unlink((stem + ".name").c_str());
+            std::string stem = n.substr(0, n.size() - 5);
+            if (::fstatat(dfd, (stem + ".MZK").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                ::fstatat(dfd, (stem + ".lock").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                ::unlinkat(dfd, n.c_str(), 0);
             continue;
         }
         if (n.rfind("melody-", 0) != 0 || n.size() < 12 || n.compare(n.size() - 4, 4, ".MZK") != 0)
             continue;
         leftCopy c;
-        c.copy = dir + "/" + n;
-        c.lock = dir + "/" + n.substr(0, n.size() - 4) + ".lock";
-        c.nameFile = dir + "/" + n.substr(0, n.size() - 4) + ".name";
-        if (c.copy == K().copy)
+        c.copy = n;
+        c.lock = n.substr(0, n.size() - 4) + ".lock";
+        c.nameFile = n.substr(0, n.size() - 4) + ".name";
+        if (c.copy == k.copyFile)
             continue;
-        struct stat st;
-        if (::lstat(c.copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(dfd, c.copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         c.mtime = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-        int fd = ::open(c.lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        int fd = ::openat(dfd, c.lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd >= 0) {
             bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
             ::close(fd);
@@ -258,11 +315,29 @@ std::vector<leftCopy> leftCopies()
     return out;
 }
 
+// A copy in the state folder, read without following a link of its name.
+musicItem* loadCopy(const std::string& name)
+{
+    int fd = ::openat(K().dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    musicItem* m = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // the open file itself, whatever its name stands for by now
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        m = loadMelody(self);
+    }
+    ::close(fd);
+    return m;
+}
+
 // Loads a left copy as an unsaved melody; the copy becomes this editor's.
 // The caller repaints the desktop.
 int recover(const leftCopy& c)
 {
-    musicItem* m = loadMelody(c.copy.c_str());
+    musicItem* m = loadCopy(c.copy);
     if (!m) {
         G_message("Unable to open file.");
         return 0;
@@ -271,14 +346,14 @@ int recover(const leftCopy& c)
     std::string name = readName(c.nameFile);
     documentRecovered(m, name.c_str());
     keeper& k = K();
-    if (prepare() == 0 && ::rename(c.copy.c_str(), k.copy.c_str()) == 0) {
+    if (prepare() == 0 && ::renameat(k.dirFd, c.copy.c_str(), k.dirFd, k.copyFile.c_str()) == 0) {
         k.copyWritten = true;
         k.copyVersion = undoMelodyVersion();
         k.copyClean = undoCleanMarks();
         k.copyName = writeName(k.nameFile, name) ? "" : name;
     }
-    ::unlink(c.nameFile.c_str());
-    ::unlink(c.lock.c_str());
+    ::unlinkat(k.dirFd, c.nameFile.c_str(), 0);
+    ::unlinkat(k.dirFd, c.lock.c_str(), 0);
     return 1;
 }
 
@@ -296,16 +371,29 @@ const char* keepCopyPath()
     return K().copyWritten ? K().copy.c_str() : "";
 }
 
-int keepWriteCopy()
+// Writes the copy of the melody as it stands.  With checkpoint, the action
+// under way is ended first; without (inside a box or a dialog, whose action
+// has not ended), the copy is of the melody as it is, and counts as holding
+// the last action's version.
+static int writeCopy(bool checkpoint)
 {
-    undoCheckpoint();
+    if (checkpoint)
+        undoCheckpoint();
     keeper& k = K();
     if (!documentModified() || !staff.getFirst())
         return 0;               // nothing unsaved to keep
     if (k.copyWritten && k.copyVersion == undoMelodyVersion() && k.copyName == documentFile())
         return 0;
-    if (prepare() || saveMelody(k.copy.c_str(), staff.getFirst()))
+    if (prepare())
         return 1;
+    std::ostringstream buf(std::ios::out | std::ios::binary);
+    writeMelody(buf, staff.getFirst());
+    const std::string data = buf.str();
+    if (!buf || saveFileBytesAt(k.dirFd, k.copyFile.c_str(), data.data(), data.size()) != 0) {
+        if (!k.warned)
+            std::fprintf(stderr, "melodeck: the autosaved copy cannot be written in %s\n", k.dir.c_str());
+        return 1;
+    }
     k.copyName = documentFile();
     if (writeName(k.nameFile, k.copyName))
         k.copyName.clear();
@@ -315,7 +403,10 @@ int keepWriteCopy()
     return 0;
 }
 
-void keepIdle()
+int keepWriteCopy() { return writeCopy(true); }
+
+// The copy's rhythm: written once unsaved changes are AUTOSAVE_MS old.
+static void idle(bool checkpoint)
 {
     keeper& k = K();
     if (!documentModified()) {
@@ -339,9 +430,22 @@ void keepIdle()
     }
     if (now - k.since < AUTOSAVE_MS)
         return;
-    keepWriteCopy();
     k.timing = false;
+    if (writeCopy(checkpoint) != 0 && !k.told) {
+        // Said once (over a box or dialog that is still open too): when the
+        // folder cannot be used, autosave is off; a copy that could not be
+        // written is tried again later.
+        k.told = true;
+        k.warned = true;
+        G_message(k.off ? k.off : "The autosaved copy cannot be written.");
+    }
 }
+
+void keepIdle() { idle(true); }
+
+// Every other wait of the editor (a box, a dialog, a menu, the file box, a
+// print the printer keeps waiting) keeps the same rhythm.
+static void onWait() { idle(false); }
 
 int keepAskSave()
 {
@@ -410,6 +514,7 @@ int keepStart()
         std::atexit(keepEnd);
     }
     sys_on_termination(onTermination);
+    sys_on_wait(onWait);
     std::vector<leftCopy> left = leftCopies();
     for (const leftCopy& c : left) {
         // A copy that cannot be read is offered for discarding as well.
@@ -419,9 +524,9 @@ int keepStart()
         if (ask(q.c_str()) && recover(c))
             return 1;
         if (ask("Discard it? (Y/N)")) {
-            ::unlink(c.copy.c_str());
-            ::unlink(c.nameFile.c_str());
-            ::unlink(c.lock.c_str());
+            ::unlinkat(k.dirFd, c.copy.c_str(), 0);
+            ::unlinkat(k.dirFd, c.nameFile.c_str(), 0);
+            ::unlinkat(k.dirFd, c.lock.c_str(), 0);
         }
     }
     return 0;
@@ -432,7 +537,7 @@ void keepEnd()
     keeper& k = K();
     removeCopy();
     if (k.lockFd >= 0) {
-        ::unlink(k.lock.c_str());
+        ::unlinkat(k.dirFd, k.lock.c_str(), 0);
         ::close(k.lockFd);
         k.lockFd = -1;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping the user's work: the questions asked before unsaved changes could
 // be lost, the replace question of Save, the autosaved copy of the melody in
 // the user's state folder, its offer at the next start, and the end by a
@@ -16,8 +17,10 @@ int keepAskSave();
 // replace it.
 int keepMayReplace(const char* name);
 
-// Called by every wait of the editor: writes the copy after 30 seconds of
-// editing with unsaved changes.
+// Called by the waits of the editor itself (its main loop, its tools):
+// writes the copy after 30 seconds of editing with unsaved changes.  Once
+// keepStart has run, every other wait (boxes, dialogs, menus, a print that
+// the printer keeps waiting) keeps the same rhythm.
 void keepIdle();
 
 // Start-up (graphics shown): catches the termination signals and offers the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_platform
 // Cost of the drawing operations that cover the whole screen: a filled bar
 // (solid and patterned), saving the screen and putting it back with each

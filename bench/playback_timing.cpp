@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_playback mdk_staff mdk_score mdk_toolkit mdk_window mdk_icons mdk_platform_sdl mdk_platform
 // Playback timing through the SDL backend: a tune of about three minutes
 // (MELODECK_TUNE_SECONDS to change it) is played by the staff's own loop,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_test_support mdk_print mdk_staff mdk_score mdk_toolkit mdk_window mdk_icons mdk_platform
 // Printing a 500-bar tune (four quarter notes and a bar line per bar) to a
 // printer file through the headless backend: title box, drawing every

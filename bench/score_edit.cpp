@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_score
 // The edit pass that follows every placed note, and re-barring an unbarred
 // melody, on long melodies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_staff mdk_score mdk_toolkit mdk_window mdk_icons mdk_platform
 // Redrawing the whole staff window (the empty staff, then a full window of
 // items), and transposing a long melody, on the headless screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_toolkit mdk_window mdk_icons mdk_platform
 // What one press costs the toolkit: finding its region on the main screen,
 // and opening and closing a box over the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_tunefile mdk_score
 // Loading and saving a tune file of 60,000 items.
 #include <cstdlib>

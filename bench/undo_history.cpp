@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_app mdk_test_support
 // The undo history on a melody of 60,000 items: undo and redo of a placed
 // note and of a transposition, a checkpoint with and without a change, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Removes what the install put in place, and brings the desktop's caches up
 # to date again when it was installed straight onto the system:
 #   cmake -DPREFIX=/usr/local -P desktop/uninstall.cmake   (DESTDIR from the environment)

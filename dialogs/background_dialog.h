@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chooser of the desktop's fill pattern or colour.  It answers the
 // mouse alone.
 #ifndef DIALOGS_BACKGROUND_DIALOG_H

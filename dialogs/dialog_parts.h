@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the small dialogs share: reading a key from the console, their
 // outlined boxes and centred texts.
 #ifndef DIALOGS_DIALOG_PARTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information box of About...
 #ifndef DIALOGS_INFO_BOX_H
 #define DIALOGS_INFO_BOX_H

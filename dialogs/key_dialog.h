@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key dialog, with its preview staff and the names of the key, which
 // Transpose... asks with too.  It answers the mouse alone.
 #ifndef DIALOGS_KEY_DIALOG_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time-signature dialog: six presets and a typed signature.
 // It saves the screen under itself, draws at its fixed place, polls the
 // mouse (and the keyboard) and puts the screen back when it closes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as a file of one of the other programs' formats
 // (chosen when the target is built: FUZZ_READER names the reader); whatever
 // melody comes of it must be a sound chain, and must export to every format

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads arbitrary bytes as a tune and runs every operation of the score
 // model on the result, checking the chain after each one.
 #include <cstdint>

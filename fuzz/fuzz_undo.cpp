@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a run of edits of the melody and the clipboard, each
 // ended by a checkpoint, with undos and redos among them; every undo and redo
 // must give back exactly the state it names, with sound chains.

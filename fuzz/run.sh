@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target of BUILD_DIR for SECONDS each, starting from the seed
 # corpus in fuzz/corpus/<target> and fuzz/corpus/<target>-*.  Exits non-zero
 # when a target finds a fault.

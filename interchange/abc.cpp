@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ABC 2.1: written as one tune with its header fields and bar-line styles;
 // read as the first tune, its first voice, the top note of every chord, with
 // the file's own bar lines.
@@ -691,8 +692,11 @@ bool abcReader::header()
         if (e == std::string::npos)
             e = text.size();
         if (text.compare(p, 2, "X:") == 0) {
-            x = p;
-            break;
+            // The tunes after the first are left out.
+            if (x == std::string::npos)
+                x = p;
+            else
+                b.counts.tunes++;
         }
         p = e + 1;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The importers' melody builder and the exporters' shared helpers.
 #include "interchange/build.h"
 
@@ -123,14 +124,25 @@ void melodyBuildObj::dueBar()
         placeBar(0);
 }
 
+// A tie cannot reach over a key or time item: one that changes nothing is
+// left out there, one that changes something leaves the tie out, counted.
+void melodyBuildObj::tieBreaks()
+{
+    if (tieAfter)
+        counts.ties++;
+    dropTie();
+}
+
 void melodyBuildObj::key(int sharps)
 {
-    dropTie();
-    dueBar();
     if (sharps < -7)
         sharps = -7;
     if (sharps > 7)
         sharps = 7;
+    if (tieAfter && sharps == keySharps)
+        return;
+    tieBreaks();
+    dueBar();
     keySharps = sharps;
     keyChangeObj* k = new keyChangeObj((char)sharps);
     k->setAccSet(acc);
@@ -139,10 +151,14 @@ void melodyBuildObj::key(int sharps)
 
 void melodyBuildObj::time(unsigned bpm, unsigned nwb)
 {
-    dropTie();
-    dueBar();
     bpm = bpm > 255 ? 255 : bpm;
     nwb = nwb > 255 ? 255 : nwb;
+    if (tieAfter && bpm == timeBpm && nwb == timeNwb)
+        return;
+    tieBreaks();
+    dueBar();
+    timeBpm = bpm;
+    timeNwb = nwb;
     add(new timeChangeObj(bpm, nwb));
     barLen = barOf(bpm, nwb);
     fill = 0;
@@ -234,11 +250,17 @@ void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsi
         exactLen = (double)maxValueUnits;
         counts.lengths++;
     }
-    double end = exactAt + exactLen;
+    // Tuplets' lengths are fractions of a unit; summed, they come back to a
+    // whole unit only up to the double's rounding, which must not count as a
+    // length rounded, nor keep the next value from being placed whole.
+    double start = exactAt, end = start + exactLen;
+    double near = std::nearbyint(end);
+    if (std::fabs(end - near) < 1e-6)
+        end = near;
     exactAt = end;
     unsigned te = 0, dots = 0;
     unsigned long whole = (unsigned long)std::llround(exactLen);
-    if ((double)placedAt == end - exactLen && (double)whole == exactLen && exact(whole, te, dots)) {
+    if ((double)placedAt == start && (double)whole == exactLen && exact(whole, te, dots)) {
         placedAt += whole;
         lay(whole, isNote, letter, octave, (int)te, dots);
         return;
@@ -246,7 +268,7 @@ void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsi
     // To the nearest 128th: every such length is made of values exactly.
     const unsigned long grid = valueUnits(7, 0);
     unsigned long to = (unsigned long)std::llround(end / (double)grid) * grid;
-    bool rounded = (double)to != end || (double)placedAt != end - exactLen;
+    bool rounded = (double)to != end || (double)placedAt != start;
     if (to <= placedAt) {
         if (!quiet)
             counts.lengths++;
@@ -312,8 +334,10 @@ void melodyBuildObj::accidental(accEnum a, pitchEnum letter, unsigned octave)
 musicItem* melodyBuildObj::finish()
 {
     dropTie();
-    dueBar();
+    if (!openEnd)
+        dueBar();
     musicItem* m = head;
+    bool endsInBar = last && last->type() == Tbar;
     head = last = nullptr;
     if (!m)
         return nullptr;
@@ -325,6 +349,14 @@ musicItem* melodyBuildObj::finish()
     unsigned n = m->numItems();
     m->autoBar(m, n);
     checkTies(m);
+    if (openEnd && !endsInBar) {
+        // The closing bar line that barring gave a full last bar goes again.
+        musicItem* before = nullptr;
+        for (musicItem* x = m; x->Pnext; x = x->Pnext)
+            before = x;
+        if (before && before->Pnext->type() == Tbar)
+            before->delAfter();
+    }
     return m;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the importers share: a melody built value by value, barred as it is
 // built (as automatic barring bars it, but with pieces down to a 128th, so
 // that no length changes where a value crosses a bar line), with accidental
@@ -6,6 +7,7 @@
 #ifndef INTERCHANGE_BUILD_H
 #define INTERCHANGE_BUILD_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ public:
     melodyBuildObj();
     virtual ~melodyBuildObj();
 
+    // A key or time change.  Between tied notes one that changes nothing is
+    // left out, so that the tie holds; one that changes something ends the
+    // tie, which the model cannot carry over it, and the tie is counted.
     void key(int sharps);
     void time(unsigned bpm, unsigned nwb);
     // A bar line of the file.  It stands where the melody's bars end (taking
@@ -68,11 +73,16 @@ public:
     // value is cut where a bar ends, and the melody is not barred again.
     bool ownBars = false;
 
+    // While set, the melody ends as it stands: a full last bar is not closed
+    // with a bar line (MusicXML's last measure stating none).
+    bool openEnd = false;
+
     importCountsObj counts;
 
 private:
     void add(musicItem* m);
     void dropTie();
+    void tieBreaks();
     // The values that make up len, appended; notes tied piece to piece.
     void values(double len, bool isNote, pitchEnum letter, unsigned octave);
     // len units laid into the bars: a single value (te >= 0) whole where it
@@ -97,6 +107,8 @@ private:
     double exactAt;           // the exact time so far, in units
     unsigned long placedAt;   // the time the values placed so far take
     // The melody's bars as automatic barring counts them, in 256ths.
+    unsigned timeBpm = 0;     // the time signature in force, 0/0 for none
+    unsigned timeNwb = 0;
     unsigned barLen;          // the bar of the time in force
     unsigned fill;            // what the bar holds so far
     bool barFull;             // a bar line is due before what comes next
@@ -111,6 +123,10 @@ unsigned nearestPowerOfTwo(unsigned n);
 // Spelling of a MIDI key in a key: letter, octave and alteration, black keys
 // as flats in flat keys and as sharps otherwise.
 void spellKey(int midiKey, int sharps, pitchEnum& letter, unsigned& octave, accEnum& alter);
+
+// Reads MusicXML as it streams by: next fills buf with at most cap bytes and
+// returns how many, 0 at the end or -1 for a fault.  As readMusicXml.
+int readMusicXmlStream(const std::function<long(char* buf, size_t cap)>& next, importResultObj& r);
 
 // The events of a melody's reading in order: what every exporter walks.
 // False when there is none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats by extension, and the file ends of export and import.
 #include "interchange/formats.h"
 
@@ -5,7 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "score/notation.h"
+#include "tunefile/regular_file.h"
 #include "tunefile/safe_save.h"
 
 namespace {
@@ -17,8 +22,8 @@ const long maxImportBytes = 256L << 20;
 const formatObj formats[] = {
     {".MID", writeMidi, readMidi},
     {".MIDI", writeMidi, readMidi},
-    {".MUSICXML", writeMusicXml, readMusicXml},
-    {".XML", writeMusicXml, readMusicXml},
+    {".MUSICXML", writeMusicXml, readMusicXml, readMusicXmlFile},
+    {".XML", writeMusicXml, readMusicXml, readMusicXmlFile},
     {".MXL", writeMxl, readMxl},
     {".ABC", writeAbc, readAbc},
     {".LY", writeLilyPond, nullptr},
@@ -67,6 +72,11 @@ std::string importCountsObj::text() const
     item(left, overlays, "value of a voice overlay", "values of voice overlays");
     item(left, repeats, "repeat sign", "repeat signs");
     item(left, textLines, "line of text", "lines of text");
+    item(left, ties, "tie over a key or time change", "ties over a key or time change");
+    item(left, tunes, "other tune", "other tunes");
+    item(left, parts, "other part", "other parts");
+    item(left, drums, "drum note", "drum notes");
+    item(left, cues, "cue note", "cue notes");
     item(left, other, "other element", "other elements");
     item(rounded, tuplets, "tuplet value", "tuplet values");
     item(rounded, lengths, "length", "lengths");
@@ -149,38 +159,39 @@ int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::st
 
 int importFile(const char* fn, importResultObj& r)
 {
-    const formatObj* f = formatOf(fn);
+    return importFileAs(fn, fn, r);
+}
+
+int importFileAs(const char* fn, const char* as, importResultObj& r)
+{
+    const formatObj* f = formatOf(as);
     if (!f || !f->read)
         return 1;
-    std::FILE* in = std::fopen(fn, "rb");
-    if (!in)
-        return 1;
+    // Only a regular file is read: a pipe or a device could keep the
+    // import waiting for ever.
     std::string bytes;
-    // The whole file at once when its size is known (a pipe is read on).
-    if (std::fseek(in, 0, SEEK_END) == 0) {
-        long size = std::ftell(in);
-        if (size > maxImportBytes) {
-            std::fclose(in);
+    if (f->readFile) {
+        // Read as it streams by: the file is never held whole.
+        int fd = openRegularFile(fn);
+        if (fd < 0)
+            return 1;
+        struct stat st;
+        std::FILE* in = nullptr;
+        if (fstat(fd, &st) != 0 || st.st_size > maxImportBytes || !(in = fdopen(fd, "rb"))) {
+            close(fd);
             return 1;
         }
-        std::rewind(in);
-        if (size > 0) {
-            bytes.resize((size_t)size);
-            bytes.resize(std::fread(&bytes[0], 1, (size_t)size, in));
-        }
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
-        bytes.append(buf, n);
-        if ((long)bytes.size() > maxImportBytes) {
-            std::fclose(in);
+        r = importResultObj{};
+        int bad = f->readFile(in, r);
+        std::fclose(in);
+        if (bad) {
+            delete r.first;
+            r.first = nullptr;
             return 1;
         }
+        return r.first ? 0 : 1;
     }
-    bool bad = std::ferror(in);
-    std::fclose(in);
-    if (bad)
+    if (readRegularFile(fn, size_t(maxImportBytes), bytes))
         return 1;
     r = importResultObj{};
     if (f->read(bytes, r)) {

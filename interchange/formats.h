@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tunes in and out of other programs' formats: MIDI, MusicXML (plain and
 // compressed), ABC and LilyPond.  A format is chosen by the file name's
 // extension, in any case; every export is made in memory and written through
-// the safe save, every import reads the whole file and yields one melody.
+// the safe save, every import yields one melody (MusicXML, plain or
+// compressed, is read as it streams by, the other formats whole).
 #ifndef INTERCHANGE_FORMATS_H
 #define INTERCHANGE_FORMATS_H
 
+#include <cstdio>
 #include <string>
 
 #include "score/items.h"
@@ -24,15 +27,20 @@ struct importCountsObj {
     unsigned graces = 0;      // grace notes
     unsigned lengths = 0;     // other lengths rounded to one the model holds
     unsigned repeats = 0;     // repeat signs and endings (the melody plays once)
-    unsigned other = 0;       // everything else that was skipped (parts, tracks)
+    unsigned parts = 0;       // MusicXML parts after the first
+    unsigned drums = 0;       // MIDI notes of the drum channel
+    unsigned cues = 0;        // cue notes, which take their time silent
+    unsigned tunes = 0;       // ABC tunes after the first
+    unsigned other = 0;       // items past the most a melody holds
     unsigned overlays = 0;    // notes and rests of voice overlays within a bar
     unsigned textLines = 0;   // lines of free text between the notes
     unsigned keySigns = 0;    // key signatures no key of the melody holds,
                               // written as accidentals on the notes
+    unsigned ties = 0;        // ties over a key or time change
     bool any() const
     {
-        return voices || chordNotes || tuplets || graces || lengths || repeats || other || overlays || textLines ||
-               keySigns;
+        return voices || chordNotes || tuplets || graces || lengths || repeats || parts || drums || cues || tunes ||
+               other || overlays || textLines || keySigns || ties;
     }
     // What was left out, what was rounded and what was written otherwise,
     // in words, for the message box and the error output: "Left out: 12
@@ -56,11 +64,13 @@ struct importResultObj {
 // to out and one line to notes for every thing it had to change; it returns
 // 0, or 1 when it cannot write the melody.  A reader returns 0 with the
 // result filled in, or 1 for a file it cannot read; it may change the bytes
-// as it reads them.
+// as it reads them.  A format whose reader also reads a file as it streams
+// by has readFile, which import uses instead: the file is never held whole.
 struct formatObj {
     const char* ext;
     int (*write)(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
     int (*read)(std::string& bytes, importResultObj& r);
+    int (*readFile)(std::FILE* in, importResultObj& r) = nullptr;
 };
 
 // The format of file name fn by its extension; null for none (a tune file).
@@ -72,12 +82,16 @@ int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::st
 
 // Imports fn by its extension: 0 with r filled in, 1 when it cannot be read.
 int importFile(const char* fn, importResultObj& r);
+// The same for a file in the format that the name `as` has (a backup,
+// NAME.bak, in the format of NAME).
+int importFileAs(const char* fn, const char* as, importResultObj& r);
 
 // The formats' writers and readers.
 int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
 int readMidi(std::string& bytes, importResultObj& r);
 int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
 int readMusicXml(std::string& bytes, importResultObj& r);
+int readMusicXmlFile(std::FILE* in, importResultObj& r);
 int writeMxl(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);
 int readMxl(std::string& bytes, importResultObj& r);
 int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes);

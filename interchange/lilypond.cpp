@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LilyPond 2.24 input: one staff with the melody in absolute pitches, its
 // bar lines as they stand, a tempo mark, and a MIDI block.
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard MIDI Files: written as type 1 with a tempo track and one melody
 // track at 4096 ticks a quarter (every value the model holds, up to seven
 // dots on a 128th, is a whole number of ticks); read from the first track
@@ -332,7 +333,7 @@ int readMidi(std::string& bytes, importResultObj& r)
     for (size_t i = 0; i < m.tracks.size(); i++) {
         if (i != chosen)
             b.counts.voices += (unsigned)m.tracks[i].size();
-        b.counts.other += m.drums[i];
+        b.counts.drums += m.drums[i];
     }
 
     // One line: the top note wherever notes overlap.

@@ -1,12 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MusicXML 4.0 partwise, one part: written from the melody's reading, and
 // read as the first voice of the first part.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <sstream>
 
-#include <pugixml.hpp>
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
 
 #include "interchange/build.h"
 
@@ -391,6 +395,13 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         }
         }
     }
+    // A melody that ends without a bar line says so: a measure of MusicXML
+    // ends in a plain one unless it states none.
+    if (inMeasure && holdsValues) {
+        x.open("barline", " location=\"right\"");
+        x.text("bar-style", "none");
+        x.close();
+    }
     if (inMeasure || !measureNo) {
         start();
         if (tempoDue)
@@ -405,12 +416,90 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
 
 namespace {
 
-long attrInt(const pugi::xml_node& n, const char* child, long def)
+// An element of the piece of the document in hand (one child of a measure,
+// or the identification): what the reading asks of it.  Text and
+// attributes are "" where there are none.
+// An element of the piece of the document in hand (one child of a measure,
+// or the identification), kept as a small tree while it is read: what the
+// reading asks of it.  Text and attributes are "" where there are none.
+struct xmlPieceObj {
+    struct node {
+        const char* name;
+        int parent, first, last, next;
+        std::string text;   // the element's own text, its children's left out
+        std::vector<std::pair<const char*, std::string>> attrs;
+    };
+    std::vector<node> nodes;
+    size_t used = 0;        // nodes are kept for the next piece, their room with them
+    void clear() { used = 0; }
+    int add(const char* name, int parent)
+    {
+        if (used == nodes.size())
+            nodes.emplace_back();
+        node& n = nodes[used];
+        n.name = name;
+        n.parent = parent;
+        n.first = n.last = n.next = -1;
+        n.text.clear();
+        n.attrs.clear();
+        if (parent >= 0) {
+            node& p = nodes[(size_t)parent];
+            if (p.last >= 0)
+                nodes[(size_t)p.last].next = (int)used;
+            else
+                p.first = (int)used;
+            p.last = (int)used;
+        }
+        return (int)used++;
+    }
+};
+
+class xmlElem {
+public:
+    xmlElem() = default;
+    xmlElem(const xmlPieceObj* piece, int index) : t(piece), i(index) {}
+    explicit operator bool() const { return t && i >= 0; }
+    const char* name() const { return *this ? n().name : ""; }
+    xmlElem firstChild() const { return *this ? element(n().first, nullptr) : xmlElem(); }
+    xmlElem next() const { return *this ? element(n().next, nullptr) : xmlElem(); }
+    xmlElem child(const char* name) const { return *this ? element(n().first, name) : xmlElem(); }
+    xmlElem next(const char* name) const { return *this ? element(n().next, name) : xmlElem(); }
+    const char* text() const { return *this ? n().text.c_str() : ""; }
+    const char* childText(const char* name) const { return child(name).text(); }
+    bool has(const char* attr) const { return find(attr); }
+    const char* attr(const char* name) const
+    {
+        const std::string* v = find(name);
+        return v ? v->c_str() : "";
+    }
+
+private:
+    const xmlPieceObj::node& n() const { return t->nodes[(size_t)i]; }
+    xmlElem element(int c, const char* name) const
+    {
+        for (; c >= 0; c = t->nodes[(size_t)c].next)
+            if (!name || !std::strcmp(t->nodes[(size_t)c].name, name))
+                return xmlElem(t, c);
+        return xmlElem();
+    }
+    const std::string* find(const char* name) const
+    {
+        if (*this)
+            for (auto& a : n().attrs)
+                if (!std::strcmp(a.first, name))
+                    return &a.second;
+        return nullptr;
+    }
+    const xmlPieceObj* t = nullptr;
+    int i = -1;
+};
+
+long attrInt(const xmlElem& n, const char* child, long def)
 {
-    pugi::xml_node c = n.child(child);
+    xmlElem c = n.child(child);
     if (!c)
         return def;
-    const char* t = c.child_value();
+    const char* t = c.text();
     char* end = nullptr;
     double v = std::strtod(t, &end);
     if (end == t || !std::isfinite(v) || v < -1e9 || v > 1e9)
@@ -444,30 +533,185 @@ struct heldNote {
     int key() const { return keyNumber(letter, octave, alter); }
 };
 
-} // namespace
+void quietXml(void*, xmlErrorPtr) {}
 
-int readMusicXml(std::string& bytes, importResultObj& r)
+// The document is read as a stream of its elements: only the piece in hand
+// is kept (one note, one attributes...), so that memory follows the melody
+// built, not the file.  Nothing outside the bytes is read: no external
+// entity, no external DTD, no network; the parser's own limits (nesting
+// depth, entity expansion, length of a text) hold.
+//
+// The pieces read are the root's identification (depth 2) and the children
+// of the first part's measures (depth 4); piece(name) says which of a
+// measure's children are wanted, took(piece) is given each whole, and
+// measure(start) is told where each of the part's measures starts and ends.
+// A callback that returns false stops the reading.
+class xmlStreamObj {
+public:
+    xmlStreamObj()
+    {
+        xmlSAXVersion(&sax, 2);     // the DTD's declarations are kept as the parser needs them
+        sax.startElementNs = startElement;
+        sax.endElementNs = endElement;
+        sax.characters = text;
+        sax.cdataBlock = text;
+        sax.ignorableWhitespace = text;
+        // Nothing else of the document is kept.
+        sax.reference = nullptr;
+        sax.comment = nullptr;
+        sax.processingInstruction = nullptr;
+        sax.serror = quietXml;
+        sax.error = nullptr;
+        sax.warning = nullptr;
+    }
+    virtual ~xmlStreamObj()
+    {
+        if (ctxt) {
+            if (ctxt->myDoc)
+                xmlFreeDoc(ctxt->myDoc);
+            xmlFreeParserCtxt(ctxt);
+        }
+    }
+    virtual bool wanted(const char* name) = 0;
+    virtual bool took(const xmlElem& piece) = 0;
+    virtual bool measure(bool start) = 0;
+
+    // The next bytes of the document; false once it cannot be read on.
+    bool feed(const char* p, size_t n)
+    {
+        while (!failed && n) {
+            int k = n > (1u << 20) ? 1 << 20 : (int)n;
+            if (!ctxt) {
+                ctxt = xmlCreatePushParserCtxt(&sax, nullptr, p, k, nullptr);
+                if (!ctxt) {
+                    failed = true;
+                    break;
+                }
+                ctxt->_private = this;
+                xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+            } else if (xmlParseChunk(ctxt, p, k, 0)) {
+                failed = true;
+            }
+            p += k;
+            n -= (size_t)k;
+        }
+        return !failed && !stopped;
+    }
+    // The end of the document: true when it was whole and well formed, its
+    // root a score and the part read.
+    bool finish()
+    {
+        if (!failed && ctxt && !stopped && xmlParseChunk(ctxt, nullptr, 0, 1))
+            failed = true;
+        return ctxt && !failed && !stopped && ctxt->wellFormed && rootOk && parts > 0;
+    }
+    unsigned parts = 0;     // the score's parts
+
+private:
+    static xmlStreamObj* of(void* ctx) { return static_cast<xmlStreamObj*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
+    void stop()
+    {
+        stopped = true;
+        xmlStopParser(ctxt);
+    }
+    static void startElement(void* ctx, const xmlChar* local, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                             int nAttrs, int, const xmlChar** attrs)
+    {
+        xmlStreamObj& s = *of(ctx);
+        if (s.stopped)
+            return;
+        const char* name = (const char*)local;
+        int d = ++s.depth;
+        if (s.open >= 0) {
+            s.open = s.keep.add(name, s.open);
+        } else if (d == 1) {
+            s.rootOk = !std::strcmp(name, "score-partwise");
+            if (!s.rootOk)
+                s.stop();
+        } else if (d == 2) {
+            s.inPart = !std::strcmp(name, "part") && !s.parts++;
+            if (!std::strcmp(name, "identification")) {
+                s.keep.clear();
+                s.open = s.keep.add(name, -1);
+                s.pieceDepth = d;
+            }
+        } else if (d == 3 && s.inPart) {
+            s.inMeasure = !std::strcmp(name, "measure");
+            if (s.inMeasure && !s.measure(true))
+                s.stop();
+        } else if (d == 4 && s.inMeasure && s.wanted(name)) {
+            s.keep.clear();
+            s.open = s.keep.add(name, -1);
+            s.pieceDepth = d;
+        }
+        if (s.open >= 0) {
+            auto& n = s.keep.nodes[(size_t)s.open];
+            // Each attribute: local name, prefix, URI, value, its end.
+            for (int i = 0; i < nAttrs; i++, attrs += 5)
+                n.attrs.emplace_back((const char*)attrs[0],
+                                     std::string((const char*)attrs[3], (size_t)(attrs[4] - attrs[3])));
+        }
+    }
+    static void endElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        xmlStreamObj& s = *of(ctx);
+        if (s.stopped)
+            return;
+        int d = s.depth--;
+        if (s.open >= 0) {
+            if (d > s.pieceDepth) {
+                s.open = s.keep.nodes[(size_t)s.open].parent;
+                return;
+            }
+            s.open = -1;
+            if (!s.took(xmlElem(&s.keep, 0)))
+                s.stop();
+        } else if (d == 3 && s.inMeasure) {
+            s.inMeasure = false;
+            if (!s.measure(false))
+                s.stop();
+        } else if (d == 2) {
+            s.inPart = false;
+        }
+    }
+    static void text(void* ctx, const xmlChar* t, int n)
+    {
+        xmlStreamObj& s = *of(ctx);
+        if (s.open >= 0 && !s.stopped)
+            s.keep.nodes[(size_t)s.open].text.append((const char*)t, (size_t)n);
+    }
+
+    xmlSAXHandler sax;
+    xmlParserCtxtPtr ctxt = nullptr;
+    bool failed = false, stopped = false, rootOk = false;
+    int depth = 0;
+    bool inPart = false, inMeasure = false;
+    xmlPieceObj keep;
+    int open = -1;          // the element of the piece now open, -1 outside one
+    int pieceDepth = 0;
+};
+
+// The stream's callbacks, as the reading's functions.
+template <class W, class T, class M> class xmlCallbacksObj : public xmlStreamObj {
+public:
+    xmlCallbacksObj(W& w, T& t, M& m) : w(w), t(t), m(m) {}
+    bool wanted(const char* name) override { return w(name); }
+    bool took(const xmlElem& piece) override { return t(piece); }
+    bool measure(bool start) override { return m(start); }
+
+private:
+    W& w;
+    T& t;
+    M& m;
+};
+
+// The melody of the document that source feeds to the stream it is given.
+int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj& r)
 {
-    pugi::xml_document doc;
-    pugi::xml_parse_result pr = doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default);
-    if (!pr)
-        return 1;
-    pugi::xml_node score = doc.child("score-partwise");
-    if (!score)
-        return 1;
-    pugi::xml_node part = score.child("part");
-    if (!part)
-        return 1;
     melodyBuildObj b;
-    for (pugi::xml_node p = part.next_sibling("part"); p; p = p.next_sibling("part"))
-        b.counts.other++;
     // A time signature that the writer marked as only implied (the 4/4 of a
     // melody that states none) is shown, not part of the melody.
     bool impliedTime = false;
-    for (pugi::xml_node f = score.child("identification").child("miscellaneous").child("miscellaneous-field"); f;
-         f = f.next_sibling("miscellaneous-field"))
-        if (!std::strcmp(f.attribute("name").value(), impliedTimeField) && !std::strcmp(f.child_value(), "yes"))
-            impliedTime = true;
 
     double divisions = 1;
     unsigned nwb = 4;
@@ -497,7 +741,7 @@ int readMusicXml(std::string& bytes, importResultObj& r)
     // the line's end follows a rest; one that starts before it lies under
     // the line (another layer of the voice) and is left out.
     const double perDivision = unitsPerWhole / 4.0;
-    auto units = [&](const pugi::xml_node& n) {
+    auto units = [&](const xmlElem& n) {
         long dur = attrInt(n, "duration", -1);
         if (dur < 0)
             return -1.0;
@@ -517,187 +761,228 @@ int readMusicXml(std::string& bytes, importResultObj& r)
             lineAt = at;
     };
 
-    for (pugi::xml_node m = part.child("measure"); m; m = m.next_sibling("measure")) {
-        pos = lineAt = measureEnd = 0;
-        for (pugi::xml_node c = m.first_child(); c; c = c.next_sibling()) {
-            const char* name = c.name();
-            if (!std::strcmp(name, "note")) {
-                // One look at each of the note's elements.
-                pugi::xml_node pitch, voiceNode, typeNode, duration;
-                bool grace = false, cue = false, chord = false, shown = false, tuplet = false, tie = false;
-                long dots = 0;
-                for (pugi::xml_node x = c.first_child(); x; x = x.next_sibling()) {
-                    const char* k = x.name();
-                    if (!std::strcmp(k, "pitch"))
-                        pitch = x;
-                    else if (!std::strcmp(k, "duration"))
-                        duration = x;
-                    else if (!std::strcmp(k, "voice"))
-                        voiceNode = x;
-                    else if (!std::strcmp(k, "type"))
-                        typeNode = x;
-                    else if (!std::strcmp(k, "dot"))
-                        dots++;
-                    else if (!std::strcmp(k, "chord"))
-                        chord = true;
-                    else if (!std::strcmp(k, "grace"))
-                        grace = true;
-                    else if (!std::strcmp(k, "cue"))
-                        cue = true;
-                    else if (!std::strcmp(k, "accidental"))
-                        shown = true;
-                    else if (!std::strcmp(k, "time-modification"))
-                        tuplet = true;
-                    else if (!std::strcmp(k, "tie"))
-                        tie = tie || !std::strcmp(x.attribute("type").value(), "start");
-                    else if (!std::strcmp(k, "notations"))
-                        for (pugi::xml_node t = x.child("tied"); t; t = t.next_sibling("tied"))
-                            tie = tie || !std::strcmp(t.attribute("type").value(), "start");
-                }
-                if (grace) {
-                    b.counts.graces++;
-                    continue;
-                }
-                // The length is the duration's; the type only stands in
-                // where a note has none.
-                double len = duration ? units(c) : -1;
-                if (len < 0) {
-                    int te = typeNode ? typeIndex(typeNode.child_value()) : -1;
-                    if (te < 0 || dots > 7)
-                        return 1;
-                    len = valueUnits((unsigned)te, (unsigned)dots);
-                }
-                // A chord note starts with the note before it.
-                double at = chord ? noteAt : pos;
-                if (!chord) {
-                    noteAt = pos;
-                    pos += len;
-                    measureEnd = std::fmax(measureEnd, pos);
-                }
-                if (cue) {
-                    // It takes its time, silent.
-                    b.counts.other++;
-                    continue;
-                }
-                std::string v = voiceNode ? voiceNode.child_value() : "1";
-                if (voice.empty())
-                    voice = v;
-                if (v != voice || (!chord && at < lineAt - slack)) {
-                    b.counts.voices++;
-                    continue;
-                }
-                heldNote n;
-                n.on = true;
-                n.isRest = !pitch;
-                n.tie = tie;
-                n.len = len;
-                n.tuplet = tuplet;
-                if (pitch) {
-                    const char* step = pitch.child_value("step");
-                    const char* l = std::strchr("CDEFGAB", step[0]);
-                    if (!step[0] || !l || step[1])
-                        return 1;
-                    n.letter = pitchEnum(l - "CDEFGAB" + 1);
-                    long oct = attrInt(pitch, "octave", -1);
-                    if (oct < 0 || oct > 9)
-                        return 1;
-                    n.octave = (unsigned)oct;
-                    long alt = attrInt(pitch, "alter", 0);
-                    if (alt < -2 || alt > 2)
-                        return 1;
-                    n.alter = accEnum(alt + 2);
-                    n.shown = shown;
-                }
-                if (tuplet && !chord)
-                    b.counts.tuplets++;
-                if (chord) {
-                    b.counts.chordNotes++;
-                    if (held.on && !held.isRest && !n.isRest && n.key() > held.key()) {
-                        n.len = held.len;
-                        n.tuplet = held.tuplet;
-                        held = n;
-                    }
-                    continue;
-                }
-                restTo(at);
-                flush();
-                dueBar();
-                impliedTime = false;
-                if (n.len > 0)
-                    held = n;
-                lineAt = at + len;
-            } else if (!std::strcmp(name, "backup") || !std::strcmp(name, "forward")) {
-                double len = units(c);
-                if (len > 0) {
-                    pos = !std::strcmp(name, "backup") ? std::fmax(0.0, pos - len) : pos + len;
-                    measureEnd = std::fmax(measureEnd, pos);
-                }
-            } else if (!std::strcmp(name, "attributes")) {
-                restTo(pos);
-                flush();
-                dueBar();
-                long d = attrInt(c, "divisions", 0);
-                if (d > 0)
-                    divisions = (double)d;
-                if (pugi::xml_node k = c.child("key")) {
-                    if (k.child("fifths"))
-                        b.key((int)attrInt(k, "fifths", 0));
-                }
-                if (pugi::xml_node t = c.child("time")) {
-                    long beats = 0;
-                    // "3+2" counts as 5.
-                    for (const char* s = t.child_value("beats"); *s;) {
-                        char* end;
-                        long v = std::strtol(s, &end, 10);
-                        if (end == s)
-                            break;
-                        beats += v;
-                        s = *end == '+' ? end + 1 : end;
-                        if (beats > 255)
-                            break;
-                    }
-                    long type = attrInt(t, "beat-type", 0);
-                    if (impliedTime && beats == 4 && type == 4) {
-                        // The 4/4 a melody with no time signature is barred in.
-                    } else if (beats > 0 && beats <= 255 && type > 0 && type <= 255) {
-                        b.time((unsigned)beats, (unsigned)type);
-                        nwb = (unsigned)type;
-                    }
-                    impliedTime = false;
-                }
-            } else if (!std::strcmp(name, "barline")) {
-                const char* where = c.attribute("location").value();
-                bool left = !std::strcmp(where, "left");
-                unsigned t = barThick(c.child_value("bar-style"));
-                // The melody is played once: repeats and endings are left out.
-                for (pugi::xml_node x = c.first_child(); x; x = x.next_sibling())
-                    if (!std::strcmp(x.name(), "repeat") ||
-                        (!std::strcmp(x.name(), "ending") && !std::strcmp(x.attribute("type").value(), "start")))
-                        b.counts.repeats++;
-                if (left) {
-                    flush();
-                    // It stands for the plain bar line the measure before
-                    // ended with; a plain one at the head adds nothing.
-                    if (barDue || t)
-                        b.bar(t);
-                    barDue = false;
-                } else {
-                    // One in the middle stands where the time has got to.
-                    if (!std::strcmp(where, "middle"))
-                        restTo(pos);
-                    flush();
-                    dueBar();
-                    b.bar(t);
-                }
-            } else if (!std::strcmp(name, "direction") || !std::strcmp(name, "sound")) {
-                pugi::xml_node s = !std::strcmp(name, "sound") ? c : c.child("sound");
-                if (s && s.attribute("tempo") && !r.tempo) {
-                    double q = s.attribute("tempo").as_double();
-                    double t = q * nwb / 4;
-                    if (std::isfinite(t) && t >= 0.5 && t < 9999.5)
-                        r.tempo = (unsigned)std::lround(t);
-                }
+    // One element of a measure: false for one the melody cannot be read
+    // from.  closed says whether a bar line that ends the measure has come
+    // after its last note or forward.
+    bool closed = false;
+    bool openEnd = false;   // the bar line that ends it is of style none
+    auto element = [&](const xmlElem& c) -> bool {
+        const char* name = c.name();
+        if (!std::strcmp(name, "note")) {
+            closed = openEnd = false;
+            // One look at each of the note's elements.
+            xmlElem pitch, voiceNode, typeNode, duration;
+            bool grace = false, cue = false, chord = false, shown = false, tuplet = false, tie = false;
+            long dots = 0;
+            for (xmlElem x = c.firstChild(); x; x = x.next()) {
+                const char* k = x.name();
+                if (!std::strcmp(k, "pitch"))
+                    pitch = x;
+                else if (!std::strcmp(k, "duration"))
+                    duration = x;
+                else if (!std::strcmp(k, "voice"))
+                    voiceNode = x;
+                else if (!std::strcmp(k, "type"))
+                    typeNode = x;
+                else if (!std::strcmp(k, "dot"))
+                    dots++;
+                else if (!std::strcmp(k, "chord"))
+                    chord = true;
+                else if (!std::strcmp(k, "grace"))
+                    grace = true;
+                else if (!std::strcmp(k, "cue"))
+                    cue = true;
+                else if (!std::strcmp(k, "accidental"))
+                    shown = true;
+                else if (!std::strcmp(k, "time-modification"))
+                    tuplet = true;
+                else if (!std::strcmp(k, "tie"))
+                    tie = tie || !std::strcmp(x.attr("type"), "start");
+                else if (!std::strcmp(k, "notations"))
+                    for (xmlElem t = x.child("tied"); t; t = t.next("tied"))
+                        tie = tie || !std::strcmp(t.attr("type"), "start");
             }
+            if (grace) {
+                b.counts.graces++;
+                return true;
+            }
+            // The length is the duration's; the type only stands in where a
+            // note has none.
+            double len = duration ? units(c) : -1;
+            if (len < 0) {
+                int te = typeNode ? typeIndex(typeNode.text()) : -1;
+                if (te < 0 || dots > 7)
+                    return false;
+                len = valueUnits((unsigned)te, (unsigned)dots);
+            }
+            // A chord note starts with the note before it.
+            double at = chord ? noteAt : pos;
+            if (!chord) {
+                noteAt = pos;
+                pos += len;
+                measureEnd = std::fmax(measureEnd, pos);
+            }
+            if (cue) {
+                // It takes its time, silent.
+                b.counts.cues++;
+                return true;
+            }
+            const char* v = voiceNode ? voiceNode.text() : "1";
+            if (voice.empty())
+                voice = v;
+            if (voice != v || (!chord && at < lineAt - slack)) {
+                b.counts.voices++;
+                return true;
+            }
+            heldNote n;
+            n.on = true;
+            n.isRest = !pitch;
+            n.tie = tie;
+            n.len = len;
+            n.tuplet = tuplet;
+            if (pitch) {
+                const char* step = pitch.childText("step");
+                const char* l = std::strchr("CDEFGAB", step[0]);
+                if (!step[0] || !l || step[1])
+                    return false;
+                n.letter = pitchEnum(l - "CDEFGAB" + 1);
+                long oct = attrInt(pitch, "octave", -1);
+                if (oct < 0 || oct > 9)
+                    return false;
+                n.octave = (unsigned)oct;
+                long alt = attrInt(pitch, "alter", 0);
+                if (alt < -2 || alt > 2)
+                    return false;
+                n.alter = accEnum(alt + 2);
+                n.shown = shown;
+            }
+            if (tuplet && !chord)
+                b.counts.tuplets++;
+            if (chord) {
+                b.counts.chordNotes++;
+                if (held.on && !held.isRest && !n.isRest && n.key() > held.key()) {
+                    n.len = held.len;
+                    n.tuplet = held.tuplet;
+                    held = n;
+                }
+                return true;
+            }
+            restTo(at);
+            flush();
+            dueBar();
+            impliedTime = false;
+            if (n.len > 0)
+                held = n;
+            lineAt = at + len;
+        } else if (!std::strcmp(name, "backup") || !std::strcmp(name, "forward")) {
+            bool back = !std::strcmp(name, "backup");
+            if (!back)
+                closed = openEnd = false;
+            double len = units(c);
+            if (len > 0) {
+                pos = back ? std::fmax(0.0, pos - len) : pos + len;
+                measureEnd = std::fmax(measureEnd, pos);
+            }
+        } else if (!std::strcmp(name, "attributes")) {
+            restTo(pos);
+            flush();
+            dueBar();
+            long d = attrInt(c, "divisions", 0);
+            if (d > 0)
+                divisions = (double)d;
+            if (xmlElem k = c.child("key")) {
+                if (k.child("fifths"))
+                    b.key((int)attrInt(k, "fifths", 0));
+            }
+            if (xmlElem t = c.child("time")) {
+                long beats = 0;
+                // "3+2" counts as 5.
+                for (const char* s = t.childText("beats"); *s;) {
+                    char* end;
+                    long v = std::strtol(s, &end, 10);
+                    if (end == s)
+                        break;
+                    beats += v;
+                    s = *end == '+' ? end + 1 : end;
+                    if (beats > 255)
+                        break;
+                }
+                long type = attrInt(t, "beat-type", 0);
+                if (impliedTime && beats == 4 && type == 4) {
+                    // The 4/4 a melody with no time signature is barred in.
+                } else if (beats > 0 && beats <= 255 && type > 0 && type <= 255) {
+                    b.time((unsigned)beats, (unsigned)type);
+                    nwb = (unsigned)type;
+                }
+                impliedTime = false;
+            }
+        } else if (!std::strcmp(name, "barline")) {
+            const char* where = c.attr("location");
+            bool left = !std::strcmp(where, "left");
+            bool middle = !std::strcmp(where, "middle");
+            // A bar line of style none: none stands here, and a measure it
+            // ends stays open (the melody ends without a bar line).
+            bool none = !std::strcmp(c.childText("bar-style"), "none");
+            if (!left && !middle) {
+                closed = !none;
+                openEnd = none;
+            }
+            unsigned t = barThick(c.childText("bar-style"));
+            // The melody is played once: repeats and endings are left out.
+            for (xmlElem x = c.firstChild(); x; x = x.next())
+                if (!std::strcmp(x.name(), "repeat") ||
+                    (!std::strcmp(x.name(), "ending") && !std::strcmp(x.attr("type"), "start")))
+                    b.counts.repeats++;
+            if (none) {
+                // No bar line.
+            } else if (left) {
+                flush();
+                // It stands for the plain bar line the measure before ended
+                // with; a plain one at the head adds nothing.
+                if (barDue || t)
+                    b.bar(t);
+                barDue = false;
+            } else {
+                // One in the middle stands where the time has got to.
+                if (middle)
+                    restTo(pos);
+                flush();
+                dueBar();
+                b.bar(t);
+            }
+        } else if (!std::strcmp(name, "direction") || !std::strcmp(name, "sound")) {
+            xmlElem s = !std::strcmp(name, "sound") ? c : c.child("sound");
+            if (s && s.has("tempo") && !r.tempo) {
+                double q = std::strtod(s.attr("tempo"), nullptr);
+                double t = q * nwb / 4;
+                if (std::isfinite(t) && t >= 0.5 && t < 9999.5)
+                    r.tempo = (unsigned)std::lround(t);
+            }
+        }
+        return true;
+    };
+
+    // Only what the reading looks at is kept.
+    auto wanted = [](const char* name) {
+        static const char* const read[] = {"note", "backup", "forward", "attributes", "barline", "direction", "sound"};
+        for (const char* n : read)
+            if (!std::strcmp(name, n))
+                return true;
+        return false;
+    };
+    auto took = [&](const xmlElem& c) -> bool {
+        if (std::strcmp(c.name(), "identification"))
+            return element(c);
+        for (xmlElem f = c.child("miscellaneous").child("miscellaneous-field"); f; f = f.next("miscellaneous-field"))
+            if (!std::strcmp(f.attr("name"), impliedTimeField) && !std::strcmp(f.text(), "yes"))
+                impliedTime = true;
+        return true;
+    };
+    auto measure = [&](bool start) -> bool {
+        if (start) {
+            pos = lineAt = measureEnd = 0;
+            closed = openEnd = false;
+            return true;
         }
         // The line lasts as long as the measure: where another voice goes on
         // after it, a rest.
@@ -705,21 +990,49 @@ int readMusicXml(std::string& bytes, importResultObj& r)
         flush();
         // The measure ends here; the last one closes with no bar line of its
         // own unless it says so.
-        bool closed = false;
-        for (pugi::xml_node c = m.last_child(); c; c = c.previous_sibling()) {
-            const char* where = c.attribute("location").value();
-            if (!std::strcmp(c.name(), "barline") && std::strcmp(where, "left") && std::strcmp(where, "middle")) {
-                closed = true;
-                break;
-            }
-            if (!std::strcmp(c.name(), "note") || !std::strcmp(c.name(), "forward"))
-                break;
-        }
         if (!closed)
             barDue = true;
-    }
+        b.openEnd = openEnd;
+        return true;
+    };
+    xmlCallbacksObj<decltype(wanted), decltype(took), decltype(measure)> in(wanted, took, measure);
+    if (!source(in) || !in.finish())
+        return 1;
+    // The first part is the melody; the others are counted, left out.
+    b.counts.parts += in.parts - 1;
     flush();
     r.first = b.finish();
     r.counts = b.counts;
     return r.first ? 0 : 1;
+}
+
+} // namespace
+
+int readMusicXml(std::string& bytes, importResultObj& r)
+{
+    return readScore([&](xmlStreamObj& in) { return in.feed(bytes.data(), bytes.size()); }, r);
+}
+
+int readMusicXmlStream(const std::function<long(char* buf, size_t cap)>& next, importResultObj& r)
+{
+    return readScore(
+        [&](xmlStreamObj& in) {
+            char buf[65536];
+            long n;
+            while ((n = next(buf, sizeof buf)) > 0)
+                if (!in.feed(buf, (size_t)n))
+                    return false;
+            return n == 0;
+        },
+        r);
+}
+
+int readMusicXmlFile(std::FILE* f, importResultObj& r)
+{
+    return readMusicXmlStream(
+        [&](char* buf, size_t cap) -> long {
+            size_t n = std::fread(buf, 1, cap, f);
+            return n ? (long)n : std::ferror(f) ? -1 : 0;
+        },
+        r);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compressed MusicXML: a zip holding the mimetype entry first (stored), the
 // container that names the score, and the score itself.
 #include <cstring>
@@ -18,8 +19,11 @@ const char container[] =
     "  </rootfiles>\n"
     "</container>\n";
 
-// Most an entry may unpack to: a zip bomb stops here.
+// Most the container may unpack to: a zip bomb stops here.
 const zip_uint64_t maxEntryBytes = 64u << 20;
+// Most the score may unpack to, as much as a plain MusicXML file may hold:
+// it is read as it unpacks, never held whole.
+const zip_uint64_t maxScoreBytes = 256u << 20;
 
 int addEntry(zip_t* z, const char* name, const void* data, size_t n, bool store)
 {
@@ -144,8 +148,19 @@ int readMxl(std::string& bytes, importResultObj& r)
         }
     }
     int res = 1;
-    if (!path.empty() && readEntry(z, path.c_str(), text))
-        res = readMusicXml(text, r);
+    zip_file_t* f = path.empty() ? nullptr : zip_fopen(z, path.c_str(), 0);
+    if (f) {
+        zip_uint64_t total = 0;
+        res = readMusicXmlStream(
+            [&](char* buf, size_t cap) -> long {
+                zip_int64_t n = zip_fread(f, buf, cap);
+                if (n > 0 && (total += (zip_uint64_t)n) > maxScoreBytes)
+                    return -1;
+                return (long)n;
+            },
+            r);
+        zip_fclose(f);
+    }
     zip_discard(z);     // read only: nothing to write back, everything freed
     zip_error_fini(&err);
     return res;

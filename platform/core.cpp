@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared state of the platform layer: the picture and the console, the key
 // buffer, the backend in use.  Everything lives in function-local statics, so
 // modules may use the layer during their static initialisation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inner state of the platform layer, shared by the drawing, device, mouse
 // and backend sources.  Nothing outside platform/ includes this file.
 #ifndef PLATFORM_CORE_H
@@ -115,14 +116,34 @@ unsigned long pointerChanges();   // bumped when the pointer moves, shows, hides
 // PNG of a 640 x 350 picture of colour numbers; 0 on success.
 int writeIndexedPNG(const char* path, const std::uint8_t (*pic)[SCREEN_W]);
 
-// Printer to a file or a command, as MELODECK_PRINTER names it.
+// MELODECK_PRINTER, else the pages in the current folder.
+const char* printerName();
+
+// Printer to a file or a command ("|" and a shell command).  The bytes go
+// out in blocks; whenever the file, pipe or command cannot take them at
+// once (a pipe nobody reads, a command that does not read), the wait is
+// polled in short steps that serve termination signals and the program's
+// waiting work, and a key press gives the job up.
 struct PrinterSink {
-    std::FILE* f = nullptr;
-    bool pipe = false;
-    bool failed = false;   // opening failed for this job
+    const char* target = nullptr;   // the destination; null for printerName()
+    bool truncate = false;          // a file is started afresh, not appended to
+    int fd = -1;
+    int child = -1;                 // the command's process
+    bool failed = false;            // the job failed: nothing more goes out
+    unsigned char buf[4096];
+    std::size_t held = 0;
     int put(int byte);
+    // Writes what put has taken so far; 0, or 1 when the job failed.
+    int flush();
+    // Ends the job: flushed, the file closed, the command's end awaited.
+    // 0, or 1 when any of it failed.
     int close();
+    ~PrinterSink();
 };
+
+// The work the program does whenever it waits (sys_on_wait); every
+// backend's poll calls this after serving the signals.
+void serveWaiting();
 
 } // namespace plat
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437: the characters of the PC's text and graphics fonts.
 #ifndef PLATFORM_CP437_H
 #define PLATFORM_CP437_H

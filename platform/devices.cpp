@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device and system services: speaker, timing, keyboard, the text console,
 // printer, directories, memory and the end of the process.
 #include "platform/devices.h"
@@ -258,57 +259,7 @@ int prn_putc(int byte) { return backend()->printerPut(byte & 0xFF); }
 int prn_close() { return backend()->printerClose(); }
 const char* prn_destination() { return backend()->printerDestination(); }
 
-namespace plat {
-
-// MELODECK_PRINTER, else the pages in the current folder.
-static const char* printerName()
-{
-    const char* name = std::getenv("MELODECK_PRINTER");
-    return name && *name ? name : "melodeck.pdf";
-}
-
-const char* Backend::printerDestination() { return printerName(); }
-
-int PrinterSink::put(int byte)
-{
-    if (!f && !failed) {
-        const char* name = printerName();
-        if (name[0] == '|') {
-            std::signal(SIGPIPE, SIG_IGN);   // a command that quits early must not end the editor
-            f = popen(name + 1, "w");
-            pipe = true;
-        } else {
-            f = std::fopen(name, "ab");
-            pipe = false;
-        }
-        if (f)
-            std::setvbuf(f, nullptr, _IONBF, 0);
-        else
-            failed = true;
-    }
-    if (!f)
-        return 1;
-    if (std::fputc(byte, f) == EOF) {
-        failed = true;
-        return 1;
-    }
-    return 0;
-}
-
-int PrinterSink::close()
-{
-    int bad = failed ? 1 : 0;
-    if (f) {
-        int r = pipe ? pclose(f) : std::fclose(f);
-        if (r != 0)
-            bad = 1;
-    }
-    f = nullptr;
-    failed = false;
-    return bad;
-}
-
-} // namespace plat
+const char* plat::Backend::printerDestination() { return printerName(); }
 
 // ---- directories, memory, process ----
 
@@ -388,6 +339,24 @@ void plat::serveSignals()
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     std::raise(sig);
     std::_Exit(128 + sig);
+}
+
+namespace {
+
+void (*waitWork)() = nullptr;
+
+} // namespace
+
+void sys_on_wait(void (*work)()) { waitWork = work; }
+
+void plat::serveWaiting()
+{
+    static bool serving = false;
+    if (!waitWork || serving)
+        return;
+    serving = true;
+    waitWork();
+    serving = false;
 }
 
 void sys_exit(int status)

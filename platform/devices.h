@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device and system services: speaker, timing, keyboard, text console,
 // printer, directories, memory, process end and the BIOS video mode.
 #ifndef PLATFORM_DEVICES_H
@@ -63,6 +64,12 @@ unsigned long sys_msec();
 // of the program polls) calls handler(sig) there, outside the signal, then
 // gives the terminal back and ends the process as the signal would.
 void sys_on_termination(void (*handler)(int sig));
+
+// Work to do whenever the program waits: for input (every poll of the
+// keyboard or the mouse, in menus, boxes and dialogs as in the editor
+// itself) or for the printer.  Called outside any signal; not called again
+// from within itself.
+void sys_on_wait(void (*work)());
 
 // Quit request: set when the user closes the window; the main loop reads it
 // and serves it like its Quit command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fonts: the console fonts (8 x 8 and 8 x 14, code page 437), built into
 // the program, and the Hershey single-stroke sans-serif font, read from its
 // installed package.

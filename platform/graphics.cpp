@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface and its BGI-named operations.  Everything is clipped
 // to the 640 x 350 screen: no operation reads or writes outside it, whatever
 // its coordinates.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface: one 640 x 350 screen of 16 EGA colour numbers, reached
 // through the classic BGI-named operations.  Every operation is clipped to the
 // screen; nothing is ever read or written outside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend: the picture and console in memory, a virtual clock,
 // input scripted as timed events, logs of the speaker and printer.
 #include "platform/headless.h"
@@ -41,7 +42,7 @@ public:
     std::FILE* toneFile = nullptr;
     std::vector<unsigned char> printer;
     std::string printerPath;
-    std::FILE* printerFile = nullptr;
+    PrinterSink printerFile;
     bool printerFails = false;
     bool graphics = true;
     bool mouse = true;
@@ -49,6 +50,7 @@ public:
     void poll() override
     {
         serveSignals();
+        serveWaiting();
         if (!queue.empty() && queue.front().due <= clock) {
             Event e = queue.front();
             queue.pop_front();
@@ -98,19 +100,17 @@ public:
         if (printerFails)
             return 1;
         printer.push_back((unsigned char)byte);
-        if (!printerPath.empty()) {
-            if (!printerFile)
-                printerFile = std::fopen(printerPath.c_str(), "wb");
-            if (!printerFile || std::fputc(byte, printerFile) == EOF)
-                return 1;
-        }
+        if (!printerPath.empty())
+            return printerFile.put(byte);
         return 0;
     }
 
     int printerClose() override
     {
         int bad = printerFails ? 1 : 0;
-        if (printerFile && std::fflush(printerFile) != 0)
+        // The file stays open for the next job of the run; a command is
+        // given the end of the job.
+        if (!printerPath.empty() && (printerPath[0] == '|' ? printerFile.close() : printerFile.flush()))
             bad = 1;
         return bad;
     }
@@ -158,9 +158,7 @@ void install()
 {
     Headless& h = hl();
     setBackend(&h);
-    if (h.printerFile)
-        std::fclose(h.printerFile);
-    h.printerFile = nullptr;
+    h.printerFile.close();
     h.printerPath.clear();
     h.clock = 0;
     h.queue.clear();
@@ -212,10 +210,10 @@ const std::vector<unsigned char>& printerBytes() { return hl().printer; }
 void setPrinterFile(const char* path)
 {
     Headless& h = hl();
-    if (h.printerFile)
-        std::fclose(h.printerFile);
-    h.printerFile = nullptr;
+    h.printerFile.close();
     h.printerPath = path ? path : "";
+    h.printerFile.target = h.printerPath.c_str();
+    h.printerFile.truncate = true;
 }
 
 void setPrinterFails(bool fails) { hl().printerFails = fails; }

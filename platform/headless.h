@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control of the headless backend, for tests and the scripted runner.
 //
 // Input events are queued with due times on the virtual clock.  An event takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BIOS codes of the keys the editor answers: the character in the low
 // byte (0 for a key without one), the key's scan code in the high byte.
 // The function keys F1 to F10 run from KEY_F1 to KEY_F10 in steps of 100h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BIOS keyboard codes (ASCII in the low byte, scan code in the high byte)
 // for the keys a window system reports.
 #ifndef PLATFORM_KEYMAP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse driver: position, buttons with their press and release counters,
 // the show/hide nesting counter, limits and the graphics pointer shape.
 // Backends feed it movements in screen pixels and button changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse driver: functions 0 to 9 of the classic software-interrupt
 // interface, with the register conventions of that driver.
 #ifndef PLATFORM_MOUSE_DRIVER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the backend.  A program picks one at the very start of main;
 // until then (and in command-line tools that pick none) the services behave
 // as the headless backend with nothing queued.  Platform state is usable

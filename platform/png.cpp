@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG pictures of the screen, with the 16 EGA colours as the palette.
 #include <cstdio>
 

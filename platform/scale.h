@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-number scale factors of the 640 x 350 picture in a window.
 #ifndef PLATFORM_SCALE_H
 #define PLATFORM_SCALE_H

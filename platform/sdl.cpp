@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL2 backend: one window showing the screen at whole-number scales,
 // the mouse and keyboard as driver and BIOS input, the speaker as an audio
 // stream, the printer as a file or a command.  Without a display the console
@@ -576,6 +577,7 @@ public:
     void poll() override
     {
         serveSignals();
+        serveWaiting();
         if (!display) {
             double idle = secondsNow() - lastActivity;
             Terminal::get().pump(idle > 0.02 ? 5 : 0);

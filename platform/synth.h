@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker's square wave, for an audio stream and for sound files.
 //
 // ToneVoice makes the wave sample by sample: each tone is the sum of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The internal-error check: returns at once when v is not zero; otherwise it
 // silences the speaker, prints "Internal error (%s) in line %u of %s\n" on
 // standard output and ends the program abnormally (status 3).

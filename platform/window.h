@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on the desktop: its title and its icon.  On the headless
 // backend they are only kept, for tests.
 #ifndef PLATFORM_WINDOW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback through the speaker: the staff's loop reads the melody from its
 // first item, in C major and 4/4 until the melody says otherwise, and plays
 // every value with the pitch, length and ties the reading gives, until the

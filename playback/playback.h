@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback's hooks for the application.
 #ifndef PLAYBACK_PLAYBACK_H
 #define PLAYBACK_PLAYBACK_H

@@ -1,9 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/sound_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <sndfile.h>
 
@@ -12,53 +19,52 @@
 
 namespace {
 
-// libsndfile writes into memory, so that the file itself goes through the
-// safe save whole.
-struct memFile {
-    std::vector<unsigned char> bytes;
-    sf_count_t pos = 0;
+// libsndfile writes straight into the safe save's new file, block by block;
+// a failed write is remembered, so that the save is abandoned.
+struct fileOut {
+    safeSaveObj* save;
+    bool failed = false;
 };
 
-sf_count_t memLength(void* user) { return sf_count_t(static_cast<memFile*>(user)->bytes.size()); }
+int fdOf(void* user) { return static_cast<fileOut*>(user)->save->fd(); }
 
-sf_count_t memSeek(sf_count_t offset, int whence, void* user)
+sf_count_t outLength(void* user)
 {
-    memFile* m = static_cast<memFile*>(user);
-    sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? m->pos + offset : sf_count_t(m->bytes.size()) + offset;
+    struct stat st;
+    return ::fstat(fdOf(user), &st) == 0 ? sf_count_t(st.st_size) : -1;
+}
+
+sf_count_t outSeek(sf_count_t offset, int whence, void* user)
+{
+    off_t to = ::lseek(fdOf(user), off_t(offset), whence);
     if (to < 0)
-        return -1;
-    m->pos = to;
-    return to;
+        static_cast<fileOut*>(user)->failed = true;
+    return sf_count_t(to);
 }
 
-sf_count_t memRead(void* ptr, sf_count_t count, void* user)
+sf_count_t outRead(void* ptr, sf_count_t count, void* user)
 {
-    memFile* m = static_cast<memFile*>(user);
-    sf_count_t size = sf_count_t(m->bytes.size());
-    sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - m->pos));
-    if (n > 0)
-        std::memcpy(ptr, m->bytes.data() + m->pos, std::size_t(n));
-    m->pos += n;
-    return n;
+    ssize_t n;
+    do
+        n = ::read(fdOf(user), ptr, std::size_t(count));
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : sf_count_t(n);
 }
 
-sf_count_t memWrite(const void* ptr, sf_count_t count, void* user)
+sf_count_t outWrite(const void* ptr, sf_count_t count, void* user)
 {
-    memFile* m = static_cast<memFile*>(user);
-    const unsigned char* p = static_cast<const unsigned char*>(ptr);
-    std::size_t at = std::size_t(m->pos), n = std::size_t(count);
-    if (at == m->bytes.size()) {
-        m->bytes.insert(m->bytes.end(), p, p + n);
-    } else {
-        if (at + n > m->bytes.size())
-            m->bytes.resize(at + n);
-        std::memcpy(m->bytes.data() + at, p, n);
+    fileOut* o = static_cast<fileOut*>(user);
+    if (o->failed || o->save->write(ptr, std::size_t(count)) != 0) {
+        o->failed = true;
+        return 0;
     }
-    m->pos += count;
     return count;
 }
 
-sf_count_t memTell(void* user) { return static_cast<memFile*>(user)->pos; }
+sf_count_t outTell(void* user) { return sf_count_t(::lseek(fdOf(user), 0, SEEK_CUR)); }
+
+// The most a plain WAV file holds: its sizes are 32-bit.
+constexpr long long wavLimit = 0xFFFFFFFFLL - 4096;
 
 } // namespace
 
@@ -141,31 +147,43 @@ int saveSamples(const char* fn, soundFormatEnum format, toneStreamObj& samples)
     SF_INFO info{};
     info.samplerate = soundRate;
     info.channels = 1;
-    info.format = (format == SOUND_FLAC ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
-    SF_VIRTUAL_IO io = {memLength, memSeek, memRead, memWrite, memTell};
-    memFile mem;
-    mem.bytes.reserve(std::size_t(samples.left()) * 2 + 4096);
-    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &mem);
+    const long long bytes = (long long)samples.left() * 2;
+    // A WAV file too long for its 32-bit sizes is written as RF64, the
+    // same samples with 64-bit sizes.
+    int container = format == SOUND_FLAC ? SF_FORMAT_FLAC : bytes > wavLimit ? SF_FORMAT_RF64 : SF_FORMAT_WAV;
+    info.format = container | SF_FORMAT_PCM_16;
+    safeSaveObj save;
+    if (save.begin(fn) != 0)
+        return 1;
+    // A disk too small for a WAV file (whose size is known) fails now, not
+    // after hours of writing.
+    struct statvfs fs;
+    if (format == SOUND_WAV && ::fstatvfs(save.fd(), &fs) == 0 && (long long)(fs.f_bavail * fs.f_frsize) < bytes)
+        return 1;
+    fileOut out{&save};
+    SF_VIRTUAL_IO io = {outLength, outSeek, outRead, outWrite, outTell};
+    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &out);
     if (!sf)
         return 1;
     bool ok = true;
     // 16-bit samples made here, so that both formats hold the same ones
-    std::vector<float> chunk(1 << 14);
-    std::vector<short> pcm(chunk.size());
+    static constexpr long block = 1 << 14;
+    float chunk[block];
+    short pcm[block];
     while (ok && samples.left() > 0) {
-        sf_count_t n = samples.next(chunk.data(), long(chunk.size()));
+        sf_count_t n = samples.next(chunk, block);
         for (sf_count_t i = 0; i < n; i++) {
             // rounded to the nearest step, halves away from zero (no library call: this loop runs once a sample)
-            float v = std::clamp(chunk[std::size_t(i)], -1.0f, 1.0f) * 32767.0f;
-            pcm[std::size_t(i)] = short(v + (v < 0 ? -0.5f : 0.5f));
+            float v = std::clamp(chunk[i], -1.0f, 1.0f) * 32767.0f;
+            pcm[i] = short(v + (v < 0 ? -0.5f : 0.5f));
         }
-        ok = sf_write_short(sf, pcm.data(), n) == n;
+        ok = sf_write_short(sf, pcm, n) == n && !out.failed;
     }
-    if (sf_close(sf) != 0)
+    if (sf_close(sf) != 0 || out.failed)
         ok = false;
     if (!ok)
         return 1;
-    return saveFileBytes(fn, mem.bytes.data(), mem.bytes.size()) == 0 ? 0 : 1;
+    return save.commit() == 0 ? 0 : 1;
 }
 
 int saveMelodySound(const char* fn, musicItem* first, unsigned tempo)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The melody as a sound file: rendered offline through the speaker's
 // synthesis, at 48 kHz, 16-bit mono, WAV or FLAC.
 #ifndef PLAYBACK_SOUND_FILE_H
@@ -46,8 +47,9 @@ private:
 void renderTones(const std::vector<toneObj>& tones, int rate, std::vector<float>& out);
 
 // Writes what the stream makes (at soundRate) to fn as 16-bit mono in the
-// format, through the safe save.  Returns 0, 1 when the file could not be
-// written.
+// format, block by block into the safe save's new file, so that memory stays
+// the same whatever the length (a WAV file beyond 4 GB is RF64).  Returns 0,
+// 1 when the file could not be written whole; the old file is then kept.
 int saveSamples(const char* fn, soundFormatEnum format, toneStreamObj& samples);
 
 // The melody from first at tempo, rendered and saved to fn in the format

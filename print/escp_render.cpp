@@ -1,20 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/escp_render.h"
 
 #include <algorithm>
 
 namespace {
 
-// The printer's state while it reads the stream.
+// Bytes a column of ESC * m takes, 0 for a density this printer does not know.
+int bytesPerColumn(unsigned m)
+{
+    switch (m) {
+    case 0: case 1: case 2: case 3: case 4: case 6:
+        return 1;
+    case 32: case 33: case 38: case 39: case 40:
+        return 3;
+    case 71: case 72: case 73:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+// The printer's state while it reads the stream.  Of the pages only the
+// last one is kept: the head never goes back, and what is marked always
+// falls on the page under it.
 struct headObj {
-    escpDocObj& doc;
+    escpDocObj& doc;      // the counts; its pages stay empty
+    escpPageSink& sink;
     int pageRows;
     int page = 0;         // page the head is on
     int x = 0;            // dot column
     int y = 0;            // dot row on the page
     int spacing = 30;     // line spacing in dot rows (1/6 inch at power-on)
     bool stopped = false; // the page limit was reached
+    bool failed = false;  // the sink failed
+    int count = 0;        // pages that exist: those given out and the last
+    escpPageObj last;     // page count - 1, when count > 0
 
-    headObj(escpDocObj& d, int rows) : doc(d), pageRows(rows) {}
+    headObj(escpDocObj& d, escpPageSink& s, int rows) : doc(d), sink(s), pageRows(rows) {}
+
+    void give(const escpPageObj& pg, int index)
+    {
+        if (!failed && sink.page(pg, index) != 0) {
+            failed = true;
+            stopped = true;
+        }
+    }
+
+    // Makes pages up to page to - 1 exist, the last of them empty: the
+    // page that was last goes out, and so does every blank page between.
+    void grow(int to)
+    {
+        if (count >= to)
+            return;
+        if (count > 0)
+            give(last, count - 1);
+        last = escpPageObj();
+        for (int i = count; i < to - 1; i++)
+            give(last, i);
+        count = to;
+    }
 
     void newPage()
     {
@@ -94,15 +138,13 @@ struct headObj {
     void breakPage()
     {
         int cut = 0;
-        std::size_t old = std::size_t(page);
-        if (doc.pages.size() > old)
-            cut = bestCut(doc.pages[old]);
+        if (count > page)   // the page under the head exists: it is the last
+            cut = bestCut(last);
         int oldY = y;
         newPage();
         if (stopped || cut == 0)
             return;
         escpPageObj moved;
-        escpPageObj& from = doc.pages[old];
         auto take = [cut](auto& stay, auto& go) {
             auto keep = stay.begin();
             for (auto it = stay.begin(); it != stay.end(); ++it) {
@@ -117,10 +159,10 @@ struct headObj {
             }
             stay.erase(keep, stay.end());
         };
-        take(from.bands, moved.bands);
-        take(from.texts, moved.texts);
-        doc.pages.resize(std::size_t(page) + 1);
-        doc.pages[std::size_t(page)] = std::move(moved);
+        take(last.bands, moved.bands);
+        take(last.texts, moved.texts);
+        grow(page + 1);
+        last = std::move(moved);
         y = oldY - cut;
     }
 
@@ -129,9 +171,8 @@ struct headObj {
     {
         if (!fit())
             return nullptr;
-        if (doc.pages.size() < std::size_t(page) + 1)
-            doc.pages.resize(std::size_t(page) + 1);
-        return &doc.pages[std::size_t(page)];
+        grow(page + 1);
+        return stopped ? nullptr : &last;
     }
 
     void text(unsigned char c)
@@ -149,122 +190,193 @@ struct headObj {
         pg->texts.back().text += char(c);
         x += escpCharColumns;
     }
+
+    // Reads commands from bytes[0, n).  At the end of the stream (final) a
+    // command cut short is read as far as it goes; before it, reading stops
+    // at the start of the command that is not complete yet.  Returns the
+    // bytes read.
+    std::size_t step(const unsigned char* bytes, std::size_t n, bool final)
+    {
+        std::size_t i = 0;
+        while (i < n && !stopped) {
+            unsigned char c = bytes[i];
+            if (c >= 0x20 && c < 0x7F) {
+                text(c);
+                ++i;
+                continue;
+            }
+            switch (c) {
+            case 0x0A:
+                feed(spacing);
+                ++i;
+                continue;
+            case 0x0D:
+                x = 0;
+                ++i;
+                continue;
+            case 0x0C:
+                newPage();
+                ++i;
+                continue;
+            case 0x1B:
+                break;
+            default:
+                doc.unknown++;
+                ++i;
+                continue;
+            }
+            // ESC sequences.
+            if (i + 1 >= n) {
+                if (!final)
+                    return i;
+                doc.truncated = true;
+                return n;
+            }
+            unsigned char cmd = bytes[i + 1];
+            if (cmd == '@') {
+                spacing = 30;
+                i += 2;
+            } else if (cmd == '2') {
+                spacing = 30;
+                i += 2;
+            } else if (cmd == '3' || cmd == 'J') {
+                if (i + 2 >= n) {
+                    if (!final)
+                        return i;
+                    doc.truncated = true;
+                    return n;
+                }
+                if (cmd == '3')
+                    spacing = bytes[i + 2];
+                else if (bytes[i + 2])
+                    feed(bytes[i + 2]);
+                i += 3;
+            } else if (cmd == '*') {
+                if (i + 4 >= n) {
+                    if (!final)
+                        return i;
+                    doc.truncated = true;
+                    return n;
+                }
+                unsigned m = bytes[i + 2];
+                std::size_t cols = std::size_t(bytes[i + 3]) | (std::size_t(bytes[i + 4]) << 8);
+                int per = bytesPerColumn(m);
+                if (per == 0) {
+                    // no way to know how long the data is: skip the command only
+                    doc.unknown += 5;
+                    i += 5;
+                    continue;
+                }
+                std::size_t start = i + 5;
+                std::size_t have = std::min(cols, (n - start) / std::size_t(per));
+                if (have < cols) {
+                    if (!final)
+                        return i;
+                    doc.truncated = true;
+                }
+                if (m != 33) {
+                    doc.unknown += 5 + have * std::size_t(per);
+                    x += int(have);   // the head moves over it all the same
+                } else {
+                    if (!fit())
+                        return n;
+                    std::size_t fitCols = x < escpColumns ? std::min(have, std::size_t(escpColumns - x)) : 0;
+                    doc.clipped += have - fitCols;
+                    const unsigned char* d = bytes + start;
+                    bool any = std::any_of(d, d + fitCols * 3, [](unsigned char b) { return b != 0; });
+                    if (any) {
+                        escpPageObj* pg = markPage();
+                        if (!pg)
+                            return n;
+                        pg->bands.push_back({x, y, std::vector<unsigned char>(d, d + fitCols * 3)});
+                    }
+                    x = int(std::min<std::size_t>(std::size_t(x) + have, std::size_t(escpColumns) * 64));
+                }
+                i = start + have * std::size_t(per);
+                if (have < cols)
+                    return n;
+            } else {
+                doc.unknown += 2;
+                i += 2;
+            }
+        }
+        return stopped ? n : i;
+    }
 };
 
-// Bytes a column of ESC * m takes, 0 for a density this printer does not know.
-int bytesPerColumn(unsigned m)
-{
-    switch (m) {
-    case 0: case 1: case 2: case 3: case 4: case 6:
-        return 1;
-    case 32: case 33: case 38: case 39: case 40:
-        return 3;
-    case 71: case 72: case 73:
-        return 6;
-    default:
+// Keeps every page in a document.
+struct keepPages : escpPageSink {
+    escpDocObj& doc;
+    explicit keepPages(escpDocObj& d) : doc(d) {}
+    int page(const escpPageObj& pg, int) override
+    {
+        doc.pages.push_back(pg);
         return 0;
     }
-}
+};
 
 } // namespace
+
+struct escpReaderObj::state {
+    escpDocObj counts;
+    headObj head;
+    std::vector<unsigned char> tail;   // a command not complete yet
+    bool finished = false;
+    state(int rows, escpPageSink& sink) : head(counts, sink, std::max(rows, escpBandRows)) {}
+};
+
+escpReaderObj::escpReaderObj(int pageRows, escpPageSink& sink) : st(new state(pageRows, sink)) {}
+
+escpReaderObj::~escpReaderObj() { delete st; }
+
+int escpReaderObj::read(const unsigned char* bytes, std::size_t n)
+{
+    headObj& h = st->head;
+    if (st->finished || h.stopped)
+        return h.failed ? 1 : 0;
+    if (st->tail.empty()) {
+        std::size_t used = h.step(bytes, n, false);
+        st->tail.assign(bytes + used, bytes + n);
+    } else {
+        st->tail.insert(st->tail.end(), bytes, bytes + n);
+        std::size_t used = h.step(st->tail.data(), st->tail.size(), false);
+        st->tail.erase(st->tail.begin(), st->tail.begin() + std::ptrdiff_t(used));
+    }
+    return h.failed ? 1 : 0;
+}
+
+int escpReaderObj::finish()
+{
+    headObj& h = st->head;
+    if (!st->finished) {
+        st->finished = true;
+        if (!h.stopped && !st->tail.empty())
+            h.step(st->tail.data(), st->tail.size(), true);
+        st->tail.clear();
+        // Blank pages after the last mark are not given out.
+        if (h.count == 0)
+            h.give(escpPageObj(), 0);
+        else
+            h.give(h.last, h.count - 1);
+        h.last = escpPageObj();
+    }
+    return h.failed ? 1 : 0;
+}
+
+bool escpReaderObj::full() const { return st->head.stopped; }
+
+const escpDocObj& escpReaderObj::counts() const { return st->counts; }
 
 int escpRender(const unsigned char* bytes, std::size_t n, int pageRows, escpDocObj& doc)
 {
     doc = escpDocObj();
-    headObj head(doc, std::max(pageRows, escpBandRows));
-    std::size_t i = 0;
-    while (i < n && !head.stopped) {
-        unsigned char c = bytes[i];
-        if (c >= 0x20 && c < 0x7F) {
-            head.text(c);
-            ++i;
-            continue;
-        }
-        switch (c) {
-        case 0x0A:
-            head.feed(head.spacing);
-            ++i;
-            continue;
-        case 0x0D:
-            head.x = 0;
-            ++i;
-            continue;
-        case 0x0C:
-            head.newPage();
-            ++i;
-            continue;
-        case 0x1B:
-            break;
-        default:
-            doc.unknown++;
-            ++i;
-            continue;
-        }
-        // ESC sequences.
-        if (i + 1 >= n) {
-            doc.truncated = true;
-            break;
-        }
-        unsigned char cmd = bytes[i + 1];
-        if (cmd == '@') {
-            head.spacing = 30;
-            i += 2;
-        } else if (cmd == '2') {
-            head.spacing = 30;
-            i += 2;
-        } else if (cmd == '3' || cmd == 'J') {
-            if (i + 2 >= n) {
-                doc.truncated = true;
-                break;
-            }
-            if (cmd == '3')
-                head.spacing = bytes[i + 2];
-            else if (bytes[i + 2])
-                head.feed(bytes[i + 2]);
-            i += 3;
-        } else if (cmd == '*') {
-            if (i + 4 >= n) {
-                doc.truncated = true;
-                break;
-            }
-            unsigned m = bytes[i + 2];
-            std::size_t cols = std::size_t(bytes[i + 3]) | (std::size_t(bytes[i + 4]) << 8);
-            int per = bytesPerColumn(m);
-            if (per == 0) {
-                // no way to know how long the data is: skip the command only
-                doc.unknown += 5;
-                i += 5;
-                continue;
-            }
-            std::size_t start = i + 5;
-            std::size_t have = std::min(cols, (n - start) / std::size_t(per));
-            if (have < cols)
-                doc.truncated = true;
-            if (m != 33) {
-                doc.unknown += 5 + have * std::size_t(per);
-                head.x += int(have);   // the head moves over it all the same
-            } else {
-                if (!head.fit())
-                    break;
-                std::size_t fit = head.x < escpColumns ? std::min(have, std::size_t(escpColumns - head.x)) : 0;
-                doc.clipped += have - fit;
-                const unsigned char* d = bytes + start;
-                bool any = std::any_of(d, d + fit * 3, [](unsigned char b) { return b != 0; });
-                if (any)
-                    head.markPage()->bands.push_back({head.x, head.y, std::vector<unsigned char>(d, d + fit * 3)});
-                head.x = int(std::min<std::size_t>(std::size_t(head.x) + have, std::size_t(escpColumns) * 64));
-            }
-            i = start + have * std::size_t(per);
-            if (have < cols)
-                break;
-        } else {
-            doc.unknown += 2;
-            i += 2;
-        }
-    }
-    // Blank pages after the last mark are not given out.
-    if (doc.pages.empty())
-        doc.pages.resize(1);
+    keepPages keep(doc);
+    escpReaderObj r(pageRows, keep);
+    r.read(bytes, n);
+    r.finish();
+    std::vector<escpPageObj> pages = std::move(doc.pages);
+    doc = r.counts();
+    doc.pages = std::move(pages);
     return 0;
 }
 

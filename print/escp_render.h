@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a 24-pin ESC/P byte stream as a printer would, into pages of dots
 // and text.  Bit images (ESC * 33) are 24 dots high, 120 dots an inch across
 // and 180 down; text is set at 10 characters an inch.  Bytes it does not
@@ -49,9 +50,43 @@ struct escpDocObj {
     bool capped = false;              // escpMaxPages were full; the rest was dropped
 };
 
-// Reads n bytes onto pages of pageRows dot rows (the printable height).
-// A band or a line of text never crosses a page end: it goes to the top of
-// the next page.  Returns 0.
+// Takes the pages of a stream as each is finished.
+struct escpPageSink {
+    virtual ~escpPageSink() {}
+    // Page index (0 first) is finished; non-zero for a failure, which
+    // stops the reading.
+    virtual int page(const escpPageObj& pg, int index) = 0;
+};
+
+// Reads a stream as it comes, in pieces of any size, onto pages of pageRows
+// dot rows (the printable height), and hands out each page once nothing
+// more can fall on it: only the page under the head is kept.  A band or a
+// line of text never crosses a page end: it goes to the top of the next
+// page.
+class escpReaderObj {
+public:
+    escpReaderObj(int pageRows, escpPageSink& sink);
+    ~escpReaderObj();
+    escpReaderObj(const escpReaderObj&) = delete;
+    escpReaderObj& operator=(const escpReaderObj&) = delete;
+    // The next n bytes of the stream.  0, non-zero once the sink failed.
+    int read(const unsigned char* bytes, std::size_t n);
+    // The end of the stream: the last page goes out (one blank page when
+    // nothing was marked).  0, non-zero when the sink failed.
+    int finish();
+    // Whether the page limit was reached: the rest of the stream is not
+    // read and need not be made.
+    bool full() const;
+    // What was skipped, clipped or cut off so far (its pages stay empty).
+    const escpDocObj& counts() const;
+
+private:
+    struct state;
+    state* st;
+};
+
+// Reads n bytes onto pages of pageRows dot rows, all of them kept in doc.
+// Returns 0.
 int escpRender(const unsigned char* bytes, std::size_t n, int pageRows, escpDocObj& doc);
 
 // What went wrong in reading, one sentence each, for a message; empty when

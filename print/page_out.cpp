@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/page_out.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tunefile/safe_save.h"
 
@@ -204,47 +207,150 @@ std::string pngPageName(const std::string& name, int page, int count)
     return name.substr(0, dot) + "-" + std::to_string(page + 1) + name.substr(dot);
 }
 
+namespace {
+
+const double pdfUnit = 72.0 / 360.0;   // points per 1/360 inch
+const double pdfColW = 72.0 / 120.0, pdfRowH = 72.0 / 180.0;
+
+// One page of the PDF: the dots as one 1-bit mask from the top band to the
+// bottom one, then the text.
+void drawPDFPage(cairo_t* cr, const escpPageObj& page, const paperObj& paper)
+{
+    const double x0 = paper.left * pdfUnit, y0 = paper.top * pdfUnit;
+    if (!page.bands.empty()) {
+        int top = page.bands.front().y, bottom = 0;
+        for (const escpBandObj& b : page.bands) {
+            top = std::min(top, b.y);
+            bottom = std::max(bottom, b.y + escpBandRows);
+        }
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, escpColumns, bottom - top);
+        cairo_surface_flush(mask);
+        fillDots(page, top, cairo_image_surface_get_data(mask), cairo_image_surface_get_stride(mask));
+        cairo_surface_mark_dirty(mask);
+        cairo_save(cr);
+        cairo_translate(cr, x0, y0 + top * pdfRowH);
+        cairo_scale(cr, pdfColW, pdfRowH);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(mask);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        cairo_mask(cr, pat);
+        cairo_pattern_destroy(pat);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_font_size(cr, textPoints);
+    showText(cr, page, x0, y0, pdfColW, pdfRowH);
+    cairo_show_page(cr);
+}
+
+} // namespace
+
+// A PDF being written: its pages go in one by one.
+struct pdfStreamObj {
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    pdfStreamObj(std::vector<unsigned char>& out, const paperObj& paper)
+    {
+        surface = cairo_pdf_surface_create_for_stream(appendBytes, &out, paper.widthPt, paper.heightPt);
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Melodeck");
+        cr = cairo_create(surface);
+    }
+    // Ends the document: 0 when all of it was made.
+    int end()
+    {
+        cairo_destroy(cr);
+        cr = nullptr;
+        cairo_surface_finish(surface);
+        cairo_status_t st = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+        return st == CAIRO_STATUS_SUCCESS ? 0 : 1;
+    }
+    ~pdfStreamObj()
+    {
+        if (surface)
+            end();
+    }
+};
+
 int pagesToPDF(const escpDocObj& doc, const paperObj& paper, std::vector<unsigned char>& out)
 {
     out.clear();
-    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(appendBytes, &out, paper.widthPt, paper.heightPt);
-    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "Melodeck");
-    cairo_t* cr = cairo_create(pdf);
-    const double unit = 72.0 / 360.0;   // points per 1/360 inch
-    const double x0 = paper.left * unit, y0 = paper.top * unit;
-    const double colW = 72.0 / 120.0, rowH = 72.0 / 180.0;
-    for (const escpPageObj& page : doc.pages) {
-        if (!page.bands.empty()) {
-            int top = page.bands.front().y, bottom = 0;
-            for (const escpBandObj& b : page.bands) {
-                top = std::min(top, b.y);
-                bottom = std::max(bottom, b.y + escpBandRows);
-            }
-            cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, escpColumns, bottom - top);
-            cairo_surface_flush(mask);
-            fillDots(page, top, cairo_image_surface_get_data(mask), cairo_image_surface_get_stride(mask));
-            cairo_surface_mark_dirty(mask);
-            cairo_save(cr);
-            cairo_translate(cr, x0, y0 + top * rowH);
-            cairo_scale(cr, colW, rowH);
-            cairo_set_source_rgb(cr, 0, 0, 0);
-            cairo_pattern_t* pat = cairo_pattern_create_for_surface(mask);
-            cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-            cairo_mask(cr, pat);
-            cairo_pattern_destroy(pat);
-            cairo_restore(cr);
-            cairo_surface_destroy(mask);
-        }
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_font_size(cr, textPoints);
-        showText(cr, page, x0, y0, colW, rowH);
-        cairo_show_page(cr);
+    pdfStreamObj pdf(out, paper);
+    for (const escpPageObj& page : doc.pages)
+        drawPDFPage(pdf.cr, page, paper);
+    return pdf.end() == 0 && !out.empty() ? 0 : 1;
+}
+
+pageFilesObj::pageFilesObj(const char* n, const paperObj& p) : name(n), paper(p), pdf(endsWith(n, ".pdf"))
+{
+    if (pdf)
+        out = new pdfStreamObj(bytes, paper);
+}
+
+pageFilesObj::~pageFilesObj() { delete out; }
+
+int pageFilesObj::page(const escpPageObj& pg, int index)
+{
+    if (failed)
+        return 1;
+    count = index + 1;
+    if (pdf) {
+        drawPDFPage(out->cr, pg, paper);
+        return 0;
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(pdf);
-    cairo_status_t st = cairo_surface_status(pdf);
-    cairo_surface_destroy(pdf);
-    return st == CAIRO_STATUS_SUCCESS && !out.empty() ? 0 : 1;
+    std::vector<unsigned char> png;
+    if (pageToPNG(pg, paper, png)) {
+        failed = true;
+        return 1;
+    }
+    if (index == 0) {
+        bytes = std::move(png);
+        return 0;
+    }
+    // Several pages: the files are numbered, the first one too.
+    if (index == 1 && saveFileBytes(pngPageName(name, 0, 2).c_str(), bytes.data(), bytes.size()))
+        failed = true;
+    if (index == 1)
+        bytes = std::vector<unsigned char>();
+    if (!failed && saveFileBytes(pngPageName(name, index, 2).c_str(), png.data(), png.size()))
+        failed = true;
+    return failed ? 1 : 0;
+}
+
+// The pages that an earlier, longer print to the same name left after the
+// count just written (NAME-N.png from N = count + 1 on, all of them after a
+// print of one page) go; nothing else does.
+static void removeLaterPages(const char* name, int count)
+{
+    for (int p = count == 1 ? 0 : count;; p++) {
+        std::string fn = pngPageName(name, p, 2);
+        struct stat st;
+        if (::lstat(fn.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(fn.c_str()) != 0)
+            break;
+    }
+}
+
+int pageFilesObj::finish(std::string& said)
+{
+    said.clear();
+    if (pdf) {
+        int r = out->end();
+        delete out;
+        out = nullptr;
+        if (failed || r || bytes.empty() || saveFileBytes(name.c_str(), bytes.data(), bytes.size()))
+            return 1;
+        said = name;
+        return 0;
+    }
+    if (failed || count == 0)
+        return 1;
+    if (count == 1 && saveFileBytes(name.c_str(), bytes.data(), bytes.size()))
+        return 1;
+    removeLaterPages(name.c_str(), count);
+    said = count == 1 ? name : pngPageName(name, 0, count) + " to " + pngPageName(name, count - 1, count);
+    return 0;
 }
 
 int pageToPNG(const escpPageObj& page, const paperObj& paper, std::vector<unsigned char>& out)
@@ -291,26 +397,15 @@ int pageToPNG(const escpPageObj& page, const paperObj& paper, std::vector<unsign
     return r == 0 && !out.empty() ? 0 : 1;
 }
 
+
 int printPages(const char* name, const unsigned char* bytes, std::size_t n, std::string& said, std::string& warnings)
 {
     said.clear();
     paperObj paper = paperSize(paperFromEnvironment());
-    escpDocObj doc;
-    escpRender(bytes, n, paper.rows, doc);
-    warnings = escpWarnings(doc);
-    std::vector<unsigned char> file;
-    if (endsWith(name, ".pdf")) {
-        if (pagesToPDF(doc, paper, file) || saveFileBytes(name, file.data(), file.size()))
-            return 1;
-        said = name;
-        return 0;
-    }
-    int count = int(doc.pages.size());
-    for (int p = 0; p < count; p++) {
-        std::string fn = pngPageName(name, p, count);
-        if (pageToPNG(doc.pages[std::size_t(p)], paper, file) || saveFileBytes(fn.c_str(), file.data(), file.size()))
-            return 1;
-    }
-    said = count == 1 ? std::string(name) : pngPageName(name, 0, count) + " to " + pngPageName(name, count - 1, count);
-    return 0;
+    pageFilesObj files(name, paper);
+    escpReaderObj reader(paper.rows, files);
+    reader.read(bytes, n);
+    reader.finish();
+    warnings = escpWarnings(reader.counts());
+    return files.finish(said);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer's pages as files anyone can open: PDF (the dots as 1-bit image
 // masks at their true size, one image pixel a dot) and PNG (360 pixels an
 // inch, every dot exactly 3 x 2 pixels), on A4 or Letter paper.
@@ -39,6 +40,34 @@ std::string pngPageName(const std::string& name, int page, int count);
 int pagesToPDF(const escpDocObj& doc, const paperObj& paper, std::vector<unsigned char>& out);
 // One page as a PNG, into out.  Returns 0, non-zero on failure.
 int pageToPNG(const escpPageObj& page, const paperObj& paper, std::vector<unsigned char>& out);
+
+// The pages of a stream written as the reader gives them out, to name
+// (.pdf or .png) through the safe save: a PDF's pages go into cairo one by
+// one, a PNG print's pages are written one file a page (the first is held
+// until a second shows whether the files are numbered).  Only a page at a
+// time is kept, besides the PDF's compressed bytes.
+struct pdfStreamObj;
+class pageFilesObj : public escpPageSink {
+public:
+    pageFilesObj(const char* name, const paperObj& paper);
+    ~pageFilesObj() override;
+    pageFilesObj(const pageFilesObj&) = delete;
+    pageFilesObj& operator=(const pageFilesObj&) = delete;
+    int page(const escpPageObj& pg, int index) override;
+    // After the reader's finish: the PDF is written.  said becomes where
+    // the pages went ("melodeck.pdf", "out-1.png to out-3.png").  0 when
+    // every file was written, 1 when one could not be.
+    int finish(std::string& said);
+
+private:
+    std::string name;
+    paperObj paper;
+    bool pdf;
+    bool failed = false;
+    int count = 0;
+    std::vector<unsigned char> bytes;   // the PDF so far, or the first PNG page
+    pdfStreamObj* out = nullptr;   // the PDF being made
+};
 
 // Renders printer bytes to name (.pdf or .png) through the safe save, on
 // the paper the environment gives.  said becomes where the pages went

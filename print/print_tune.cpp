@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the tune on a 24-pin ESC/P printer.  Each print line is drawn on
 // the screen, in the staff window and in a second staff just below it, and
 // read back pixel by pixel: a band of 12 screen rows becomes 24 dots, each
@@ -6,9 +7,12 @@
 
 #include "print/print_tune.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/devices.h"
@@ -27,34 +31,69 @@ namespace {
 // has not failed.
 bool printerFailed = false;
 
-// A job for a file is held in memory and written whole at its end: the
-// rendered pages, or the bytes themselves.
+// A job for a file of bytes is held in memory and written whole at its end.
 std::vector<unsigned char>* held = nullptr;
 
-// Where the last job's pages went, for the message after it.
-std::string report;
+// A job for pages is read as it is sent, band by band, and its pages are
+// written as each is finished: the bytes of the band under way wait here.
+escpReaderObj* pageReader = nullptr;
+std::vector<unsigned char> band;
+
+// Where the last job's pages went, for the message after it, and whether
+// they stopped at the page limit.
+std::string report, limit;
 
 void send(int byte)
 {
-    if (held)
+    if (pageReader)
+        band.push_back((unsigned char)byte);
+    else if (held)
         held->push_back((unsigned char)byte);
     else if (!printerFailed && prn_putc(byte) != 0)
         printerFailed = true;
 }
 
-// The three bytes of screen column x, rows y to y + 11: each pixel is two
-// dots, the top dot in the most significant bit of the first byte.
-void sendColumn(int x, int y)
+// The band's bytes go to the pages.  Once the pages are full (or could not
+// be written) nothing more needs to be made.
+void bandDone()
 {
-    unsigned long dots = 0;
-    for (int k = 0; k < 12; k++) {
-        dots <<= 2;
-        if (getpixel(x, y + k) == 0)
-            dots |= 3;
+    if (!pageReader)
+        return;
+    if (pageReader->read(band.data(), band.size()) != 0)
+        printerFailed = true;
+    band.clear();
+}
+
+bool pagesFull() { return pageReader && pageReader->full(); }
+
+// The bytes of w screen columns from column x, rows y to y + 11: three
+// bytes a column, each black pixel two dots, the top dot in the most
+// significant bit of the first byte.  The rows are read at once, as an
+// image of four planes a row (a pixel is black when no plane has it).
+void sendColumns(int x, int y, unsigned w)
+{
+    if (!w)
+        return;
+    static std::vector<unsigned char> img;
+    img.assign(imagesize(x, y, x + int(w) - 1, y + 11), 0);
+    if (img.empty())
+        return;
+    getimage(x, y, x + int(w) - 1, y + 11, img.data());
+    const std::size_t bw = (w + 7) / 8;
+    for (unsigned i = 0; i < w && !printerFailed; i++) {
+        const std::size_t byte = i >> 3;
+        const unsigned char bit = (unsigned char)(0x80 >> (i & 7));
+        unsigned long dots = 0;
+        const unsigned char* row = img.data() + 4;
+        for (int k = 0; k < 12; k++, row += 4 * bw) {
+            dots <<= 2;
+            if (!((row[byte] | row[bw + byte] | row[2 * bw + byte] | row[3 * bw + byte]) & bit))
+                dots |= 3;
+        }
+        send(int(dots >> 16) & 0xFF);
+        send(int(dots >> 8) & 0xFF);
+        send(int(dots) & 0xFF);
     }
-    send(int(dots >> 16) & 0xFF);
-    send(int(dots >> 8) & 0xFF);
-    send(int(dots) & 0xFF);
 }
 
 void takeKey(keyChangeObj& to, musicItem* from) { to.sharps = static_cast<keyChangeObj*>(from)->sharps; }
@@ -100,15 +139,37 @@ int print_line(unsigned by, unsigned by2, unsigned fy, unsigned bx, unsigned bx2
         send(0x21);
         send(int(n & 0xFF));
         send(int((n >> 8) & 0xFF));
-        for (unsigned i = 0; i < wx && !printerFailed; i++)
-            sendColumn(int(bx + i), int(y));
-        for (unsigned i = 0; i < w2 && !printerFailed; i++)
-            sendColumn(int(bx2 + i), int(y + by2));
+        sendColumns(int(bx), int(y), wx);
+        if (!printerFailed)
+            sendColumns(int(bx2), int(y + by2), w2);
         send(0x0A);
-        if (kbhit())
+        bandDone();
+        if (pagesFull() || kbhit())
             break;
     }
     return printerFailed ? 1 : 0;
+}
+
+// Pages are printed over an existing file only when the user agrees, as a
+// save asks ("Replace the existing NAME? (Y/N)"); 1 to go on.
+static int mayReplacePages(const char* to)
+{
+    if (!isPageFile(to))
+        return 1;
+    std::size_t n = std::strlen(to);
+    const bool png = n > 4 && !strcasecmp(to + n - 4, ".png");
+    for (const std::string& fn : {std::string(to), png ? pngPageName(to, 0, 2) : std::string(to)}) {
+        struct stat st;
+        if (::stat(fn.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        std::size_t slash = fn.rfind('/');
+        std::string shown = slash == std::string::npos ? fn : fn.substr(slash + 1);
+        if (shown.size() > 40)
+            shown = shown.substr(0, 37) + "...";
+        int a = G_message(("Replace the existing " + shown + "? (Y/N)").c_str());
+        return a == 'Y' || a == 'y';
+    }
+    return 1;
 }
 
 void music_print()
@@ -122,15 +183,19 @@ void music_print()
     char title[41] = "";
     if (G_edit(title, 40, "Enter print title:") == 27)
         return;
+    if (!mayReplacePages(prn_destination()))
+        return;
     if (print_tune(title, nullptr))
         G_message("Unable to print.");
 }
 
 const char* print_report() { return report.c_str(); }
+const char* print_limit() { return limit.c_str(); }
 
 int print_tune(const char* title, const char* dest)
 {
     report.clear();
+    limit.clear();
     if (!staff.cur)
         return 0;
     staff.cur = staff.first;
@@ -139,7 +204,19 @@ int print_tune(const char* title, const char* dest)
     const char* to = dest ? dest : prn_destination();
     const bool pages = isPageFile(to);
     std::vector<unsigned char> job;
-    held = dest || pages ? &job : nullptr;
+    held = dest && !pages ? &job : nullptr;
+    // the pages are named in full, since the current folder can change
+    std::string file = to;
+    if (pages && file[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            file = std::string(cwd) + (cwd[1] ? "/" : "") + file;
+    }
+    const paperObj paper = paperSize(paperFromEnvironment());
+    pageFilesObj files(file.c_str(), paper);
+    escpReaderObj reader(paper.rows, files);
+    pageReader = pages ? &reader : nullptr;
+    band.clear();
     busy_begin();
     printerFailed = false;
     send(0x1B);
@@ -151,6 +228,7 @@ int print_tune(const char* title, const char* dest)
     // margin under it, as every other band does.
     if (title[0])
         send(0x0A);
+    bandDone();
 
     staff.show(0);
     staff.drawX = 40;
@@ -177,7 +255,7 @@ int print_tune(const char* title, const char* dest)
     const unsigned secondDrop = staff.wph + 10u;
     bool firstLine = true;
     musicItem* start = p;
-    while (start && !printerFailed) {
+    while (start && !printerFailed && !pagesFull()) {
         if (!firstLine) {
             staff.show(0);
             drawItem(&staff.stKey, staff.drawX);
@@ -232,24 +310,26 @@ int print_tune(const char* title, const char* dest)
             getch();
     }
 
-    if (held) {
-        held = nullptr;
-        // the pages are named in full, since the current folder can change
-        std::string file = to, where, warnings;
-        if (pages && file[0] != '/') {
-            char cwd[4096];
-            if (getcwd(cwd, sizeof cwd))
-                file = std::string(cwd) + (cwd[1] ? "/" : "") + file;
-        }
-        if (pages ? printPages(file.c_str(), job.data(), job.size(), where, warnings) != 0
-                  : saveFileBytes(to, job.data(), job.size()) != 0)
+    if (pageReader) {
+        pageReader = nullptr;
+        bandDone();
+        std::string where;
+        if (reader.finish() != 0 || files.finish(where) != 0) {
             printerFailed = true;
-        else if (pages) {
+        } else {
             // the box holds some 75 characters: a long path keeps its end
             if (where.size() > 52)
                 where = "..." + where.substr(where.size() - 49);
             report = "The pages went to " + where + ".";
+            if (reader.counts().capped) {
+                limit = "Only the first " + std::to_string(escpMaxPages) + " pages were printed.";
+                report += "\n" + limit;
+            }
         }
+    } else if (held) {
+        held = nullptr;
+        if (saveFileBytes(to, job.data(), job.size()) != 0)
+            printerFailed = true;
     } else if (prn_close() != 0) {
         printerFailed = true;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic bar lines.
 #include "score/items.h"
 #include "score/notation.h"
@@ -29,8 +30,8 @@ static bool standsFirm(barLineObj* b)
     return n && n->type() == Tending;
 }
 
-// The bar line that stops a group whose last member is last, null when no bar
-// line does.
+// The bar line that stops a group whose last member (or, with no members, the
+// tuplet itself) is last; null when no bar line does.
 static musicItem* stoppingBar(musicItem* last)
 {
     musicItem* n = last->Pnext;
@@ -149,10 +150,10 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
             tupletObj* g = static_cast<tupletObj*>(cur);
             unsigned written, count;
             musicItem* last = g->group(written, count);
+            if (written < g->spanF256())
+                groupStop = stoppingBar(last ? last : g);
             if (!last)
                 break;
-            if (written < g->spanF256())
-                groupStop = stoppingBar(last);
             fill += g->unitsOf(written);
             if (fill < m) {
                 before = last;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chain operations: counting, indexing, stepping between bar lines, splicing
 // and the bar lines' back links.
 #include "score/items.h"

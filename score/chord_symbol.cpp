@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chord symbols read as root, quality and bass, written back, and moved to
 // another key.
 #include "score/notation.h"

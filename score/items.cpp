@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Item classes: construction, kinds, tune-file records, copies, and the
 // globals of the score model.
 #include "score/items.h"
@@ -9,6 +10,7 @@
 #include <streambuf>
 
 #include "platform/verify.h"
+#include "score/item_pool.h"
 
 #define VERIFY_MODULE "MUSICLSS"
 
@@ -32,6 +34,43 @@ void showMusicMessage(const char* text)
 {
     if (musicMessage)
         musicMessage(text);
+}
+
+// ---------------------------------------------------------------------------
+// Where items are made.
+static_assert(sizeof(restObj) <= itemPoolObj::slotBytes && sizeof(noteObj) <= itemPoolObj::slotBytes &&
+                  sizeof(timeChangeObj) <= itemPoolObj::slotBytes && sizeof(keyChangeObj) <= itemPoolObj::slotBytes &&
+                  sizeof(accidentalObj) <= itemPoolObj::slotBytes && sizeof(barLineObj) <= itemPoolObj::slotBytes &&
+                  sizeof(tieObj) <= itemPoolObj::slotBytes,
+              "every item fits a slot of the pool");
+
+void* musicItem::operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+#if !ITEMS_IN_POOL
+    return ::operator new(n, std::nothrow);
+#else
+    return n <= itemPoolObj::slotBytes ? itemPool().take() : ::operator new(n, std::nothrow);
+#endif
+}
+
+void* musicItem::operator new(std::size_t n)
+{
+    if (void* p = operator new(n, std::nothrow))
+        return p;
+    throw std::bad_alloc();
+}
+
+void musicItem::operator delete(void* p, std::size_t n) noexcept
+{
+#if !ITEMS_IN_POOL
+    (void)n;
+    ::operator delete(p);
+#else
+    if (n <= itemPoolObj::slotBytes)
+        itemPool().give(p);
+    else
+        ::operator delete(p);
+#endif
 }
 
 // ---------------------------------------------------------------------------

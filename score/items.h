@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score items of a tune, the chain they form and the musical rules that
 // work on it.
 //
@@ -11,7 +12,9 @@
 #ifndef SCORE_ITEMS_H
 #define SCORE_ITEMS_H
 
+#include <cstddef>
 #include <iosfwd>
+#include <new>
 
 #include "score/kinds.h"
 #include "score/values.h"
@@ -34,6 +37,12 @@ public:
     virtual void fileWrite(std::ostream& out) = 0;  // append the tune-file record
 
     musicItem* next() { return Pnext; }
+
+    // Items are made in the item pool (score/item_pool.h), in the order in
+    // which they are made.
+    static void* operator new(std::size_t n);
+    static void* operator new(std::size_t n, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t n) noexcept;
 
     // Chain operations.  Positions count from this item (position 0).
     unsigned numItems();                    // items from here to the end, this one included

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The enums shared by every part of the score model.
 #ifndef SCORE_KINDS_H
 #define SCORE_KINDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one reading of a melody: key, time and accidentals in force, written
 // spelling and sounding pitch of every note, and the ties between values.
 #include "score/melody_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One reading of a melody: what its items mean, in order.  Playback, the
 // offline sound, and every exporter walk the melody through this reader, so
 // that what is heard, exported and shown can never disagree.

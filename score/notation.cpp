@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Endings, tuplets, chord symbols and lyric syllables: construction, kinds,
 // tune-file records, copies and the tuplet's group.
 #include "score/notation.h"
 
 #include <cstring>
+#include <new>
 #include <istream>
 #include <ostream>
 #include <streambuf>
+
+#include "score/item_pool.h"
 
 namespace {
 
@@ -72,6 +76,10 @@ void copyText(char* to, const char* from, unsigned max)
 }
 
 } // namespace
+
+static_assert(sizeof(endingObj) <= itemPoolObj::slotBytes && sizeof(tupletObj) <= itemPoolObj::slotBytes &&
+                  sizeof(chordSymbolObj) <= itemPoolObj::slotBytes && sizeof(lyricObj) <= itemPoolObj::slotBytes,
+              "every mark of notation fits a slot of the pool");
 
 bool textFits(const char* text, unsigned max)
 {
@@ -202,10 +210,10 @@ void lyricObj::fileWrite(std::ostream& out)
 musicItem* copyNotation(musicItem* from)
 {
     switch (from->type()) {
-    case Tending: return new endingObj(*static_cast<endingObj*>(from));
-    case Ttuplet: return new tupletObj(*static_cast<tupletObj*>(from));
-    case Tchord: return new chordSymbolObj(*static_cast<chordSymbolObj*>(from));
-    case Tlyric: return new lyricObj(*static_cast<lyricObj*>(from));
+    case Tending: return new (std::nothrow) endingObj(*static_cast<endingObj*>(from));
+    case Ttuplet: return new (std::nothrow) tupletObj(*static_cast<tupletObj*>(from));
+    case Tchord: return new (std::nothrow) chordSymbolObj(*static_cast<chordSymbolObj*>(from));
+    case Tlyric: return new (std::nothrow) lyricObj(*static_cast<lyricObj*>(from));
     default: return nullptr;
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The marks of notation that stand in the chain among the values: endings,
 // tuplets, chord symbols and lyric syllables.  None of them is a value or a
 // bar line; each one says something of the values or bars after it:
@@ -20,9 +21,10 @@
 
 #include "score/items.h"
 
-// Longest texts of a chord symbol and of a lyric syllable, in characters.
-const unsigned chordTextMax = 16;
-const unsigned lyricTextMax = 32;
+// Longest texts of a chord symbol and of a lyric syllable, in characters:
+// as long as the items still fit a slot of the item pool.
+const unsigned chordTextMax = 15;
+const unsigned lyricTextMax = 14;
 
 // ---------------------------------------------------------------------------
 class endingObj : public musicItem {
@@ -92,7 +94,8 @@ public:
 // True for the kinds above.
 inline bool isNotationMark(classType t) { return t >= Tending && t <= Tlyric; }
 
-// A copy of one of the items above (links included).
+// A copy of one of the items above (links included); null when memory runs
+// out.
 musicItem* copyNotation(musicItem* from);
 
 // True when the text fits a chord symbol or lyric item: 1 to max characters,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pitch, key signatures and the running accidental set.
 #include "score/items.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The melody as it is played: repeats taken again, endings taken on their
 // passes and passed over on the others.
 #include "score/melody_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Durations in 256ths of a whole note, splitting across a bar line, merging
 // runs of rests and tied notes, and the tie check.
 #include "score/items.h"

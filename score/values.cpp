@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "score/values.h"
 
 const unsigned char nDmul[8] = {128, 192, 224, 240, 248, 252, 254, 255};

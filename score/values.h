@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Constant tables of the score model: durations, pitches, keys.
 #ifndef SCORE_VALUES_H
 #define SCORE_VALUES_H

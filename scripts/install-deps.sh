@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing Melodeck need,
 # leaving alone whatever is already there.
 set -eu
@@ -9,7 +10,7 @@ pkgs=(
   clang libclang-rt-dev
   console-data console-setup-linux hershey-fonts-data   # fonts: the console ones are read in at build time
   xvfb xdotool imagemagick x11-utils python3 libxtst-dev
-  libpugixml-dev libzip-dev libcairo2-dev libsndfile1-dev
+  libpugixml-dev libxml2-dev libzip-dev libcairo2-dev libsndfile1-dev
   libxml2-utils abcmidi abcm2ps lilypond musescore3 python3-mido python3-numpy python3-pil
   qpdf poppler-utils sox flac fonts-dejavu-core
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc

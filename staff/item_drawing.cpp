@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the staff draws every kind of score item: icons by AND onto the white
 // staff, bar lines and ledger lines as lines, time signatures in the
 // sans-serif font, dots as 2 x 2 pixel squares.  Each drawn item records its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing of the score items on the staff: one function that draws an item
 // by its kind, the placement tables, dots and single accidentals; a preview
 // draws over a savedArea of the screen.

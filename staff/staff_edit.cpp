@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staff's edits of the melody: inserting and erasing, at a screen x for
 // the mouse and at a chain position for the keyboard; the signatures at the
 // melody's head, a whole new melody, the automatic bar lines after an edit,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staff's window on the melody: geometry, drawing of the window, window
 // moves and following, the item-width list, the selected range and the
 // scroll-bar link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staff: one five-line staff showing a window onto the melody, which it
 // owns.  It keeps the window start (the editor's cursor), the widths of the
 // drawn items, the selected range, the clef, the key and time signature in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transposition of the melody by key steps: every key change moves by the
 // same number of sharps, every note by the matching interval, spelled for its
 // new key with the accidental items that spelling needs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transposition by key steps.  The staff transposes its whole melody
 // (staffObj::transpose); the spelling of a transposed pitch is here.
 #ifndef STAFF_TRANSPOSE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon artwork, one character a pixel: '#' black, '.' white, 'y' yellow.
 // Note heads are centred on row 19 of their pictures, the treble clef's
 // spiral on row 41 (its G line) and the bass clef's dots on row 8 (its F

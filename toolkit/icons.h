@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon set: one data block of 35 images, the table of pointers into it,
 // and the three mouse pointer shapes of the editing tools.
 #ifndef TOOLKIT_ICONS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modal boxes in the graphics screen: a message with "Ok" and
 // "Cancel", and a one-line text entry with an optional prompt.
 #ifndef TOOLKIT_MESSAGE_BOX_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse: a thin wrapper over the mouse driver (software interrupt 33h).
 // Driver coordinates are turned into the caller's coordinates (pixels in the
 // graphics modes, 1-based columns and rows in the colour text modes), and

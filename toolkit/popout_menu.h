@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pop-out menus: a picture of a grid of choices that grows out of a small
 // button while the left button is held and reports the cell under the
 // pointer at the release.

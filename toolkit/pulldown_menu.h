@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pull-down menus: a bar of titles across the top of the screen, each with a
 // pane of choices that drops while the left button is held.
 #ifndef TOOLKIT_PULLDOWN_MENU_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen regions: closed rectangles with a handle, and fixed-capacity lists
 // of them that answer which handle lies at a point (-1 for none).
 #ifndef TOOLKIT_REGION_H

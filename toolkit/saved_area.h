@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A saved screen rectangle: what lies under a box, a menu, a preview or a
 // palette button, put back when it goes.
 #ifndef TOOLKIT_SAVED_AREA_H

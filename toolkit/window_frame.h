@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window painter and the scroll bar shared by the staff, the boxes and
 // the dialogs, the dialogs' button captions, and the desktop's pattern.
 #ifndef TOOLKIT_WINDOW_FRAME_H

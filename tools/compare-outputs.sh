@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Everything a build shows, prints, sounds and writes, into one folder, so
 # that two builds can be compared file by file:
 #

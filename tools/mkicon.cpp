@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's icon as PNG files for the desktop's icon theme:
 //   mkicon SIZE FILE [SIZE FILE]...
 // SIZE is a multiple of 16 (16, 32, 48, 128, 256).

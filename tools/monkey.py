@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Random sessions against the headless editor.
 
 Each session gets its own sandbox folder with damaged and hostile tune files,

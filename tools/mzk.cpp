@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk: a small tool over tune files.
 //
 //   mzk dump FILE        print the chain of FILE, one item a line

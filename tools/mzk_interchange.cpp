@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk export and mzk import: tune files to and from the other formats.
 #include "tools/mzk_interchange.h"
 

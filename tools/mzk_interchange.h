@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk's commands for the other formats.  Each takes the arguments after the
 // call and returns the exit status (2, after one line saying why, for a call
 // it cannot carry out).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk print and mzk render: the printed tune without the editor.
 //
 //   mzk print IN.MZK OUT [--title TEXT]   OUT.prn gets the printer's bytes,
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "toolkit/icons.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
@@ -18,6 +21,7 @@
 #include "print/page_out.h"
 #include "staff/staff_view.h"
 #include "tools/mzk_call.h"
+#include "tunefile/regular_file.h"
 #include "tunefile/tune_file.h"
 
 namespace {
@@ -71,6 +75,8 @@ int mzkPrint(const mzkCall& call)
         std::fputs("Unable to print.\n", stderr);
         return 1;
     }
+    if (*print_limit())
+        std::fprintf(stderr, "%s\n", print_limit());
     return 0;
 }
 
@@ -82,8 +88,12 @@ int mzkRender(const mzkCall& call)
         std::fputs("mzk: the output's name must end in .pdf or .png\n", stderr);
         return 2;
     }
-    std::FILE* f = std::fopen(in, "rb");
+    // Only a regular file: a pipe or a device could keep mzk waiting.
+    int fd = openRegularFile(in);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!f) {
+        if (fd >= 0)
+            close(fd);
         std::fputs("Unable to open file.\n", stderr);
         return 1;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of mzk that print and render pages.  Each takes the parsed
 // call; 2 means a call it cannot carry out, said in one line.
 #ifndef TOOLS_MZK_PAPER_H

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk wav IN.MZK OUT [--tempo N]: the melody rendered through the speaker's
 // synthesis into OUT.wav or OUT.flac (48 kHz, 16-bit mono).
 #include "tools/mzk_sound.h"
 
 #include <cstdio>
+#include <new>
 
 #include "playback/sound_file.h"
 #include "score/items.h"
@@ -22,7 +24,12 @@ int mzkWav(const mzkCall& call)
         std::fputs("Unable to open file.\n", stderr);
         return 1;
     }
-    int r = saveMelodySound(out, first, bpm);
+    int r;
+    try {
+        r = saveMelodySound(out, first, bpm);
+    } catch (const std::bad_alloc&) {
+        r = 1;      // memory that ran out is a file not written
+    }
     delete first;
     if (r != 0) {
         std::fputs("Unable to save file.\n", stderr);

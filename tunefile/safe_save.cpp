@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a file so that it is never lost.
 //
 // A regular file is replaced only by a complete new one: the bytes go to an
@@ -8,9 +9,12 @@
 // rename leaves that name behind, and the next save of the same file removes
 // it.  A file with more than one hard link is written in place, so that the
 // links stay one file, after its old content was copied to `NAME.bak` beside
-// it.  Devices and pipes are written in place.  Symbolic links are followed
-// by the kernel only, so its protection of links in shared sticky folders
-// applies, and a loop of links is a failure.
+// it; while it is written, `.NAME.writing` says so, and a save that finds it
+// (an earlier one was killed midway) keeps `NAME.bak`, the only whole copy.
+// Devices and pipes are written in place, once the whole content is ready.
+// Symbolic links are followed by the kernel, but never one that another user
+// planted in a shared sticky folder (such as /tmp), whatever the machine's
+// own protection of links says; a loop of links is a failure.
 #include "tunefile/safe_save.h"
 
 #include <cerrno>
@@ -20,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,9 +47,27 @@ bool writeAll(int fd, const char* p, size_t left)
     return true;
 }
 
-bool writeAll(int fd, std::string_view data)
+// Copies everything from the start of `from` to the offset of `to`; the
+// number of bytes copied goes to copied.
+bool copyAll(int from, int to, off_t& copied)
 {
-    return writeAll(fd, data.data(), data.size());
+    copied = 0;
+    if (::lseek(from, 0, SEEK_SET) != 0)
+        return false;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(from, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!writeAll(to, buf, (size_t)n))
+            return false;
+        copied += n;
+    }
 }
 
 std::string dirOf(const std::string& path)
@@ -73,6 +94,14 @@ std::string tmpStem(const std::string& base)
     stem.append(base, 0, 200);
     stem += '.';
     return stem;
+}
+
+std::string writingMark(const std::string& base)
+{
+    std::string mark(1, '.');
+    mark.append(base, 0, 200);
+    mark += ".writing";
+    return mark;
 }
 
 // Whether the process pid is gone (so its temporary files are left over).
@@ -117,29 +146,13 @@ void removeLeftovers(int dfd, const std::string& base)
 
 // The new file takes the old one's owner and group where the process may
 // give them, then its permissions (a change of owner clears set-id bits).
-void keepOwnerAndMode(int fd, const struct stat* old)
+void keepOwnerAndMode(int fd, bool hasOld, unsigned uid, unsigned gid, unsigned mode)
 {
-    if (!old)
+    if (!hasOld)
         return;
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0)
-        (void)!::fchown(fd, (uid_t)-1, old->st_gid);
-    ::fchmod(fd, old->st_mode & 07777);
-}
-
-// Writing in place, for names that are no regular file (a device, a pipe).
-// A pipe that nobody reads cannot be opened, instead of being waited for.
-int saveInPlace(const char* path, std::string_view data)
-{
-    int fd = ::open(path, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return 1;
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl != -1)
-        ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    bool ok = writeAll(fd, data);
-    if (::close(fd) != 0)
-        ok = false;
-    return ok ? 0 : 1;
+    if (::fchown(fd, uid, gid) != 0)
+        (void)!::fchown(fd, (uid_t)-1, gid);
+    ::fchmod(fd, mode & 07777);
 }
 
 unsigned counter = 0;
@@ -151,119 +164,27 @@ int openNamedTemp(int dfd, const std::string& base, std::string& tmp)
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, "%ld.%u.tmp", (long)::getpid(), counter++);
         tmp = tmpStem(base) + suffix;
-        int fd = ::openat(dfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::openat(dfd, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
 
-// Replaces dir/base by a complete new file; on any failure the old file is
-// left as it was and no temporary file stays.
-int saveReplacing(const std::string& dir, const std::string& base, std::string_view data, const struct stat* old)
+// An unnamed file for content that is ready only at the end (for a pipe
+// or a device).
+int openScratch()
 {
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0)
-        return 1;
-    removeLeftovers(dfd, base);
-
-    std::string tmp;
-    bool named = false;
-    int fd = ::openat(dfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        fd = openNamedTemp(dfd, base, tmp);
-        named = true;
-    }
-    if (fd < 0) {
-        ::close(dfd);
-        return 1;
-    }
-    keepOwnerAndMode(fd, old);
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    if (ok && !named) {
-        // The unnamed file gets a name only now, complete and synced.
-        char self[64];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        for (int tries = 0; tries < 100; ++tries) {
-            char suffix[48];
-            std::snprintf(suffix, sizeof suffix, "%ld.%u.tmp", (long)::getpid(), counter++);
-            tmp = tmpStem(base) + suffix;
-            if (::linkat(AT_FDCWD, self, dfd, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                named = true;
-                break;
-            }
-            if (errno != EEXIST)
-                break;
-        }
-        if (!named) {
-            // No way to name it (no /proc): the named way from the start.
-            ::close(fd);
-            fd = openNamedTemp(dfd, base, tmp);
-            named = true;
-            ok = fd >= 0;
-            if (ok) {
-                keepOwnerAndMode(fd, old);
-                ok = writeAll(fd, data) && ::fsync(fd) == 0;
-            }
-        }
-    }
-    if (fd >= 0 && ::close(fd) != 0)
-        ok = false;
-    if (ok && ::renameat(dfd, tmp.c_str(), dfd, base.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        if (named && !tmp.empty())
-            ::unlinkat(dfd, tmp.c_str(), 0);
-        ::close(dfd);
-        return 1;
-    }
-    ::fsync(dfd);
-    ::close(dfd);
-    return 0;
-}
-
-bool readAll(int fd, std::string& out)
-{
-    out.clear();
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        out.append(buf, (size_t)n);
-    }
-}
-
-// A file with several hard links: its old content goes to NAME.bak beside
-// it, then the new content is written over it in place.  Should that fail,
-// the old content is written back.
-int saveLinked(const std::string& path, std::string_view data)
-{
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return 1;
-    std::string old;
-    struct stat st;
-    if (!readAll(fd, old) || ::fstat(fd, &st) != 0 ||
-        saveReplacing(dirOf(path), baseOf(path) + ".bak", old, &st) != 0) {
-        ::close(fd);
-        return 1;
-    }
-    bool ok = ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, data) &&
-              ::ftruncate(fd, (off_t)data.size()) == 0 && ::fsync(fd) == 0;
-    if (!ok) {
-        if (::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, old))
-            (void)!::ftruncate(fd, (off_t)old.size());
-        ::fsync(fd);
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    return ok ? 0 : 1;
+    const char* t = std::getenv("TMPDIR");
+    std::string dir = t && *t == '/' ? t : "/tmp";
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    std::string tmpl = dir + "/melodeck.XXXXXX";
+    fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(tmpl.c_str());
+    return fd;
 }
 
 // The path of the file a name stands for, as the kernel resolved it (the
@@ -284,38 +205,157 @@ std::string kernelPath(const char* fn, const struct stat& st)
     return out;
 }
 
+// Whether following fn's chain of links passes a link in a world-writable
+// sticky folder that belongs neither to this user nor to the folder's
+// owner: such a link may have been planted there to make the save write
+// someone else's file.
+bool plantedLink(const char* fn)
+{
+    std::string at = fn;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat lst;
+        if (::lstat(at.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode))
+            return false;
+        std::string dir = dirOf(at);
+        struct stat dst;
+        if (::stat(dir.c_str(), &dst) != 0)
+            return false;
+        if ((dst.st_mode & S_ISVTX) && (dst.st_mode & S_IWOTH) && lst.st_uid != ::geteuid() &&
+            lst.st_uid != dst.st_uid)
+            return true;
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return false;
+        target[n] = 0;
+        at = target[0] == '/' ? std::string(target) : dir + "/" + target;
+    }
+    return false;       // a loop: the kernel refuses it
+}
+
 } // namespace
 
-int saveFileBytes(const char* fn, const void* bytes, size_t n)
+safeSaveObj::~safeSaveObj()
 {
-    if (!fn || !*fn || (!bytes && n))
+    abandon();
+}
+
+int safeSaveObj::beginReplace(int dfd, const std::string& base, bool keepOld)
+{
+    dfd_ = dfd;
+    base_ = base;
+    mode_ = REPLACE;
+    removeLeftovers(dfd_, base_);
+    struct stat st;
+    hasOld_ = false;
+    if (keepOld && ::fstatat(dfd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        hasOld_ = true;
+        oldUid_ = st.st_uid;
+        oldGid_ = st.st_gid;
+        oldMode_ = st.st_mode;
+    }
+    named_ = false;
+    fd_ = ::openat(dfd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        fd_ = openNamedTemp(dfd_, base_, tmp_);
+        named_ = fd_ >= 0;
+    }
+    if (fd_ < 0) {
+        abandon();
         return 1;
-    const std::string_view data(static_cast<const char*>(bytes), n);  // no copy: a sound file is large
+    }
+    keepOwnerAndMode(fd_, hasOld_, oldUid_, oldGid_, oldMode_);
+    return 0;
+}
+
+// A file with several hard links: its old content goes to NAME.bak beside
+// it (unless an earlier save of it was killed midway, when NAME.bak is the
+// whole copy), then the new content is written over it in place.
+int safeSaveObj::beginLinked(const std::string& path)
+{
+    mode_ = LINKED;
+    path_ = path;
+    base_ = baseOf(path);
+    dfd_ = ::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = dfd_ < 0 ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        abandon();
+        return 1;
+    }
+    const std::string mark = writingMark(base_), bak = base_ + ".bak";
+    struct stat st, bst;
+    bool killedBefore = ::fstatat(dfd_, mark.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        ::fstatat(dfd_, bak.c_str(), &bst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(bst.st_mode);
+    if (!killedBefore) {
+        safeSaveObj b;
+        off_t copied;
+        if (::fstat(fd_, &st) != 0 || b.beginReplace(::fcntl(dfd_, F_DUPFD_CLOEXEC, 0), bak, false) != 0) {
+            abandon();
+            return 1;
+        }
+        b.hasOld_ = true;
+        b.oldUid_ = st.st_uid;
+        b.oldGid_ = st.st_gid;
+        b.oldMode_ = st.st_mode;
+        keepOwnerAndMode(b.fd_, true, st.st_uid, st.st_gid, st.st_mode);
+        if (!copyAll(fd_, b.fd_, copied) || b.commit() != 0) {
+            abandon();
+            return 1;
+        }
+        int m = ::openat(dfd_, mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m < 0) {
+            abandon();
+            return 1;
+        }
+        ::close(m);
+        ::fsync(dfd_);
+    }
+    touched_ = true;
+    if (::lseek(fd_, 0, SEEK_SET) != 0 || ::ftruncate(fd_, 0) != 0) {
+        failed_ = true;
+        abandon();
+        return 1;
+    }
+    return 0;
+}
+
+int safeSaveObj::begin(const char* fn)
+{
+    abandon();
+    failed_ = false;
+    if (!fn || !*fn || plantedLink(fn))
+        return 1;
     struct stat lst;
     bool link = ::lstat(fn, &lst) == 0 && S_ISLNK(lst.st_mode);
     struct stat st;
     if (::stat(fn, &st) != 0) {
         if (errno != ENOENT)
             return 1;                   // a loop of links, a folder that cannot be searched, ...
-        if (!link)
-            return saveReplacing(dirOf(fn), baseOf(fn), data, nullptr);
-        // A link to a file that is not there yet: the kernel makes it.
-        int fd = ::open(fn, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0)
-            return 1;
-        struct stat made;
-        bool ok = ::fstat(fd, &made) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-        if (!ok) {
-            std::string target = kernelPath(fn, made);
-            if (!target.empty())
-                ::unlink(target.c_str());
+        if (!link) {
+            int dfd = ::open(dirOf(fn).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            return dfd < 0 ? 1 : beginReplace(dfd, baseOf(fn), false);
         }
-        if (::close(fd) != 0)
-            ok = false;
-        return ok ? 0 : 1;
+        // A link to a file that is not there yet: the kernel makes it.
+        mode_ = MADE;
+        path_.clear();
+        fd_ = ::open(fn, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+            abandon();
+            return 1;
+        }
+        path_ = kernelPath(fn, st);
+        return 0;
     }
-    if (!S_ISREG(st.st_mode))
-        return saveInPlace(fn, data);
+    if (!S_ISREG(st.st_mode)) {
+        mode_ = DEVICE;
+        path_ = fn;
+        fd_ = openScratch();
+        if (fd_ < 0) {
+            abandon();
+            return 1;
+        }
+        return 0;
+    }
     if (::access(fn, W_OK) != 0)
         return 1;           // a file that cannot be opened for writing stays as it is
     std::string path = fn;
@@ -325,6 +365,190 @@ int saveFileBytes(const char* fn, const void* bytes, size_t n)
             return 1;
     }
     if (st.st_nlink > 1)
-        return saveLinked(path, data);
-    return saveReplacing(dirOf(path), baseOf(path), data, &st);
+        return beginLinked(path);
+    int dfd = ::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return dfd < 0 ? 1 : beginReplace(dfd, baseOf(path), true);
+}
+
+int safeSaveObj::beginAt(int dirFd, const char* base)
+{
+    abandon();
+    failed_ = false;
+    if (dirFd < 0 || !base || !*base || std::strchr(base, '/'))
+        return 1;
+    int dfd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    return dfd < 0 ? 1 : beginReplace(dfd, base, true);
+}
+
+int safeSaveObj::write(const void* bytes, std::size_t n)
+{
+    if (fd_ < 0 || failed_ || (!bytes && n))
+        return 1;
+    if (!writeAll(fd_, static_cast<const char*>(bytes), n))
+        failed_ = true;
+    return failed_ ? 1 : 0;
+}
+
+int safeSaveObj::commitReplace()
+{
+    if (::fsync(fd_) != 0)
+        return 1;
+    if (!named_) {
+        // The unnamed file gets a name only now, complete and synced.
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        for (int tries = 0; tries < 100 && !named_; ++tries) {
+            char suffix[48];
+            std::snprintf(suffix, sizeof suffix, "%ld.%u.tmp", (long)::getpid(), counter++);
+            tmp_ = tmpStem(base_) + suffix;
+            if (::linkat(AT_FDCWD, self, dfd_, tmp_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                named_ = true;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (!named_) {
+            // No way to name it (no /proc): copied into a named one.
+            int fd = openNamedTemp(dfd_, base_, tmp_);
+            if (fd < 0)
+                return 1;
+            named_ = true;
+            keepOwnerAndMode(fd, hasOld_, oldUid_, oldGid_, oldMode_);
+            off_t copied;
+            bool ok = copyAll(fd_, fd, copied) && ::fsync(fd) == 0;
+            ::close(fd_);
+            fd_ = fd;
+            if (!ok)
+                return 1;
+        }
+    }
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || ::renameat(dfd_, tmp_.c_str(), dfd_, base_.c_str()) != 0)
+        return 1;
+    named_ = false;     // the temporary name is the file's now
+    ::fsync(dfd_);
+    return 0;
+}
+
+int safeSaveObj::commit()
+{
+    if (mode_ == IDLE || fd_ < 0 || failed_) {
+        abandon();
+        return 1;
+    }
+    int r = 1;
+    switch (mode_) {
+    case REPLACE:
+        r = commitReplace();
+        break;
+    case LINKED: {
+        off_t end = ::lseek(fd_, 0, SEEK_END);
+        if (end >= 0 && ::ftruncate(fd_, end) == 0 && ::fsync(fd_) == 0) {
+            int fd = fd_;
+            fd_ = -1;
+            if (::close(fd) == 0) {
+                ::unlinkat(dfd_, writingMark(base_).c_str(), 0);
+                r = 0;
+            }
+        }
+        break;
+    }
+    case DEVICE: {
+        // A pipe that nobody reads cannot be opened, instead of being waited for.
+        int out = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (out >= 0) {
+            int fl = ::fcntl(out, F_GETFL);
+            if (fl != -1)
+                ::fcntl(out, F_SETFL, fl & ~O_NONBLOCK);
+            off_t copied;
+            bool ok = copyAll(fd_, out, copied);
+            if (::close(out) == 0 && ok)
+                r = 0;
+        }
+        break;
+    }
+    case MADE:
+        if (::fsync(fd_) == 0) {
+            int fd = fd_;
+            fd_ = -1;
+            if (::close(fd) == 0)
+                r = 0;
+        }
+        break;
+    case IDLE:
+        break;
+    }
+    if (r == 0)
+        mode_ = IDLE;
+    abandon();
+    return r;
+}
+
+void safeSaveObj::abandon()
+{
+    switch (mode_) {
+    case REPLACE:
+        if (named_ && dfd_ >= 0)
+            ::unlinkat(dfd_, tmp_.c_str(), 0);
+        break;
+    case LINKED:
+        if (fd_ >= 0 && touched_) {
+            // The old content is written back from the backup.
+            int b = ::openat(dfd_, (base_ + ".bak").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            off_t copied;
+            if (b >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0 && copyAll(b, fd_, copied) &&
+                ::ftruncate(fd_, copied) == 0 && ::fsync(fd_) == 0)
+                ::unlinkat(dfd_, writingMark(base_).c_str(), 0);
+            if (b >= 0)
+                ::close(b);
+        }
+        break;
+    case MADE:
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+        break;
+    case DEVICE:
+    case IDLE:
+        break;
+    }
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (dfd_ >= 0)
+        ::close(dfd_);
+    fd_ = dfd_ = -1;
+    mode_ = IDLE;
+    named_ = touched_ = false;
+    tmp_.clear();
+}
+
+int saveFileBytes(const char* fn, const void* bytes, size_t n)
+{
+    if (!fn || (!bytes && n))
+        return 1;
+    struct stat st;
+    if (*fn && ::stat(fn, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !plantedLink(fn)) {
+        // A device or a pipe takes the bytes at once: they are all here.
+        int fd = ::open(fn, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return 1;
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl != -1)
+            ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        bool ok = writeAll(fd, static_cast<const char*>(bytes), n);
+        return ::close(fd) == 0 && ok ? 0 : 1;
+    }
+    safeSaveObj s;
+    if (s.begin(fn) != 0 || s.write(bytes, n) != 0)
+        return 1;
+    return s.commit();
+}
+
+int saveFileBytesAt(int dirFd, const char* base, const void* bytes, size_t n)
+{
+    if (!bytes && n)
+        return 1;
+    safeSaveObj s;
+    if (s.beginAt(dirFd, base) != 0 || s.write(bytes, n) != 0)
+        return 1;
+    return s.commit();
 }

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing tune files.  The records of endings, tuplets, chord
 // symbols, lyrics, marked bar lines and minor keys are written only for
 // those items, so that a tune without them is written as it always was.
 #include "tunefile/tune_file.h"
 #include "score/notation.h"
+#include "tunefile/regular_file.h"
 #include "tunefile/safe_save.h"
 
 #include <cerrno>
@@ -144,24 +146,11 @@ private:
     std::vector<char> buf;
 };
 
-// Opens fn without waiting for a writer when it is a pipe (a pipe that
-// nobody writes to reads as empty); reading then waits as usual.
-static int openForReading(const char* fn)
-{
-    int fd = ::open(fn, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        int fl = ::fcntl(fd, F_GETFL);
-        if (fl != -1)
-            ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    }
-    return fd;
-}
-
 musicItem* loadMelody(const char* fn)
 {
     if (!fn)
         return nullptr;
-    int fd = openForReading(fn);
+    int fd = openRegularFile(fn);
     if (fd < 0)
         return nullptr;
     fileInBuf fb(fd);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tune files: one record per item in chain order (a type byte, then one
 // byte per field; a text as its length and its characters), ended by a zero
 // byte.

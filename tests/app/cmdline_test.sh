@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The editor's command line: --help and --version on the standard output
 # with status 0, errors with status 2, and without a display one line on the
 # error output and status 1.

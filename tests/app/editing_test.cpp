@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Placing, erasing, dots, ties, bar lines, ranges, stepping and playing with
 // the mouse, as a user does it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the editor in a child process on the headless backend with a script
 // of the runner's language, and reports what it left behind: the melody and
 // the clipboard as melody text, the menu marks, the staff's state, the tones

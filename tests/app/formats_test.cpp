@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save... and Open... in other programs' formats, by the name's extension.
 #include <gtest/gtest.h>
 
@@ -6,6 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "interchange/formats.h"
 #include "score/items.h"
@@ -40,7 +46,40 @@ void writeAbcTunes()
     std::ofstream("BASS.ABC") << "X:1\nT:t\nM:2/4\nL:1/4\nK:C clef=bass\nG, B, |]\n";
 }
 
+// A pipe that holds a whole tune, its writer kept open: the editor that
+// reads it gets the tune and then waits for more.  The writer closes after
+// five seconds, so that such an editor opens the tune instead of hanging.
+int heldWriter = -1;
+extern "C" void closeWriter(int) { close(heldWriter); }
+
+void writeHeldPipes()
+{
+    const std::string tune = "X:1\nT:t\nM:2/4\nL:1/4\nK:C\nG B |]\n";
+    mkfifo("PIPE.ABC", 0600);
+    heldWriter = open("PIPE.ABC", O_RDWR);
+    if (write(heldWriter, tune.data(), tune.size()) != ssize_t(tune.size()))
+        return;
+    signal(SIGALRM, closeWriter);
+    alarm(5);
+    symlink("/dev/zero", "ZERO.MID");
+    symlink("/dev/zero", "ZERO.MZK");
+}
+
 } // namespace
+
+TEST(OtherFormats, OpenTakesOnlyRegularFiles)
+{
+    // A pipe or a device is refused at once: the box, and the melody kept.
+    for (const char* name : {"PIPE.ABC", "ZERO.MID", "ZERO.MZK"}) {
+        SCOPED_TRACE(name);
+        EditorRun r = runEditor(threeNotes() + "shot before\n" + menu(1, 0) + "key n\n" + entry(name) +
+                                    "shot box\nkey y\nshot after\n",
+                                true, writeHeldPipes);
+        EXPECT_EQ(r["melody"], "F5q D5q B4q");
+        EXPECT_NE(screenOf(r, "box"), screenOf(r, "after")) << "Unable to open file.";
+        EXPECT_EQ(screenOf(r, "after"), screenOf(r, "before"));
+    }
+}
 
 TEST(OtherFormats, SaveWritesTheFormatOfTheExtension)
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard entry at the entry point, the file named at start and the
 // window's title, as a user meets them.
 #include <gtest/gtest.h>

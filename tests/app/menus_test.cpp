@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu commands: files, editing with the clipboard, and the notation and
 // settings commands, with their questions, messages and marks.
 #include <gtest/gtest.h>

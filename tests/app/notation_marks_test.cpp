@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tune with pickups, repeats and endings, tuplets, chord symbols, lyrics and
 // minor keys in the editor, which does not show them yet: it opens, draws,
 // plays, transposes, saves and undoes them without losing one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a session leaves on the screen: the staff's frame, the desktop and a
 // selected range after the editor has drawn near the edges of the window.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted runner as a program: its command language, its status codes
 // and its output files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history on its own, on the staff's melody and the clipboard with
 // the staff inactive (nothing is drawn): long random runs of edits of every
 // shape, taken back and done again, the budget, and the unsaved-changes mark.
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_point.h"
+#include "app/melody_layout.h"
 #include "app/undo.h"
 #include "app/menu_commands.h"
 #include "score/items.h"
@@ -215,6 +218,41 @@ TEST_F(History, MarksOfNotationAreTakenBackAndDoneAgain)
         ASSERT_EQ(undoStep(1), 1);
         ASSERT_EQ(state(), states[s]);
     }
+}
+
+TEST_F(History, AScatteredMelodyIsLaidOutAgainBetweenActions)
+{
+    // Made head first, the melody lies in memory against its reading order.
+    setMelody(randomChain(6000));
+    undoClear();
+    std::string before = state();
+    (*staff.getFirst())[10]->insAfter(new restObj(quarter, 0));
+    staff.numNotes++;
+    undoCheckpoint();
+    std::string edited = state();
+    // The window start, the entry point and the tie waiting to be made.
+    musicItem* old = staff.getFirst();
+    staff.cur = (*old)[3000];
+    staff.curNote = 3000;
+    entryAfter((*old)[4000]);
+    entrySetTie((*old)[5000]);
+
+    melodyKeepInOrder();
+    EXPECT_NE(staff.getFirst(), old) << "laid out again";
+    EXPECT_EQ(state(), edited);
+    expectSound("laid out again");
+    EXPECT_EQ(entryLocate().index, 4001u);
+    EXPECT_EQ(entryTie(), (*staff.getFirst())[5000]);
+    // With nothing changed since, it stays where it lies.
+    musicItem* laid = staff.getFirst();
+    melodyKeepInOrder();
+    EXPECT_EQ(staff.getFirst(), laid);
+    // The history goes on as before.
+    EXPECT_EQ(undoStep(0), 1);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(undoStep(1), 1);
+    EXPECT_EQ(state(), edited);
+    entryReset();
 }
 
 TEST_F(History, AnEditNotYetMarkedIsTakenBackByTheNextUndo)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Never losing work: undo and redo of every kind of action, the questions
 // before unsaved changes are lost, the autosaved copy, its recovery after a
 // killed editor, and the end by a termination signal.
@@ -19,9 +20,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -454,6 +457,109 @@ TEST(Saves, TheFileIsKeptAsItWas)
     EXPECT_EQ(dump(fs::path(left.dir) / "OLD.MZK"), threeNotesDump);
 }
 
+// The run's error output, kept in its folder.
+void errorsToFile()
+{
+    (void)!std::freopen("errors.txt", "w", stderr);
+}
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A tune of 1000 whole notes: 22 minutes at the editor's tempo, a sound
+// file of 128 MB.
+void writeLongTune()
+{
+    musicItem* first = new noteObj(C, whole, 0, 5);
+    for (int i = 1; i < 1000; ++i)
+        first->insAfter(new noteObj(C, whole, 0, 5));
+    saveMelody("LONG.MZK", first);
+    delete first;
+}
+
+TEST(Saves, ALongSoundIsWrittenAsAStreamAndAFailureKeepsTheMelody)
+{
+    const std::string script = menu(1, 0) + entry("LONG.MZK") + tool(2) + click(300, levelY(12)) + leave() +
+                               "shot before\n" + saveAs("LONG.WAV") + "wait 100\nshot box\n" + yes;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Memory for much less than the whole file: the sound is written all the
+    // same (it was built in memory whole, and the editor ended).
+    EditorRun r = runEditor(script, true, [] {
+        writeLongTune();
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (96u << 20);
+        struct rlimit lim = {room, room};
+        setrlimit(RLIMIT_AS, &lim);
+    });
+    EXPECT_EQ(r.status, 0);
+    fs::path wav = fs::path(r.dir) / "LONG.WAV";
+    ASSERT_GT(fs::file_size(wav), 120u << 20);
+    EXPECT_EQ(run("soxi -s '" + wav.string() + "'"), std::to_string((fs::file_size(wav) - 44) / 2) + "\n");
+    EXPECT_EQ(r["title"], "*LONG.MZK - Melodeck") << "a sound file keeps the melody unsaved";
+#endif
+    // A file that cannot grow as far: "Unable to save file.", the melody
+    // stays, and no file is left.
+    EditorRun full = runEditor(script, true, [] {
+        writeLongTune();
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &lim);
+    });
+    EXPECT_EQ(full.status, 0);
+    EXPECT_NE(full.shot["box"], full.shot["before"]) << "a message is shown";
+    EXPECT_FALSE(fs::exists(fs::path(full.dir) / "LONG.WAV"));
+    EXPECT_EQ(full["title"], "*LONG.MZK - Melodeck");
+    EXPECT_EQ(full["melody"].find("C5w | C5w"), 0u);
+}
+
+TEST(Saves, PrintAsksBeforeReplacingAPageFile)
+{
+    // No, then Yes: the old file stays, then the pages replace it.
+    static const char* printer;
+    for (const char* p : {"OUT.pdf", "OUT.png"}) {
+        SCOPED_TRACE(p);
+        printer = p;
+        const std::string print = menu(1, 4) + "type Tune\nkey Enter\nwait 100\nshot asked\n";
+        EditorRun r = runEditor(threeNotes() + "shot before\n" + print + no + "shot kept\n", true, [] {
+            headless::setPrinterFile(printer);
+            std::ofstream(printer) << "old";
+        });
+        EXPECT_NE(r.shot["asked"], r.shot["before"]);
+        EXPECT_EQ(readAll(fs::path(r.dir) / printer), "old");
+        EditorRun y = runEditor(threeNotes() + print + yes + "wait 100\n", true, [] {
+            headless::setPrinterFile(printer);
+            std::ofstream(printer) << "old";
+        });
+        EXPECT_NE(readAll(fs::path(y.dir) / printer), "old");
+        EXPECT_GT(fs::file_size(fs::path(y.dir) / printer), 100u);
+    }
+}
+
+TEST(Saves, OpenOffersTheBackupOfAFileThatCannotBeRead)
+{
+    auto damaged = [] {
+        writeOldTune();
+        (void)!rename("OLD.MZK", "OLD.MZK.bak");
+        std::ofstream("OLD.MZK") << "\xFF\xFF";
+    };
+    const std::string open = entry("OLD.MZK") + "wait 100\n";
+    EditorRun y = runEditor(menu(1, 0) + open + yes, true, damaged);
+    EXPECT_EQ(y["melody"], "G4h Rq");
+    EXPECT_EQ(y["title"], "OLD.MZK.bak - Melodeck");
+    // No: the file cannot be opened, as without a backup.
+    EditorRun n = runEditor(threeNotes() + menu(1, 0) + no + open + no + "shot box\n" + yes, true, damaged);
+    EXPECT_EQ(n["melody"], "F5q D5q B4q");
+    EditorRun none = runEditor(threeNotes() + menu(1, 0) + no + open + "shot box\n" + yes, true, [] {
+        std::ofstream("OLD.MZK") << "\xFF\xFF";
+    });
+    EXPECT_EQ(none["melody"], "F5q D5q B4q");
+    EXPECT_EQ(none.shot["box"], n.shot["box"]) << "both say the file cannot be opened";
+}
+
 // ---------------------------------------------------------------------------
 // The autosaved copy and its recovery.
 
@@ -484,7 +590,7 @@ struct StateDir : ::testing::Test {
     static void useState() { setenv("XDG_STATE_HOME", current.c_str(), 1); }
 
     // Starts the headless editor on a script that ends with a long wait.
-    void start(const std::string& body)
+    void start(const std::string& body, const std::string& printer = "")
     {
         std::string text = "key Enter\nkey Enter\nwait 20\n" + body;
         for (int i = 0; i < 30; ++i)
@@ -498,9 +604,15 @@ struct StateDir : ::testing::Test {
         envp.push_back(env.data());
         envp.push_back(nullptr);
         std::string sh = shots.string(), sc = (dir / "script").string();
-        char* argv[] = {const_cast<char*>(MELODECK_HEADLESS), const_cast<char*>("--shots"), sh.data(), sc.data(),
-                        nullptr};
-        ASSERT_EQ(posix_spawn(&child, MELODECK_HEADLESS, nullptr, nullptr, argv, envp.data()), 0);
+        std::string prn = printer;
+        std::vector<char*> argv = {const_cast<char*>(MELODECK_HEADLESS), const_cast<char*>("--shots"), sh.data()};
+        if (!prn.empty()) {
+            argv.push_back(const_cast<char*>("--printer"));
+            argv.push_back(prn.data());
+        }
+        argv.push_back(sc.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&child, MELODECK_HEADLESS, nullptr, nullptr, argv.data(), envp.data()), 0);
     }
 
     bool waitFor(const std::function<bool()>& ready)
@@ -521,6 +633,27 @@ struct StateDir : ::testing::Test {
             if (e.path().extension() == ".MZK")
                 out.push_back(e.path());
         return out;
+    }
+
+    // Sends sig and gives the editor ten seconds to end; one that has not
+    // ended by then is killed, and -1000 returned.  ms becomes the time from
+    // the signal to the end.
+    int stopWithin(int sig, long& ms)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        kill(child, sig);
+        int st = 0;
+        for (int i = 0; i < 10000 && waitpid(child, &st, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+        if (waitpid(child, &st, WNOHANG) == 0 && kill(child, 0) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            child = -1;
+            return -1000;
+        }
+        child = -1;
+        return WIFSIGNALED(st) ? WTERMSIG(st) : -WEXITSTATUS(st);
     }
 
     int stop(int sig)
@@ -556,6 +689,100 @@ TEST(Autosave, AfterThirtySecondsOfEditingWithUnsavedChanges)
     EXPECT_EQ(copiesAt(r, "saved"), 0) << "a save removes the copy";
     EXPECT_EQ(copiesAt(r, "again"), 1);
     EXPECT_EQ(dump(fs::path(r.dir) / "again.copy"), threeNotesDump + "note quarter 0 F5\nbar 0\n");
+}
+
+TEST(Autosave, OnlyAStateFolderOfTheUserAloneIsUsedAndAProblemIsSaidOnce)
+{
+    // A victim file, and a copy another user left in a shared state folder
+    // (which must not be offered: it could be anything).
+    static void (*shared)(uid_t, mode_t) = [](uid_t owner, mode_t mode) {
+        errorsToFile();
+        mkdir("melodeck", 0700);
+        chmod("melodeck", mode);
+        (void)!chown("melodeck", owner, owner);
+        std::ofstream("victim") << "precious";
+        musicItem* m = new restObj(whole, 0);
+        saveMelody("melodeck/melody-1-100-0.MZK", m);
+        delete m;
+    };
+    struct {
+        const char* what;
+        void (*prepare)();
+        const char* error;          // said once on the error output
+        bool boxed;                 // ... and in a box at the first autosave
+        int copies;                 // the copies in the folder at the end
+    } cases[] = {
+        {"another user's", [] { shared(1234, 01777); }, "belongs to another user or others may write to it", true, 1},
+        {"writable by others", [] { shared(geteuid(), 0777); }, "belongs to another user or others may write to it",
+         true, 1},
+        {"a link to a folder", [] {
+             errorsToFile();
+             mkdir("elsewhere", 0700);
+             (void)!symlink("elsewhere", "melodeck");
+         }, "cannot be used", true, 0},
+        {"a file in the way", [] {
+             errorsToFile();
+             std::ofstream("melodeck") << "x";
+         }, "cannot be", true, 0},
+        {"the user's own, made whatever the umask", [] {
+             errorsToFile();
+             umask(0);
+         }, "", false, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (geteuid() != 0 && std::string(c.what) == "another user's")
+            continue;
+        // Two autosave periods: the box comes at the first only.
+        EditorRun r = runEditor("wait 100\nshot start\n" + threeNotes() + "shot before\nwait 31000\nshot box\n" +
+                                    esc + "shot after\n" + tool(2) + click(300, levelY(12)) + leave() +
+                                    "wait 31000\nshot again\n" + esc + "shot end\n",
+                                true, c.prepare);
+        EXPECT_EQ(r["melody"], "F5q D5q B4q F5q |") << "no copy was offered at the start";
+        std::string errors = readAll(fs::path(r.dir) / "errors.txt");
+        if (*c.error) {
+            EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        } else {
+            EXPECT_EQ(errors, "");
+        }
+        EXPECT_EQ(shotPart(r.shot["box"], "screen") != shotPart(r.shot["after"], "screen"), c.boxed);
+        EXPECT_EQ(shotPart(r.shot["again"], "screen"), shotPart(r.shot["end"], "screen")) << "a box the second time";
+        EXPECT_EQ(copiesAt(r, "again"), c.copies);
+        if (!c.boxed) {
+            struct stat st;
+            ASSERT_EQ(stat((fs::path(r.dir) / "melodeck").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+        if (fs::exists(fs::path(r.dir) / "victim")) {
+            EXPECT_EQ(readAll(fs::path(r.dir) / "victim"), "precious");
+        }
+        if (fs::is_directory(fs::path(r.dir) / "elsewhere")) {
+            EXPECT_TRUE(fs::is_empty(fs::path(r.dir) / "elsewhere"));
+        }
+    }
+}
+
+TEST(Autosave, KeepsItsRhythmWhileABoxOrDialogIsOpen)
+{
+    // The edit is 40 seconds old while the box still waits for its answer:
+    // the copy is there, of the melody as it is.
+    struct {
+        const char* what;
+        std::string open;
+        void (*prepare)();
+    } cases[] = {
+        {"the Save... box", menu(1, 2), nullptr},
+        {"a question", menu(1, 1), nullptr},
+        {"the key dialog", menu(3, 0), nullptr},
+        {"an error box", menu(1, 4) + "type Hi\nkey Enter\n", [] { headless::setPrinterFile("nodir/p.bin"); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorRun r = runEditor(threeNotes() + c.open + "wait 40000\nshot open\n", true, c.prepare);
+        EXPECT_EQ(copiesAt(r, "open"), 1);
+        EXPECT_EQ(dump(fs::path(r.dir) / "open.copy"), threeNotesDump);
+    }
 }
 
 TEST_F(StateDir, AKilledEditorLeavesItsCopyForTheNextStart)
@@ -599,6 +826,67 @@ TEST_F(StateDir, ATerminationSignalWritesTheCopyAtOnce)
     ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "idle.png"); }));
     EXPECT_EQ(stop(SIGTERM), SIGTERM);
     EXPECT_TRUE(copies().empty());
+}
+
+// A print that the printer keeps waiting (a pipe nobody reads, a command
+// that reads nothing and does not end, a reader that stopped reading) still
+// serves the termination signals: the copy is written and the editor ends
+// as the signal would.
+TEST_F(StateDir, ATerminationSignalIsServedWhileAPrintWaits)
+{
+    const fs::path fifo = dir / "printer", started = dir / "started";
+    std::error_code ec;
+    struct {
+        const char* what;
+        int sig;
+    } cases[] = {{"a pipe nobody reads", SIGTERM}, {"a command that reads nothing", SIGHUP}, {"a reader that stopped", SIGINT}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        fs::remove_all(state);
+        fs::remove(shots / "placed.png");
+        fs::remove(fifo);
+        fs::remove(started);
+        std::string printer = fifo.string();
+        int reader = -1;
+        if (i == 1)
+            printer = "|echo $$ >" + started.string() + "; exec sleep 1000 >/dev/null 2>&1";
+        else
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        if (i == 2) {
+            // it reads nothing: the pipe fills after a page of bytes
+            reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            fcntl(reader, F_SETPIPE_SZ, 4096);
+        }
+        start(threeNotes() + "shot placed\n" + menu(1, 4) + "type Hi\nkey Enter\n", printer);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "placed.png"); }));
+        // The print has begun: the command started, or bytes wait in the pipe.
+        if (i == 1) {
+            ASSERT_TRUE(waitFor([&] { return fs::file_size(started, ec) > 0; }));
+        }
+        if (i == 2) {
+            ASSERT_TRUE(waitFor([&] {
+                int n = 0;
+                return ioctl(reader, FIONREAD, &n) == 0 && n >= 4096;
+            }));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        long ms = 0;
+        EXPECT_EQ(stopWithin(cases[i].sig, ms), cases[i].sig) << "ends as the signal would";
+        std::printf("%s: ended %ld ms after the signal\n", cases[i].what, ms);
+        ASSERT_EQ(copies().size(), 1u);
+        EXPECT_EQ(dump(copies()[0]), threeNotesDump);
+        if (reader >= 0)
+            close(reader);
+        if (i == 1) {
+            // the command outlives the editor: it goes with the test
+            std::ifstream in(started);
+            pid_t cmd = 0;
+            in >> cmd;
+            if (cmd > 0)
+                kill(cmd, SIGKILL);
+        }
+    }
 }
 
 TEST_F(StateDir, RecoveryNamesTheMelodyAndGivesItsNameBack)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The editor in a real window under Xvfb, started on a file: the file is
 # open after the instruction screens, the title names it and the window has
 # the program's icon; typed keys edit the melody, and Save... offers the

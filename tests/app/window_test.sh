@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The editor in a real window under Xvfb: pass the instruction screens, place
 # a note with real clicks, look at the window, and quit through the menu.
 # Exit 77 (skipped) when no display can be had.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs Melodeck into a scratch DESTDIR and checks what a desktop sees:
 # the programs, the menu entry, the tune file type by name, the icons, the
 # manual pages; then uninstalls it.  With --make it goes through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time-signature, tempo, key, information and background dialogs,
 // driven through scripted mouse and keyboard input on the headless screen.
 #include <climits>

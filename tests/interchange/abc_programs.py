@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """ABC read and written as ABC programs read and write it.
 
 Usage: abc_programs.py MZK

@@ -1,17 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export and import: the formats by name, round trips through every format,
 // what imports drop and round, and damaged or hostile files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
 #include <zip.h>
 
 #include "interchange/formats.h"
 #include "score/melody_reader.h"
 #include "tests/support/melody_text.h"
+#include "tests/support/scratch_file.h"
 
 namespace {
 
@@ -141,10 +146,11 @@ TEST(RoundTrip, SpellingSurvivesMusicXmlAndAbc)
 
 TEST(RoundTrip, MusicXmlKeepsHowTheMelodyEnds)
 {
-    // Without a closing bar line, with a plain one, without key and time.
-    // Bar lines at the head and in a row, a time signature only after the
-    // first bar.
-    for (const char* m : {"k0 2/4 C5q D5q | E5q", "k0 2/4 C5q D5q | E5q F5q |", "C5q D5q E5q F5q | G5q",
+    // Without a closing bar line (after a short bar and after a full one),
+    // with a plain one, without key and time.  Bar lines at the head and in
+    // a row, a time signature only after the first bar.
+    for (const char* m : {"k0 2/4 C5q D5q | E5q", "k0 2/4 C5q D5q | E5q F5q", "k0 2/4 C5q D5q | E5q F5q |",
+                          "C5q D5q E5q F5q | G5q", "C5q D5q E5q F5q",
                           "k0 2/4 C5q D5q | |2 E5q F5q |7 |1", "| |3 k2 C5q D5q E5q F5q | | G5q",
                           "C5q D5q E5q F5q | 3/4 G5q A5q B5q |"}) {
         SCOPED_TRACE(m);
@@ -226,10 +232,10 @@ TEST(Import, MusicXmlTakesTheTopNoteOfTheFirstVoice)
     EXPECT_EQ(r.counts.graces, 1u);
     EXPECT_EQ(r.counts.tuplets, 3u);
     EXPECT_EQ(r.counts.lengths, 0u);
-    EXPECT_EQ(r.counts.other, 1u);
+    EXPECT_EQ(r.counts.parts, 1u);
     // In words, on lines that fit the message box.
     EXPECT_EQ(r.counts.text(), "Left out: 2 chord notes, 1 grace note,\n"
-                               "1 value of another voice, 1 other element.\nRounded: 3 tuplet values.");
+                               "1 value of another voice, 1 other part.\nRounded: 3 tuplet values.");
 }
 
 TEST(Import, AbcSkipsWhatALineCannotHold)
@@ -245,6 +251,7 @@ TEST(Import, AbcSkipsWhatALineCannotHold)
     EXPECT_EQ(r.counts.graces, 1u);
     EXPECT_EQ(r.counts.tuplets, 3u);
     EXPECT_EQ(r.counts.voices, 1u);
+    EXPECT_EQ(r.counts.tunes, 1u) << "the tune after the first";
     EXPECT_EQ(r.tempo, 120u);
 }
 
@@ -325,7 +332,8 @@ TEST(Import, MidiTakesTheTopNoteAndRoundsLengths)
     std::string got = imported(".mid", smf(t), &r);
     EXPECT_EQ(got, "k0 4/4 E5q A4q D5q E5q |");
     EXPECT_EQ(r.counts.chordNotes, 2u);
-    EXPECT_EQ(r.counts.other, 1u);
+    EXPECT_EQ(r.counts.drums, 1u);
+    EXPECT_EQ(r.counts.text(), "Left out: 2 chord notes, 1 drum note.");
     EXPECT_EQ(r.tempo, 0u);
 }
 
@@ -406,6 +414,93 @@ TEST(Import, OddLengthsOverABarLineKeepTheirTime)
         EXPECT_EQ(sounding(m.get()), c.sounds) << textOf(m.get());
         EXPECT_EQ(told, "");
         EXPECT_EQ(r.counts.lengths, 0u);
+    }
+}
+
+TEST(Import, MusicXmlLastMeasureEndsAsItStates)
+{
+    // Another program's last measure with no barline ends in a plain one,
+    // as MusicXML has it; one that states none ends open.
+    const std::string full = "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>2</beats>"
+                             "<beat-type>4</beat-type></time></attributes>" +
+                             xmlNote("C", 5, "quarter", "", "1", 1) + xmlNote("D", 5, "quarter", "", "1", 1);
+    EXPECT_EQ(imported(".musicxml", xmlScore(full + "</measure>")), "2/4 C5q D5q |");
+    EXPECT_EQ(imported(".musicxml",
+                       xmlScore(full + "<barline location=\"right\"><bar-style>none</bar-style></barline></measure>")),
+              "2/4 C5q D5q");
+}
+
+TEST(Import, TupletsLeaveTheValuesAfterThemWhole)
+{
+    // Six triplet eighths fill half a bar; summed as fractions of a unit
+    // they come back to the half only nearly, which must round nothing
+    // after them (a bar of other values before them shows it).
+    std::string tuplet = "|<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                         "</time-modification>";
+    std::string m2;
+    for (const char* step : {"G", "A", "B", "C", "D", "E"})
+        m2 += xmlNote(step, 5, "eighth", tuplet, "1", 1);
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+    } cases[] = {
+        {"ABC", ".abc", "X:1\nM:4/4\nL:1/8\nK:C\nC8|(3GAB (3cde f4|g8|\n"},
+        {"MusicXML", ".musicxml",
+         xmlScore("<measure number=\"1\"><attributes><divisions>3</divisions><time><beats>4</beats>"
+                  "<beat-type>4</beat-type></time></attributes>" +
+                  xmlNote("C", 4, "whole", "", "1", 12) + "</measure><measure number=\"2\">" + m2 +
+                  xmlNote("F", 5, "half", "", "1", 6) + "</measure><measure number=\"3\">" +
+                  xmlNote("G", 5, "whole", "", "1", 12) + "</measure>")},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        std::string got = imported(c.ext, c.bytes, &r);
+        EXPECT_TRUE(got.ends_with(" E5x. F5h | G5w |")) << got;
+        EXPECT_EQ(r.counts.tuplets, 6u);
+        EXPECT_EQ(r.counts.text(), "Rounded: 6 tuplet values.");
+    }
+}
+
+TEST(Import, ATieHoldsOverAKeyOrTimeThatChangesNothing)
+{
+    // The model carries no tie over a key or time item: one that changes
+    // nothing is left out and the tie holds; one that changes something
+    // keeps its place, and the tie it breaks is said to be left out.
+    auto xml = [](const char* attributes) {
+        return xmlScore("<measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>0</fifths></key>"
+                        "<time><beats>2</beats><beat-type>4</beat-type></time></attributes>" +
+                        xmlNote("C", 5, "quarter", "", "1", 1) +
+                        xmlNote("E", 5, "quarter", "|<notations><tied type=\"start\"/></notations>", "1", 1) +
+                        "</measure><measure number=\"2\"><attributes>" + attributes + "</attributes>" +
+                        xmlNote("E", 5, "half", "|<notations><tied type=\"stop\"/></notations>", "1", 2) +
+                        "</measure>");
+    };
+    struct {
+        const char* what;
+        const char* ext;
+        std::string bytes;
+        const char* melody;
+        unsigned ties;
+    } cases[] = {
+        {"ABC, the same time", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[M:3/4] e6|\n", "k0 3/4 C5h E5q ~ | E5h. |", 0},
+        {"ABC, the same key", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[K:C] e6|\n", "k0 3/4 C5h E5q ~ | E5h. |", 0},
+        {"ABC, another time", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[M:4/4] e8|\n", "k0 3/4 C5h E5q | 4/4 E5w |",
+         1},
+        {"ABC, another key", ".abc", "X:1\nM:3/4\nL:1/8\nK:C\nc4 e2-|[K:G] e6|\n", "k0 3/4 C5h E5q | k1 E5h. |", 1},
+        {"MusicXML, the key stated again", ".musicxml", xml("<key><fifths>0</fifths></key>"),
+         "k0 2/4 C5q E5q ~ | E5h |", 0},
+        {"MusicXML, the time stated again", ".musicxml", xml("<time><beats>2</beats><beat-type>4</beat-type></time>"),
+         "k0 2/4 C5q E5q ~ | E5h |", 0},
+        {"MusicXML, another key", ".musicxml", xml("<key><fifths>-1</fifths></key>"), "k0 2/4 C5q E5q | k-1 E5h |", 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importResultObj r;
+        EXPECT_EQ(imported(c.ext, c.bytes, &r), c.melody);
+        EXPECT_EQ(r.counts.ties, c.ties);
+        EXPECT_EQ(r.counts.text(), c.ties ? "Left out: 1 tie over a key or time change." : "");
     }
 }
 
@@ -495,6 +590,9 @@ TEST(Import, DamagedFilesAreUnreadable)
         {".musicxml", "<score-timewise/>"},
         {".musicxml", xmlScore("<measure>" + xmlNote("H", 4, "quarter") + "</measure>")},
         {".musicxml", xmlScore("<measure>" + xmlNote("C", 12, "quarter") + "</measure>")},
+        // Damage after the melody's part, which is read as it streams by.
+        {".musicxml", xmlScore("<measure>" + xmlNote("C", 4, "quarter") + "</measure>", "<part><measure>")},
+        {".musicxml", xmlScore("<measure>" + xmlNote("C", 4, "quarter") + "</measure>") + "<score-partwise/>"},
         {".mxl", ""},
         {".mxl", "PK\3\4 not a zip"},
         {".abc", ""},
@@ -507,6 +605,53 @@ TEST(Import, DamagedFilesAreUnreadable)
         SCOPED_TRACE(trace);
         EXPECT_EQ(imported(c.ext, c.bytes), "unreadable");
     }
+}
+
+TEST(Import, MusicXmlFilesAreReadAsTheyStreamBy)
+{
+    const std::string m = "k2 3/4 F4q ~ F4q #G4 G4e. Rs | C5h. |";
+    std::string path = scratchFile("stream");
+    ASSERT_FALSE(path.empty());
+    std::string xml = path + ".musicxml";
+    std::string bytes = exported(".musicxml", m);
+    auto write = [&](const std::string& b) {
+        std::FILE* f = std::fopen(xml.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+    };
+    write(bytes);
+    importResultObj r;
+    ASSERT_EQ(importFile(xml.c_str(), r), 0);
+    chain c(r.first);
+    EXPECT_EQ(textOf(c.get()), imported(".musicxml", bytes));
+    // Cut short after the melody's last note: the document is not whole.
+    write(bytes.substr(0, bytes.rfind("</part>")));
+    importResultObj cut;
+    EXPECT_EQ(importFile(xml.c_str(), cut), 1);
+    EXPECT_EQ(cut.first, nullptr);
+    std::remove(xml.c_str());
+    std::remove(path.c_str());
+}
+
+TEST(RoundTrip, ALongMelodyComesBackFromCompressedMusicXml)
+{
+    // 450,000 items: the score unpacks to more than the container may.
+    musicItem* head = chainOf("4/4");
+    musicItem* last = head;
+    for (int bar = 0; bar < 90000; bar++)
+        for (const char* t : {"C4q", "E4q", "G4q", "C5q", "|"}) {
+            last->Pnext = itemOf(t);
+            last = last->Pnext;
+        }
+    head->remapBars();
+    chain c(head);
+    std::string bytes, notes;
+    ASSERT_EQ(writeMxl(head, exportOptsObj{}, bytes, notes), 0);
+    importResultObj r;
+    ASSERT_EQ(readMxl(bytes, r), 0);
+    chain back(r.first);
+    EXPECT_EQ(textOf(back.get()), textOf(head));
 }
 
 TEST(Import, HostileFilesStayBounded)
@@ -545,6 +690,41 @@ TEST(Import, HostileFilesStayBounded)
     importResultObj d;
     readMusicXml(deep, d);
     delete d.first;
+
+    // Entities: one that names a file is not read (the note it holds stays
+    // out), and ones that multiply each other are not expanded without end.
+    char dir[] = "/tmp/mdk-xml-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string secret = std::string(dir) + "/note.xml";
+    {
+        std::FILE* f = std::fopen(secret.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(xmlNote("G", 4, "quarter").c_str(), f);
+        std::fclose(f);
+    }
+    std::string body = xmlScore("<measure>" + xmlNote("C", 4, "quarter") + "&secret;</measure>");
+    std::string external = "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY secret SYSTEM \"file://" +
+                           secret + "\">]>" + body.substr(body.find("<score-partwise"));
+    std::string got = imported(".musicxml", external);
+    EXPECT_EQ(got.find("G4"), std::string::npos) << got;
+    std::remove(secret.c_str());
+    rmdir(dir);
+
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY a0 \"ha\">";
+    // Each level names the one below it ten times.
+    for (int i = 1; i < 30; i++) {
+        std::string ten;
+        for (int k = 0; k < 10; k++)
+            ten += "&a" + std::to_string(i - 1) + ";";
+        laughs += "<!ENTITY a" + std::to_string(i) + " \"" + ten + "\">";
+    }
+    laughs += "]>" + xmlScore("<measure>" + xmlNote("C", 4, "quarter") +
+                              "<direction><words>&a29;</words></direction></measure>")
+                         .substr(std::strlen("<?xml version=\"1.0\"?>"));
+    importResultObj lr;
+    std::string lb = laughs;
+    readMusicXml(lb, lr);
+    delete lr.first;
 
     // A compressed score that unpacks to far more than any tune: refused
     // once it passes the limit.

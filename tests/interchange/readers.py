@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The exports read by the formats' own programs, and their files read back.
 
 Usage: readers.py MZK SCHEMA_DIR DATA_DIR

@@ -1,12 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fixture.h"
+#include "tests/support/scratch_file.h"
 #include "platform/core.h"
 #include "platform/devices.h"
 #include "platform/keymap.h"
@@ -275,7 +279,9 @@ std::vector<unsigned char> fileBytes(const std::string& path)
 
 TEST(WindowPrinter, AppendsToTheNamedFileOrPipesToACommand)
 {
-    std::string file = testing::TempDir() + "melodeck_sink.prn";
+    // a name of this run's own: runs side by side must not share the file
+    std::string file = scratchFile("melodeck_sink");
+    ASSERT_FALSE(file.empty());
     std::remove(file.c_str());
     const std::vector<unsigned char> job = {0x1B, '*', 0x00, 0xFF, 0x0A};
     for (const std::string& target : {file, "|cat >> " + file}) {
@@ -303,4 +309,36 @@ TEST(WindowPrinter, AppendsToTheNamedFileOrPipesToACommand)
         failing.put('x');
     EXPECT_NE(failing.close(), 0) << "a command that fails is reported";
     unsetenv("MELODECK_PRINTER");
+}
+
+// A printer that takes nothing (a pipe nobody opens for reading) does not
+// hold the program: a key press gives the job up, and the key stays for
+// the program to read.  One whose reader goes away does not end it.
+TEST_F(Screen, APrinterThatTakesNothingOrGoesAwayNeitherHoldsNorEndsTheProgram)
+{
+    std::string fifo = scratchFile("melodeck_sink_fifo");
+    ASSERT_FALSE(fifo.empty());
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setenv("MELODECK_PRINTER", fifo.c_str(), 1);
+    headless::queueKey(headless::now() + 3, 'x');
+    PrinterSink sink;
+    EXPECT_NE(sink.put('a'), 0);
+    EXPECT_NE(sink.put('b'), 0) << "nothing more is tried";
+    EXPECT_NE(sink.close(), 0);
+    EXPECT_EQ(getch(), 'x');
+
+    // A reader that goes away midway fails the job; the program goes on.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PrinterSink gone;
+    EXPECT_EQ(gone.put('a'), 0);
+    close(reader);
+    int failed = 0;
+    for (int i = 0; i < 10000; i++)
+        failed += gone.put('b') != 0;
+    EXPECT_GT(failed, 0);
+    EXPECT_NE(gone.close(), 0);
+    unsetenv("MELODECK_PRINTER");
+    std::remove(fifo.c_str());
 }

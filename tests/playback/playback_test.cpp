@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback through the headless speaker log and virtual clock: pitches,
 // durations, the accidentals in force, and stopping on a key press.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measuring a rendered melody with an FFT: the pitch of every tone, the
 strongest component that is no harmonic of it (aliasing), silence in the
 rests, and the joins between tones (a dip in level, or a click: energy in

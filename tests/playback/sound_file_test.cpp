@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The melody as samples: every tone on its sample and of its exact length,
 // silence in the rests, and what a sound file cannot be written to.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """mzk wav, checked from outside: the length of the files to the sample
 (soxi, sox), the FLAC file sound (flac -t) and the same as the WAV file, and
 an FFT of every tone: its pitch, no component that is not a harmonic of it
@@ -6,6 +7,8 @@ within 60 dB, rests silent, joins without a dip or a click.
 Usage: /usr/bin/python3 sound_test.py MZK_BINARY"""
 
 import os
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -106,6 +109,29 @@ with tempfile.TemporaryDirectory() as d:
                          ([tune_file, wav, "--tempo", "12x"], 2)):
         r = subprocess.run([mzk, "wav"] + args, capture_output=True, text=True)
         check(r.returncode == status, "mzk wav %s gives %d" % (" ".join(args), r.returncode))
+
+    # A sound file longer than the memory (an 11 KB tune at tempo 1 lasts
+    # days) is written as a stream; here the file may not grow beyond 16 MB,
+    # so the writing fails: the old file stays, and no temporary file.
+    long_tune = os.path.join(d, "LONG.MZK")
+    with open(long_tune, "wb") as f:
+        f.write(note(0, 0, C, 4) * 2200 + bytes([0]))
+    def small_files():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))
+    for name in ("long.wav", "long.flac"):
+        out = os.path.join(d, "full", name)
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        with open(out, "wb") as f:
+            f.write(b"old")
+        r = subprocess.run([mzk, "wav", long_tune, out, "--tempo", "1"], capture_output=True, text=True,
+                           preexec_fn=small_files)
+        check((r.returncode, r.stderr) == (1, "Unable to save file.\n"),
+              "mzk wav of a tune lasting days gives %d %r" % (r.returncode, r.stderr))
+        with open(out, "rb") as f:
+            check(f.read() == b"old", "%s was touched by the failed save" % name)
+        check(os.listdir(os.path.dirname(out)) == [name], "left in the folder: %s" % os.listdir(os.path.dirname(out)))
+        os.remove(out)
 
 if failures:
     print("%d failures" % len(failures))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading printer bytes back into pages: where the dots and the text land,
 // what is skipped and counted, page ends, and streams that claim too much.
 #include <gtest/gtest.h>
@@ -184,6 +185,95 @@ TEST(EscpRender, PagesEndBetweenBandsAndBetweenStaves)
             EXPECT_LE(band.y + escpBandRows, rows);
     }
     EXPECT_EQ(doc.pages[0].bands.size(), std::size_t(rows / escpBandRows));
+}
+
+// Whether two pages hold the same marks in the same order.
+bool samePage(const escpPageObj& a, const escpPageObj& b)
+{
+    if (a.bands.size() != b.bands.size() || a.texts.size() != b.texts.size())
+        return false;
+    for (std::size_t i = 0; i < a.bands.size(); i++)
+        if (a.bands[i].x != b.bands[i].x || a.bands[i].y != b.bands[i].y || a.bands[i].dots != b.bands[i].dots)
+            return false;
+    for (std::size_t i = 0; i < a.texts.size(); i++)
+        if (a.texts[i].x != b.texts[i].x || a.texts[i].y != b.texts[i].y || a.texts[i].text != b.texts[i].text)
+            return false;
+    return true;
+}
+
+// Keeps the pages it is given, and how many had come when.
+struct pageLog : escpPageSink {
+    std::vector<escpPageObj> pages;
+    int failAt = -1;
+    int page(const escpPageObj& pg, int index) override
+    {
+        EXPECT_EQ(index, int(pages.size())) << "pages come in order, blank ones too";
+        pages.push_back(pg);
+        return index == failAt ? 1 : 0;
+    }
+};
+
+// A stream read in pieces of any size, cut anywhere (inside a command too),
+// gives the pages and counts of the whole; and only the page under the head
+// is kept: every other page has gone out before the end of the stream.
+TEST(EscpReader, PiecesOfAnySizeGiveThePagesOfTheWhole)
+{
+    const int rows = 1000;
+    Bytes b = spacing24 + text("Title") + lf;
+    for (int staff = 0; staff < 12; staff++) {
+        for (int k = 0; k < 5; k++)
+            b = b + image(std::vector<unsigned long>(30, 0x0F0F0F * unsigned(k + 1))) + lf;
+        b = b + lf + lf + Bytes{0x07};   // and a byte it does not know
+        if (staff == 6)
+            b = b + Bytes{0x0C, 0x0C};   // a blank page between
+    }
+    b = b + Bytes{0x1B, '*', 33, 9, 0, 0xFF};   // cut inside the last image
+    escpDocObj whole = render(b, rows);
+    ASSERT_GE(whole.pages.size(), 4u);
+
+    for (std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(5), std::size_t(93), b.size()}) {
+        SCOPED_TRACE(piece);
+        pageLog log;
+        escpReaderObj r(rows, log);
+        for (std::size_t at = 0; at < b.size(); at += piece)
+            EXPECT_EQ(r.read(b.data() + at, std::min(piece, b.size() - at)), 0);
+        EXPECT_EQ(log.pages.size(), whole.pages.size() - 1) << "all but the last page went out at once";
+        EXPECT_EQ(r.finish(), 0);
+        ASSERT_EQ(log.pages.size(), whole.pages.size());
+        for (std::size_t p = 0; p < whole.pages.size(); p++)
+            EXPECT_TRUE(samePage(log.pages[p], whole.pages[p])) << "page " << p;
+        EXPECT_EQ(r.counts().unknown, whole.unknown);
+        EXPECT_EQ(r.counts().truncated, whole.truncated);
+        EXPECT_TRUE(whole.truncated);
+    }
+}
+
+// The page limit stops the reading: full() says so and nothing more is
+// taken; a sink that fails stops it as well.
+TEST(EscpReader, ThePageLimitAndAFailingSinkStopTheReading)
+{
+    pageLog log;
+    escpReaderObj r(100, log);
+    Bytes page = spacing24 + image({0xFFFFFF}) + Bytes{0x0C};
+    int fed = 0;
+    while (!r.full() && fed < 10 * escpMaxPages) {
+        r.read(page.data(), page.size());
+        fed++;
+    }
+    EXPECT_TRUE(r.full());
+    EXPECT_EQ(fed, escpMaxPages);
+    EXPECT_EQ(r.finish(), 0);
+    EXPECT_EQ(log.pages.size(), std::size_t(escpMaxPages));
+    EXPECT_TRUE(r.counts().capped);
+
+    pageLog failing;
+    failing.failAt = 2;
+    escpReaderObj f(100, failing);
+    for (int i = 0; i < 10; i++)
+        f.read(page.data(), page.size());
+    EXPECT_NE(f.read(page.data(), page.size()), 0);
+    EXPECT_NE(f.finish(), 0);
+    EXPECT_EQ(failing.pages.size(), 3u) << "nothing more is given after the failure";
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printed pages as PDF and PNG, checked with programs of their own:
 // qpdf and poppler for the PDF (sizes, image resolution, every dot drawn
 // where the bytes put it), libpng for the PNG (every dot 3 x 2 pixels).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -274,6 +277,39 @@ TEST_F(PageOut, SeveralPagesGetNumberedPngFiles)
     // A file that cannot be written is a failure, and the name is kept.
     std::string where, warnings;
     EXPECT_NE(printPages((path("none") + "/x.pdf").c_str(), b.data(), b.size(), where, warnings), 0);
+}
+
+TEST_F(PageOut, AShorterPrintRemovesTheLaterPagesOfALongerOne)
+{
+    // Five pages, then three: pages 4 and 5 are the earlier print's and go.
+    // A page after a gap, another name's pages and other files stay.
+    Bytes one = {0x1B, '*', 33, 1, 0, 0xFF, 0xFF, 0xFF}, five = one, three = one;
+    for (int i = 0; i < 4; i++) {
+        five.push_back(0x0C);
+        five.insert(five.end(), one.begin(), one.end());
+    }
+    for (int i = 0; i < 2; i++) {
+        three.push_back(0x0C);
+        three.insert(three.end(), one.begin(), one.end());
+    }
+    print("out.png", five);
+    for (const char* n : {"out-7.png", "out-x.png", "outer-4.png", "out-4.pdf"})
+        std::ofstream(path(n)) << "keep";
+    auto left = [&] {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string s;
+        for (auto& n : names)
+            s += n + " ";
+        return s;
+    };
+    print("out.png", three);
+    EXPECT_EQ(left(), "out-1.png out-2.png out-3.png out-4.pdf out-7.png out-x.png outer-4.png ");
+    // One page is out.png itself: every numbered page of before goes.
+    print("out.png", one);
+    EXPECT_EQ(left(), "out-4.pdf out-7.png out-x.png out.png outer-4.png ");
 }
 
 TEST(PageNames, NumberedBeforeTheExtension)

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing to files: the bytes a file gets are the printer's bytes, a name
 // ending in .pdf or .png gets the rendered pages, and the editor is told
 // where they went.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +116,57 @@ TEST_F(PrintPages, APageDestinationGetsPagesAndIsAnnounced)
     headless::setPrinterFile((dir / "no" / "t.pdf").c_str());
     EXPECT_NE(print_tune("Tune", nullptr), 0);
     EXPECT_STREQ(print_report(), "");
+}
+
+// A tune of n bars of four quarter notes.
+musicItem* bars(int n)
+{
+    musicItem* first = nullptr;
+    musicItem* last = nullptr;
+    for (int i = 0; i < n * 5; i++) {
+        musicItem* m = i % 5 == 4 ? static_cast<musicItem*>(new barLineObj(0))
+                                  : new noteObj(pitchEnum(1 + i % 7), quarter, 0, 4 + i % 2);
+        if (last)
+            last->Pnext = m;
+        else
+            first = m;
+        last = m;
+    }
+    return first;
+}
+
+// Pages stop at the page limit, and so does the work: a tune twice as long
+// takes no more of it (the print polls the keyboard once a band, one tick of
+// the virtual clock each), and the box says that the rest was not printed.
+TEST_F(PrintPages, PrintingStopsAtThePageLimit)
+{
+    const int perLimit = 24000;   // bars: some 290 pages' worth
+    unsigned long ticks[2];
+    for (int k = 0; k < 2; k++) {
+        staff.setMelody(bars(perLimit * (k + 1)));
+        fs::path pdf = dir / ("long" + std::to_string(k) + ".pdf");
+        headless::setPrinterFile(pdf.c_str());
+        unsigned long t0 = headless::now();
+        ASSERT_EQ(print_tune("Long", nullptr), 0);
+        ticks[k] = headless::now() - t0;
+        EXPECT_EQ(std::string(print_report()),
+                  "The pages went to " + pdf.string() + ".\nOnly the first 200 pages were printed.");
+        EXPECT_STREQ(print_limit(), "Only the first 200 pages were printed.");
+        std::string cmd = "pdfinfo " + pdf.string() + " | grep '^Pages:'";
+        std::FILE* info = popen(cmd.c_str(), "r");
+        ASSERT_NE(info, nullptr);
+        char line[128] = "";
+        ASSERT_NE(std::fgets(line, sizeof line, info), nullptr);
+        pclose(info);
+        EXPECT_EQ(std::string(line).substr(std::string(line).find_first_of("0123456789")), "200\n");
+    }
+    EXPECT_EQ(ticks[1], ticks[0]) << "the work stopped at the limit";
+
+    // A print within the limit says nothing of it.
+    staff.setMelody(tune());
+    headless::setPrinterFile((dir / "short.pdf").c_str());
+    ASSERT_EQ(print_tune("Short", nullptr), 0);
+    EXPECT_STREQ(print_limit(), "");
 }
 
 } // namespace

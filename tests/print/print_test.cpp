@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing: the exact printer bytes of whole tunes and single print lines,
 // the title box, a key that stops the output, and a printer that fails.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pickups, repeats and endings, tuplets, chord symbols and lyrics in the
 // score model: automatic barring, the reading's exact times, the played
 // order, ties and merging across the marks, and chord symbols moved to
@@ -132,6 +133,8 @@ TEST_F(Notation, AutomaticBarringKeepsTheBarLineThatCutsAGroupShort)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(bar(3, 4, "C4q T3:2e C4e ~ | C4h C4q |", &changes), "C4q T3:2e C4e ~ | C4h C4q |");
     EXPECT_EQ(changes, 0);
+    // a group with no members yet
+    EXPECT_EQ(bar(3, 4, "C4q T3:2e | C4h C4q", &changes), "C4q T3:2e | C4h C4q |");
     EXPECT_TRUE(said.empty());
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one reading of a melody: key and time from the head, accidentals to
 // the bar line, ties carrying the sound, and the timetable of the tones.
 #include <gtest/gtest.h>

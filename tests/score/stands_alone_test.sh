@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The score model includes nothing above it: only its own headers and the
 # internal-error check.  Usage: stands_alone_test.sh SOURCE_DIR
 found=$(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$1"/score/*.h "$1"/score/*.cpp |

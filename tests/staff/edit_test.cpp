@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing the melody through the staff: insertion at a pointer position,
 // erasing with its tie and bar-line rules, key and time at the head,
 // replacing and exchanging the melody, bar lines, ties, cutting and copying.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long runs of mixed edits, as a user makes them with the tools and menus,
 // each followed by the check that the staff still agrees with its melody:
 // the item count, the index of the window start, the bar lines' back links,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing of the items: widths, ledger lines, key and time signatures,
 // the preview protocol, the width list and the range highlight.
 #include <cstdlib>

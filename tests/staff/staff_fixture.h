@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staff on the headless screen, with the icons and fonts loaded and the
 // global staff put back to its start-up state before every test.
 #ifndef TESTS_STAFF_STAFF_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transposition: keys moved round the circle of fifths, notes by the
 // matching interval and spelt for the key (flats in flat keys, sharps
 // elsewhere), accidental items added, rewritten or removed so that every

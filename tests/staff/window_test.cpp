@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving the staff's window over the melody: to the start and end, one bar
 // forward and back, and the key and time in force at the window start.
 #include "tests/staff/staff_fixture.h"

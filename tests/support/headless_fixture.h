@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless screen the tests and benchmarks draw on, the global staff put
 // back to its start-up state, and a hook that hands out queued input in
 // stretches.

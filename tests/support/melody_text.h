@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Melodies written as short texts, for every test that builds a melody, and
 // for the fuzzers. Tokens, separated by spaces:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scratch file of this run, made by mkstemp in $TMPDIR (or /tmp): its name
 // is no one else's to choose.  Empty when none could be made.
 #ifndef TESTS_SUPPORT_SCRATCH_FILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up for the toolkit tests: a headless screen in the editor's
 // graphics mode, scripted mouse and keyboard input, and screen snapshots.
 #ifndef TESTS_TOOLKIT_TK_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the toolkit and the icon set through the headless backend and writes
 // the screens as PNG files, for looking at them by eye:
 //   toolkit_demo DIR   ->  DIR/icons1.png .., DIR/staff.png, DIR/menu.png,

@@ -1,8 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk export and mzk import: formats by extension, the notes on the error
 // output, and failures that write nothing.
 #include "tests/tools/mzk_run.h"
 
 #include <vector>
+
+#include <unistd.h>
+
+#include "tests/support/held_pipe.h"
 
 namespace fs = std::filesystem;
 
@@ -113,6 +118,56 @@ TEST_F(MzkFormats, FailuresWriteNothing)
             EXPECT_EQ(err, c.err);
         }
         EXPECT_FALSE(fs::exists(path(c.file)));
+    }
+}
+
+// Every reader takes regular files only.  A pipe that holds a whole, valid
+// file and whose writer stays open, and a link to a device that never ends,
+// are refused at once with "Unable to open file." and nothing is written
+// (reading them used to wait for ever, or for 256 MB of zeros).
+TEST_F(MzkFormats, ReadersTakeOnlyRegularFiles)
+{
+    tune("in.mzk", "C5q D5q E5q F5q |");
+    ASSERT_EQ(run("export " + path("in.mzk") + " " + path("in.mid")), 0);
+    ASSERT_EQ(run("export " + path("in.mzk") + " " + path("in.abc")), 0);
+    ASSERT_EQ(run("export " + path("in.mzk") + " " + path("in.musicxml")), 0);
+    ASSERT_EQ(run("print " + path("in.mzk") + " " + path("in.prn")), 0);
+    struct {
+        const char* file;   // the regular file whose bytes the pipe holds
+        std::string args;   // the command, with @ for the name read
+        const char* made;
+    } cases[] = {
+        {"in.mid", "import @ ", "o.mzk"},
+        {"in.abc", "import @ ", "o.mzk"},
+        {"in.musicxml", "import @ ", "o.mzk"},
+        {"in.mzk", "export @ ", "o.mid"},
+        {"in.mzk", "print @ ", "o.pdf"},
+        {"in.mzk", "wav @ ", "o.wav"},
+        {"in.prn", "render @ ", "o.png"},
+    };
+    for (auto& c : cases) {
+        std::string ext = fs::path(c.file).extension().string();
+        std::string regular = c.args + path(c.made), pipeName = path(("pipe" + ext).c_str()),
+                    linkName = path(("zero" + ext).c_str());
+        auto with = [&](const std::string& name) {
+            std::string a = regular;
+            return a.replace(a.find('@'), 1, name);
+        };
+        SCOPED_TRACE(regular);
+        ASSERT_EQ(run(with(path(c.file))), 0) << "the bytes themselves are readable";
+        fs::remove(path(c.made));
+        {
+            heldPipe pipe(pipeName, slurp(path(c.file)));
+            ASSERT_TRUE(pipe.ok());
+            EXPECT_EQ(run(with(pipeName)), 1);
+            EXPECT_EQ(err, "Unable to open file.\n");
+            EXPECT_FALSE(fs::exists(path(c.made)));
+        }
+        ASSERT_EQ(symlink("/dev/zero", linkName.c_str()), 0);
+        EXPECT_EQ(run(with(linkName)), 1);
+        EXPECT_EQ(err, "Unable to open file.\n");
+        EXPECT_FALSE(fs::exists(path(c.made)));
+        fs::remove(linkName);
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mzk print and mzk render, run as a user runs them.
 #include "tests/tools/mzk_run.h"
 
@@ -44,6 +45,28 @@ TEST_F(MzkPaper, PrintAndRenderMakePages)
     ASSERT_EQ(mzk("print T.MZK t.prn --title Tune"), 0) << err;
     ASSERT_EQ(mzk("render t.prn r.pdf"), 0) << err;
     ASSERT_EQ(sh("pdftoppm -r 72 -mono t.pdf a && pdftoppm -r 72 -mono r.pdf b && cmp a-1.pbm b-1.pbm"), 0) << out;
+}
+
+// A tune longer than the page limit: the first 200 pages, and mzk says so;
+// PNG pages are numbered files, one a page.
+TEST_F(MzkPaper, PrintSaysThePageLimit)
+{
+    std::string bars;
+    for (int i = 0; i < 24000; i++)
+        bars += "C4q D4q E4q F4q | ";
+    tune("LONG.MZK", bars.c_str());
+    ASSERT_EQ(mzk("print LONG.MZK long.pdf"), 0) << err;
+    EXPECT_EQ(err, "Only the first 200 pages were printed.\n");
+    ASSERT_EQ(sh("pdfinfo long.pdf"), 0);
+    EXPECT_NE(out.find("Pages:           200\n"), std::string::npos) << out;
+    ASSERT_EQ(mzk("print LONG.MZK long.png"), 0) << err;
+    EXPECT_EQ(err, "Only the first 200 pages were printed.\n");
+    EXPECT_TRUE(std::filesystem::exists(path("long-200.png")));
+    EXPECT_FALSE(std::filesystem::exists(path("long-201.png")));
+    EXPECT_FALSE(std::filesystem::exists(path("long.png")));
+    ASSERT_EQ(sh("file long-1.png long-200.png"), 0);
+    const std::string page = "PNG image data, 2976 x 4209, 1-bit grayscale";
+    EXPECT_NE(out.find(page), out.rfind(page)) << "both are pages: " << out;
 }
 
 TEST_F(MzkPaper, RenderSaysWhatItCouldNotRead)

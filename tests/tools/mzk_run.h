@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running mzk as a user runs it: in a scratch folder of its own, with its
 // standard output and error kept for the test.
 #ifndef TESTS_TOOLS_MZK_RUN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safe save under the things that can happen to a file: other owners,
 // hard links, symbolic links (looped, or in a shared sticky folder), and a
 // save killed half way.
@@ -107,18 +108,120 @@ TEST_F(SafeSave, SymbolicLinks)
 
 TEST_F(SafeSave, LinksOfOthersInAStickyFolderAreNotFollowed)
 {
-    std::ifstream prot("/proc/sys/fs/protected_symlinks");
-    int on = 0;
-    if (geteuid() != 0 || !(prot >> on) || !on)
-        GTEST_SKIP() << "needs the superuser and the kernel's link protection";
+    // Whatever the kernel's own protection of links says on this machine.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a link to another user";
     fs::create_directory(path("shared"));
     ASSERT_EQ(chmod(path("shared").c_str(), 01777), 0);
     put("victim", "precious");
-    fs::create_symlink(path("victim"), path("shared/tune.mzk"));
-    ASSERT_EQ(lchown(path("shared/tune.mzk").c_str(), 1234, 1234), 0);
-    EXPECT_EQ(save("shared/tune.mzk", "new"), 1);
+    struct {
+        const char* name;
+        std::string target;
+        uid_t owner;
+        int result;
+    } cases[] = {
+        {"planted.mzk", path("victim"), 1234, 1},           // another user's link: refused
+        {"dangling.mzk", path("made-by-link"), 1234, 1},    // ... and makes no new file
+        {"relayed.mzk", "planted.mzk", geteuid(), 1},       // one of ours that leads through it
+        {"own.mzk", path("victim"), geteuid(), 0},          // the user's own link is followed
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string at = "shared/" + std::string(c.name);
+        fs::create_symlink(c.target, path(at));
+        ASSERT_EQ(lchown(path(at).c_str(), c.owner, c.owner), 0);
+        EXPECT_EQ(save(at, "new"), c.result);
+        EXPECT_TRUE(fs::is_symlink(path(at)));
+        EXPECT_EQ(get("victim"), c.result ? "precious" : "new");
+        EXPECT_FALSE(fs::exists(path("made-by-link")));
+    }
+    // A link of the folder's owner is the owner's to make.
+    fs::create_directory(path("theirs"));
+    ASSERT_EQ(chmod(path("theirs").c_str(), 01777), 0);
+    ASSERT_EQ(chown(path("theirs").c_str(), 1234, 1234), 0);
+    fs::create_symlink(path("victim"), path("theirs/t.mzk"));
+    ASSERT_EQ(lchown(path("theirs/t.mzk").c_str(), 1234, 1234), 0);
+    EXPECT_EQ(save("theirs/t.mzk", "owner's"), 0);
+    EXPECT_EQ(get("victim"), "owner's");
+}
+
+TEST_F(SafeSave, ASaveInAFolderReplacesALinkInsteadOfFollowingIt)
+{
+    put("victim", "precious");
+    fs::create_directory(path("state"));
+    fs::create_symlink(path("victim"), path("state/copy.MZK"));
+    int dfd = open(path("state").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dfd, 0);
+    EXPECT_EQ(saveFileBytesAt(dfd, "copy.MZK", "new", 3), 0);
+    EXPECT_EQ(saveFileBytesAt(dfd, "../victim", "new", 3), 1);
+    close(dfd);
     EXPECT_EQ(get("victim"), "precious");
-    EXPECT_TRUE(fs::is_symlink(path("shared/tune.mzk")));
+    EXPECT_FALSE(fs::is_symlink(path("state/copy.MZK")));
+    EXPECT_EQ(get("state/copy.MZK"), "new");
+}
+
+TEST_F(SafeSave, AKilledSaveInPlaceKeepsTheBackupWhole)
+{
+    // A hard-linked file is written in place: killed midway, it is cut
+    // short, and NAME.bak is its only whole copy, which the next saves keep.
+    const std::string old = "old content", big(64 << 20, 'n');
+    put("a.mzk", old);
+    ASSERT_EQ(link(path("a.mzk").c_str(), path("b.mzk").c_str()), 0);
+    ASSERT_EQ(save("a.mzk", old), 0);       // a.mzk.bak made
+    bool cut = false;
+    for (int delayUs = 1000; delayUs < 400000 && !cut; delayUs *= 2) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (;;)
+                saveFileBytes(path("a.mzk").c_str(), big.data(), big.size());
+        }
+        usleep(delayUs);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        std::string now = get("a.mzk");
+        cut = now != old && now != big;
+        // Whichever whole content the file had last (the child may not have
+        // begun yet).
+        auto whole = [&](const std::string& b) { return b == old || b == big || b == "next"; };
+        std::string bak = get("a.mzk.bak");
+        EXPECT_TRUE(whole(bak)) << "a backup of " << bak.size() << " bytes";
+        ASSERT_EQ(save("a.mzk", "next"), 0);
+        bak = get("a.mzk.bak");
+        EXPECT_TRUE(whole(bak)) << "after the next save, a backup of " << bak.size() << " bytes";
+        EXPECT_EQ(get("b.mzk"), "next");
+        ASSERT_EQ(save("a.mzk", old), 0);
+    }
+    EXPECT_TRUE(cut) << "no kill landed midway";
+    EXPECT_EQ(listing().size(), std::string("a.mzk b.mzk a.mzk.bak ").size());
+}
+
+TEST_F(SafeSave, AStreamedSaveIsAllOrNothing)
+{
+    put("tune.wav", "old");
+    {
+        safeSaveObj s;          // abandoned by going out of scope
+        ASSERT_EQ(s.begin(path("tune.wav").c_str()), 0);
+        EXPECT_EQ(s.write("0123456789", 10), 0);
+    }
+    EXPECT_EQ(get("tune.wav"), "old");
+    {
+        safeSaveObj s;          // a failure told by the writer
+        ASSERT_EQ(s.begin(path("tune.wav").c_str()), 0);
+        EXPECT_EQ(s.write("0123456789", 10), 0);
+        s.fail();
+        EXPECT_EQ(s.commit(), 1);
+    }
+    EXPECT_EQ(get("tune.wav"), "old");
+    EXPECT_EQ(listing(), "tune.wav ");
+    // Sought and written over, as a sound file's header is.
+    safeSaveObj s;
+    ASSERT_EQ(s.begin(path("tune.wav").c_str()), 0);
+    EXPECT_EQ(s.write("xxxx56789", 9), 0);
+    ASSERT_EQ(lseek(s.fd(), 0, SEEK_SET), 0);
+    EXPECT_EQ(s.write("0123", 4), 0);
+    ASSERT_EQ(s.commit(), 0);
+    EXPECT_EQ(get("tune.wav"), "012356789");
+    EXPECT_EQ(listing(), "tune.wav ");
 }
 
 TEST_F(SafeSave, AKilledSaveLeavesOneWholeFileAndNoTemporary)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -260,8 +261,8 @@ TEST_F(TuneFiles, WritesDevicesInPlace)
     delete m;
 }
 
-// A pipe is read and written in place, and one that nobody is at the other
-// end of fails at once instead of waiting.
+// A pipe is written in place but never read, and one that nobody is at the
+// other end of fails at once instead of waiting.
 TEST_F(TuneFiles, PipesAreNotWaitedFor)
 {
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
@@ -280,8 +281,10 @@ TEST_F(TuneFiles, PipesAreNotWaitedFor)
     ASSERT_GE(w, 0);
     std::string tune = bytes({1, 3, 0, 8, 1, 3, 0, 0});
     ASSERT_EQ(write(w, tune.data(), tune.size()), (ssize_t)tune.size());
+    // A pipe is no tune file even with a writer and a whole tune in it: its
+    // writer could keep the reading waiting for ever.
     musicItem* back = loadMelody(path("pipe").c_str());
-    EXPECT_EQ(back ? textOf(back) : "(none)", "Re ~ Re");
+    EXPECT_EQ(back ? textOf(back) : "(none)", "(none)");
     delete back;
     close(w);
     close(r);
@@ -372,20 +375,20 @@ TEST_F(TuneFiles, DamagedNotationRecordsEndTheTune)
         {bytes({17, 3, 3, 3}), kept},               // n in the time of n
         {bytes({17, 3, 2, 8}), kept},               // no value
         {bytes({18, 0}), kept},                     // an empty chord symbol
-        {bytes({18, 17}) + std::string(17, 'G'), kept},     // too long
+        {bytes({18, 16}) + std::string(16, 'G'), kept},     // too long
         {bytes({18, 3, 'C', ' ', '7'}), kept},      // a space
         {bytes({18, 2, 'C', 0x7F}), kept},
         {bytes({18, 2, 'C', 0x0A}), kept},
         {bytes({18, 1, 0xC9}), kept},
         {bytes({19, 4, 1, 'a'}), kept},             // lyric flags of no meaning
         {bytes({19, 0, 0}), kept},
-        {bytes({19, 0, 33}) + std::string(33, 'a'), kept},
+        {bytes({19, 0, 15}) + std::string(15, 'a'), kept},
         {bytes({20, 0, 0}), kept},                  // a marked bar line without marks
         {bytes({20, 0, 8}), kept},
         {bytes({21, 0x08}), kept},                  // sharps -8
         // kept
-        {bytes({18, 16}) + std::string(16, 'G'), "Rq \"GGGGGGGGGGGGGGGG\""},
-        {bytes({19, 0, 32}) + std::string(32, 'a'), "Rq L:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {bytes({18, 15}) + std::string(15, 'G'), "Rq \"GGGGGGGGGGGGGGG\""},
+        {bytes({19, 0, 14}) + std::string(14, 'a'), "Rq L:aaaaaaaaaaaaaa"},
         {bytes({17, 2, 9, 0}), "Rq T2:9w"},
         {bytes({16, 255, 255}), "Rq E12345678/255"},
         {bytes({20, 7, 7}), "Rq |7[]p"},

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole-process times of mzk export and mzk import in every format, and of
 the editor's Save as MusicXML through the headless runner.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the editor in a real window under Xvfb: idle CPU at the main loop
 # and inside a tool with the pointer still, the time from start to the first
 # instruction screen, and the time from a pointer move to the preview.

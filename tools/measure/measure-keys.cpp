@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures keystroke to changed screen in the editor's real window: starts
 // the editor on a tune file, passes the instruction screens, then types a
 // note at the entry point (the end of the melody) and times how long until

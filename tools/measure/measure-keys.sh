@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Keystroke to changed screen in the real window under Xvfb, for a note
 # typed at the end of melodies of 36 and of 60,000 items.
 #   tools/measure/measure-keys.sh [BUILD_DIR] [TRIALS]

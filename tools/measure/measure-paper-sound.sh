@@ -1,7 +1,10 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Figures of the printed pages and the sound files, whole process:
 #   mzk print of a 500-bar tune to PDF, PNG and the printer's bytes,
 #   mzk wav of a three-minute tune to WAV and FLAC (best of 5 each),
+#   mzk wav of three minutes and of three hours of whole notes to WAV and
+#   FLAC: the time and the peak memory (maximum resident set, once each),
 # then an FFT of the three-minute tune and of a scale of whole notes from
 # C2 to B7: the strongest component that is no harmonic of its tone, and the
 # joins between tones (lowest level near a join, energy above 21 kHz, where
@@ -56,6 +59,15 @@ echo "mzk print, 500 bars, to PNG:         $(best "$mzk" print BENCH.MZK out.png
 echo "mzk print, 500 bars, to bytes:       $(best "$mzk" print BENCH.MZK out.prn --title "Benchmark tune") ms ($(stat -c %s out.prn) bytes)"
 echo "mzk wav, three minutes, to WAV:      $(best "$mzk" wav THREE.MZK out.wav) ms ($(soxi -s out.wav) samples)"
 echo "mzk wav, three minutes, to FLAC:     $(best "$mzk" wav THREE.MZK out.flac) ms ($(stat -c %s out.flac) bytes)"
+for len in 3min:135 3h:8100; do
+    /usr/bin/python3 -c "import sys; n=int(sys.argv[1]); open('LEN.MZK','wb').write(b''.join(bytes([2,0,0,1+i%7,4+(i//7)%2]) for i in range(n))+bytes([0]))" "${len#*:}"
+    for ext in wav flac; do
+        /usr/bin/time -f "%e %M" -o used "$mzk" wav LEN.MZK "long.$ext"
+        read -r secs kb < used
+        echo "mzk wav, ${len%%:*} of whole notes, to $(echo $ext | tr a-z A-Z): ${secs} s, peak ${kb} KB ($(stat -c %s "long.$ext") bytes)"
+        rm -f "long.$ext"
+    done
+done
 "$mzk" wav SCALE.MZK scale.wav
 
 /usr/bin/python3 - "$here/tests/playback" <<'PY'

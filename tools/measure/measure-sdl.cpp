@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the window backend against a running X server: the time from a
 // drawing call until the change can be read back from the server's screen,
 // the time from a pointer movement until the pointer is seen at its new place,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Figures of the window backend under a virtual X server.
 #
 #   tools/measure/measure-sdl.sh [build-dir] [changes] [idle-seconds]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process time to print a 500-bar tune to a file with the headless
 # editor: the same script is run with and without the Print... command, and
 # the difference is the printing.  Usage: tools/measure/print_headless.sh [BUILD_DIR]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A virtual X server for the measuring scripts and the real-window tests.
 # Source this file, then:
 #

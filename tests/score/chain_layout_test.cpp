@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Laying a scattered chain out again: the same melody, the bar lines' back
+// links, the pointers that follow their items.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "score/chain_layout.h"
+#include "score/item_pool.h"
+#include "tests/support/melody_text.h"
+
+namespace {
+
+// The items of text made in random order, then linked in reading order: the
+// layout of a melody that edits placed item by item here and there.
+musicItem* scatteredChain(const std::string& text, unsigned seed)
+{
+    std::vector<std::string> tokens;
+    std::istringstream in(text);
+    for (std::string t; in >> t;)
+        tokens.push_back(t);
+    std::vector<size_t> order(tokens.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    std::vector<musicItem*> items(tokens.size());
+    for (size_t i : order)
+        items[i] = itemOf(tokens[i]);
+    for (size_t i = 0; i + 1 < items.size(); i++)
+        items[i]->Pnext = items[i + 1];
+    items[0]->remapBars();
+    return items[0];
+}
+
+std::string longText(unsigned bars)
+{
+    std::string t = "k2 3/4";
+    for (unsigned b = 0; b < bars; b++)
+        t += b % 3 ? " C4q ~ C4q #F5 F5e. Rs |" : " k-1 6/8 bE4 E4e Re D5q. |2";
+    return t;
+}
+
+TEST(ChainLayout, AScatteredChainIsLaidOutAgainAsItWas)
+{
+    std::string text = longText(1500);  // about 9,000 items
+    musicItem* first = scatteredChain(text, 1);
+    ASSERT_TRUE(chainScattered(first));
+    unsigned n = first->numItems();
+    // A stale back link is set as remapBars sets it.
+    barLineObj* bar = first->nextBar()->nextBar();
+    bar->prev = first;
+
+    std::unique_ptr<musicItem> outside(itemOf("C4q"));
+    musicItem* a = (*first)[10];
+    musicItem* b = (*first)[n - 1];
+    musicItem* c = outside.get();
+    musicItem* d = nullptr;
+    musicItem** const follow[] = {&a, &b, &c, &d};
+    musicItem* again = relayChain(first, follow, 4);
+    std::unique_ptr<musicItem> owner(again);
+
+    EXPECT_EQ(textOf(again), text);
+    EXPECT_EQ(chainFault(again), "");
+    EXPECT_TRUE(barsLinked(again));
+    EXPECT_EQ(a, (*again)[10]);
+    EXPECT_EQ(b, (*again)[n - 1]);
+    EXPECT_EQ(c, outside.get());
+    EXPECT_EQ(d, nullptr);
+#if ITEMS_IN_POOL
+    EXPECT_FALSE(chainScattered(again));
+#endif
+}
+
+TEST(ChainLayout, ShortChainsAreLeftAsTheyLie)
+{
+    std::unique_ptr<musicItem> first(scatteredChain(longText(100), 2));
+    EXPECT_FALSE(chainScattered(first.get()));
+    EXPECT_FALSE(chainScattered(nullptr));
+}
+
+} // namespace
