@@ -206,14 +206,24 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
                 continue;
             }
             // the bar is full
-            musicItem* at = closeAfter(barPlace(cur));
-            if (at != cur && at->type() == Tbar) {
-                before = at;
-                cur = at->Pnext;
-                continue;
+            fill = m;
+            musicItem* at = cur;
+            musicItem* nx = cur->Pnext;
+            if (nx && nx->type() == Ttie) {
+                at = nx;
+                nx = nx->Pnext;
             }
-            fill = m;           // the bar line that follows closes the bar
-            break;
+            if (nx && nx->type() == Tbar)
+                break;          // that bar line closes the bar
+            barLineObj* nb = new barLineObj(0);
+            at->insAfter(nb);
+            ++numNotes;
+            linkNew(nb);
+            fill = 0;
+            ++changes;
+            before = nb;
+            cur = nb->Pnext;
+            continue;
         }
         case Ttime: {
             unsigned mm = static_cast<timeChangeObj*>(cur)->m256();
@@ -225,11 +235,12 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
         }
         case Tbar: {
             barLineObj* b = static_cast<barLineObj*>(cur);
-            // less than a 256th left after a tuplet is a full bar: no value fills it
-            if (fill == m || (fill < m && m - fill < U) || standsFirm(b) || b == groupStop) {
+            // less than a 256th left after a tuplet is a full bar: no value
+            // fills it
+            if (fill == m || b->thick != 0 || (fill < m && m - fill < U)) {
                 fill = 0;
                 keep(b);
-            } else if (fill != 0) {
+            } else if (fill != 0 && !standsFirm(b) && b != groupStop) {
                 // a plain bar line inside a bar: the next bar line takes
                 // over its back link
                 VERIFY(before);
@@ -241,6 +252,7 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
                 cur = before->Pnext;
                 continue;
             } else {
+                fill = 0;
                 keep(b);
             }
             break;
