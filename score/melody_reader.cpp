@@ -9,12 +9,6 @@
 
 namespace {
 
-bool isValue(musicItem* m)
-{
-    classType t = m->type();
-    return t == Trest || t == Tnote;
-}
-
 bool isLetter(unsigned p) { return p >= C && p <= B; }
 
 // A rest, or a note whose letter is no letter (only a damaged file holds
@@ -27,10 +21,15 @@ bool soundsAsRest(musicItem* m)
 // The value a tie after v joins v to: directly after the tie, or after one
 // bar line; a note of the same letter and octave for a note, a rest for a
 // rest.  Null when the tie joins nothing.
-musicItem* pastMarks(musicItem* y)
+// The first item from y that is no mark of notation, and its kind (Tnone
+// for none).
+musicItem* pastMarks(musicItem* y, classType& kind)
 {
-    while (y && isNotationMark(y->type()))
+    kind = y ? y->type() : Tnone;
+    while (y && isNotationMark(kind)) {
         y = y->Pnext;
+        kind = y ? y->type() : Tnone;
+    }
     return y;
 }
 
@@ -39,10 +38,11 @@ musicItem* tiedTo(musicItem* v)
     musicItem* t = v->Pnext;
     if (!t || t->type() != Ttie)
         return nullptr;
-    musicItem* y = pastMarks(t->Pnext);
-    if (y && y->type() == Tbar)
-        y = pastMarks(y->Pnext);
-    if (!y || !isValue(y))
+    classType kind;
+    musicItem* y = pastMarks(t->Pnext, kind);
+    if (kind == Tbar)
+        y = pastMarks(y->Pnext, kind);
+    if (kind != Trest && kind != Tnote)
         return nullptr;
     bool vr = soundsAsRest(v), yr = soundsAsRest(y);
     if (vr || yr)

@@ -287,10 +287,15 @@ int musicItem::consolidateTies(unsigned& numNotes)
 // may stand between, as the marks of the value joined.  After a tie is
 // removed the same item is looked at again, since its new successor may be
 // another tie.
-static musicItem* pastMarks(musicItem* y)
+// The first item from y that is no mark of notation, and its kind (Tnone
+// for none).
+static musicItem* pastMarks(musicItem* y, classType& kind)
 {
-    while (y && isNotationMark(y->type()))
+    kind = y ? y->type() : Tnone;
+    while (y && isNotationMark(kind)) {
         y = y->Pnext;
+        kind = y ? y->type() : Tnone;
+    }
     return y;
 }
 
@@ -303,16 +308,17 @@ void checkTies(musicItem* iter)
             x = t;
             continue;
         }
-        musicItem* y = pastMarks(t->Pnext);
+        classType yt;
+        musicItem* y = pastMarks(t->Pnext, yt);
         if (!y) {
             x->delAfter();
             break;
         }
-        if (y->type() == Tbar)
-            y = pastMarks(y->Pnext);
+        if (yt == Tbar)
+            y = pastMarks(y->Pnext, yt);
         bool keep = false;
         if (y) {
-            classType xt = x->type(), yt = y->type();
+            classType xt = x->type();
             keep = (xt == Trest && yt == Trest) || (xt == Tnote && yt == Tnote && sameNote(x, y));
         }
         if (keep)
