@@ -9,8 +9,12 @@
 
 #include "app/entry_point.h"
 #include "app/menu_commands.h"
+#include "app/out_of_memory.h"
 #include "app/undo.h"
 #include "interchange/formats.h"
+#include "platform/devices.h"
+#include "platform/instrument_synth.h"
+#include "playback/instruments.h"
 #include "playback/sound_file.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
@@ -93,11 +97,18 @@ void freshSignatures()
 
 // The melody of the file fn, read in the format that the name `as` has
 // (other programs' formats by the extension, tune files else).
+// Memory that runs out while it is read gives none: the melody on the
+// staff stays.
 static musicItem* readTune(const char* fn, const char* as, importResultObj& imp)
 {
-    if (!formatOf(as))
-        return loadMelody(fn);
-    return importFileAs(fn, as, imp) ? nullptr : imp.first;
+    memoryMayFailObj mayFail;
+    try {
+        if (!formatOf(as))
+            return loadMelody(fn);
+        return importFileAs(fn, as, imp) ? nullptr : imp.first;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 int openTune(const char* name)
@@ -143,6 +154,14 @@ int openTune(const char* name)
     // as if chosen in the Options menu.
     if (imp.clef != importResultObj::clefUnstated)
         useClef(imp.clef == importResultObj::clefBass);
+    // So is the instrument the file names, the nearest of the list, for
+    // this run (the settings keep the one chosen in the dialog), when its
+    // sounds are installed.
+    if (imp.program >= 0 && plat::soundFontPath()) {
+        chosenInstrument = nearestInstrument(imp.program);
+        if (chosenInstrument > 0)
+            instrument_open(plat::soundFontPath(), instruments[chosenInstrument].program);
+    }
     mouse.hide();
     staff.show(0);
     staff.showMelody(0);
@@ -174,6 +193,7 @@ int saveTune(const char* name)
 {
     // Memory that runs out while a file is made is a failed save: the
     // melody stays, with its unsaved changes.
+    memoryMayFailObj mayFail;
     try {
         return saveTuneAs(name);
     } catch (const std::bad_alloc&) {
@@ -184,11 +204,13 @@ int saveTune(const char* name)
 static int saveTuneAs(const char* name)
 {
     if (soundFormatOf(name) != SOUND_NONE)
-        return saveMelodySound(name, staff.getFirst(), tempo);
+        return saveMelodySound(name, staff.getFirst(), tempo, chosenInstrument);
     if (formatOf(name)) {
         exportOptsObj o;
         o.tempo = tempo;
         o.bassClef = clefFD == F;
+        if (chosenInstrument > 0)
+            o.program = exportProgram(chosenInstrument);
         std::string notes;
         return exportFile(name, staff.getFirst(), o, notes);
     }

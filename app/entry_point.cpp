@@ -24,7 +24,7 @@ int atStart = 0;               // with after null: 1 before the first item, 0 af
 musicItem* tieFrom = nullptr;  // T: tie this rest or note to the next one placed
 
 // Index of the item the indicator underlines; WI_NOT_DRAWN while none is shown.
-unsigned char z = WI_NOT_DRAWN;
+unsigned char underlined = WI_NOT_DRAWN;
 
 // Looks for the item `after` from `from` (chain index base) on, at most
 // limit items; sets the entrySpot when it is found.
@@ -45,7 +45,7 @@ bool findFrom(entrySpot& s, musicItem* from, unsigned base, unsigned long limit)
 }
 
 // Draws (on non-zero) or erases the indicator of window index iz.
-void indShow(unsigned char iz, char on)
+void drawIndicator(unsigned char iz, char on)
 {
     int s = staff.getX() + staff.leftSpace();
     int x1, x2;
@@ -85,11 +85,11 @@ void indPlaying(unsigned char iz)
     if (staff.hasRange())
         return;
     mouse.hide();
-    if (z != WI_NOT_DRAWN)
-        indShow(z, 0);
-    z = iz;
-    if (z != WI_NOT_DRAWN)
-        indShow(z, 1);
+    if (underlined != WI_NOT_DRAWN)
+        drawIndicator(underlined, 0);
+    underlined = iz;
+    if (underlined != WI_NOT_DRAWN)
+        drawIndicator(underlined, 1);
     mouse.show();
 }
 
@@ -208,14 +208,14 @@ void entryShow()
         iz = static_cast<unsigned char>(s.index - 1 - c);
     }
     mouse.hide();
-    indSet(iz);
+    indicatorAt(iz);
     mouse.show();
 }
 
 void entryHide()
 {
     mouse.hide();
-    indSet(WI_NOT_DRAWN);
+    indicatorAt(WI_NOT_DRAWN);
     mouse.show();
 }
 
@@ -237,29 +237,29 @@ unsigned char windowIndexAt(int x)
     return staff.itemAtX(static_cast<unsigned short>(x - staff.getX() - staff.leftSpace()));
 }
 
-void indSet(unsigned char nz)
+void indicatorAt(unsigned char nz)
 {
-    if (z != WI_NOT_DRAWN && z != nz)
-        indShow(z, 0);
+    if (underlined != WI_NOT_DRAWN && underlined != nz)
+        drawIndicator(underlined, 0);
     if (nz != WI_NOT_DRAWN)
-        indShow(nz, 1);
-    z = nz;
+        drawIndicator(nz, 1);
+    underlined = nz;
 }
 
-void indWhich(unsigned x)
+void indicatorAtX(unsigned x)
 {
     if (x == static_cast<unsigned>(-1)) {
-        if (z != WI_NOT_DRAWN) {
-            indShow(z, 0);
-            z = WI_NOT_DRAWN;
+        if (underlined != WI_NOT_DRAWN) {
+            drawIndicator(underlined, 0);
+            underlined = WI_NOT_DRAWN;
         }
         return;
     }
     unsigned char nz = windowIndexAt(static_cast<int>(x));
-    if (nz == z)
+    if (nz == underlined)
         return;
-    if (z != WI_NOT_DRAWN)
-        indShow(z, 0);
-    indShow(nz, 1);
-    z = nz;
+    if (underlined != WI_NOT_DRAWN)
+        drawIndicator(underlined, 0);
+    drawIndicator(nz, 1);
+    underlined = nz;
 }

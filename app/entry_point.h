@@ -60,9 +60,9 @@ unsigned windowItemsDrawn();
 unsigned char windowIndexAt(int x);
 
 // Moves the indicator to the item at screen x, or erases it for x = -1.
-void indWhich(unsigned x);
+void indicatorAtX(unsigned x);
 
 // Moves the indicator to window index nz (WI_NOT_DRAWN erases it).
-void indSet(unsigned char nz);
+void indicatorAt(unsigned char nz);
 
 #endif

@@ -45,7 +45,7 @@ STORED_TEXT(s_inst1,
     "                              M E L O D E C K   1.0\r\n"
     "                       An editor for single-line melodies\r\n"
     "\r\n"
-    "  Everything is done with the mouse: move it, and press the left button.\r\n"
+    "  Work with the mouse (move it, press the left button), or type the notes.\r\n"
     "\r\n"
     "  THE PALETTE  (the two rows of buttons at the bottom of the screen)\r\n"
     "    Top row: seven notes (whole to 1/64), seven rests (whole to 1/64) and\r\n"
@@ -59,13 +59,18 @@ STORED_TEXT(s_inst1,
     "    items to select them for Cut and Copy).\r\n"
     "    The blue mark under the staff shows which item the pointer is over.\r\n"
     "\r\n"
+    "  THE KEYBOARD  (typing goes after the item marked under the staff)\r\n"
+    "    1 to 7  the value, 1/64 to whole   A to G  a note   0 or R  a rest\r\n"
+    "    .  a dot   + - =  sharp, flat, natural   Up, Down  a step (Ctrl: an octave)\r\n"
+    "    T  tie to the next   |  bar line   Backspace, Del  erase   Space  play\r\n"
+    "    Left, Right, Home, End  move   Ctrl+Z  undo   Ctrl+Y  redo\r\n"
     "\r\n"
-    "                          Press any key to continue.");
+    "           Press any key to continue, Esc to start at once.");
 
 STORED_TEXT(s_inst2,
     "  THE TRANSPORT BUTTONS  (the small row above the palette)\r\n"
     "    |<<  to the start      <<  back one bar      >  play the tune\r\n"
-    "    >>   forward one bar   >>|  to the last bar\r\n"
+    "    >>   forward one bar   >>|  to the end\r\n"
     "    Playing stops at any key.\r\n"
     "\r\n"
     "  THE MENUS  (the bar at the top of the screen)\r\n"
@@ -74,9 +79,11 @@ STORED_TEXT(s_inst2,
     "    File     Open, New, Save, Change dir, Print, Quit\r\n"
     "    Edit     Cut, Copy, Paste, Clear the clipboard, Swap tune and clipboard\r\n"
     "    Flow     Key and Time signatures; Autobar puts in bar lines for you\r\n"
-    "    Options  Tempo, Bass clef, Scroll Bar, Scroll Staff, desktop colours\r\n"
+    "    Options  Tempo, Bass clef, Scroll Bar, Scroll Staff, desktop colours,\r\n"
+    "             and whether these screens come at start\r\n"
     "    Notes    Crunch Ties joins tied notes; Transpose moves to another key\r\n"
     "\r\n"
+    "  Ctrl+Z undoes the last action, Ctrl+Y redoes it.\r\n"
     "  Tunes are kept in files; a name without a dot gets \".MZK\" added.\r\n"
     "  Answer a question with Y (or Ok) for yes, any other key for no.\r\n"
     "\r\n"
@@ -112,7 +119,9 @@ void instruct()
     clrscr();
     cputs(slist[0]);
     cnewline();
-    bioskey(0);
+    // Esc passes both screens at once.
+    if ((bioskey(0) & 0xFF) == 27)
+        return;
     clrscr();
     cputs(slist[1]);
     bioskey(0);

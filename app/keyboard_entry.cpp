@@ -7,6 +7,7 @@
 
 #include "app/entry_point.h"
 #include "app/mouse_tools.h"
+#include "app/play_melody.h"
 #include "app/undo.h"
 #include "platform/key_codes.h"
 #include "score/items.h"
@@ -143,14 +144,6 @@ int eraseAt(unsigned idx)
     return reveal(idx) && staff.eraseAt(idx);
 }
 
-// What a placing tool does after each insertion.
-void afterInsert()
-{
-    checkTies(staff.getCur());
-    staff.numNotes = staff.getFirst() ? staff.getFirst()->numItems() : 0;
-    staff.autoBar(0);
-}
-
 // The staff's pitch range under the present clef (levels 32 to 0 of the
 // tools' area), as 7 x octave + letter - 1.
 int lowest() { return clefOffset() + 16; }
@@ -188,7 +181,9 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
     restObj* item;
     if (letter >= 0) {
         noteObj* ln = lastNote(s);
-        int d0 = ln ? ln->level() : 28;   // C4 when there is no note before
+        // With no note before, the letter goes in the octave that sits on
+        // the staff: C4 to B4 under the treble clef, C3 to B3 under the bass.
+        int d0 = ln ? ln->level() : 7 * (staff.getClef() ? 3 : 4) + letter;
         item = new noteObj(nearestLevel(letter, d0), value, 0);
     } else {
         item = new restObj(value, 0);
@@ -367,6 +362,28 @@ void stepRight()
     entryAfter(n);
 }
 
+// A bar line at the entry point, unless one stands there already (put
+// there by the automatic bar lines, or typed just before): the entry point
+// then goes after that one.
+void placeBar()
+{
+    entrySpot s = entryLocate();
+    if (s.before && s.before->type() == Tbar)
+        return;
+    musicItem* n = s.before ? s.before->next() : staff.getFirst();
+    if (isTie(n))
+        n = n->next();
+    if (n && n->type() == Tbar) {
+        entrySettle(n, 0);
+        return;
+    }
+    barLineObj* b = new barLineObj(0);
+    if (insertAt(b, s.before, s.index))
+        entrySettle(b, 0);
+    else
+        delete b;
+}
+
 // The window shows the item before the entry point.
 void follow()
 {
@@ -440,7 +457,7 @@ void keyEntry(unsigned short code)
         entrySetTie(nullptr);
     entryHide();
     if (kind == PLAY) {
-        staff.play();
+        playMelody();
     } else {
         staff.noRange();
         if (letter >= -1)
@@ -451,14 +468,9 @@ void keyEntry(unsigned short code)
             addAccidental(static_cast<accEnum>(accidental));
         else if (steps)
             moveNote(steps);
-        else if (bar) {
-            entrySpot s = entryLocate();
-            barLineObj* b = new barLineObj(0);
-            if (insertAt(b, s.before, s.index))
-                entrySettle(b, 0);
-            else
-                delete b;
-        } else if (erase < 0)
+        else if (bar)
+            placeBar();
+        else if (erase < 0)
             eraseBefore();
         else if (erase > 0)
             eraseAfter();
@@ -470,14 +482,13 @@ void keyEntry(unsigned short code)
             entryAfter(nullptr);
         } else if (move == 4) {
             entryReset();
-            // The last bar, rather than the closing bar line alone.
             staff.goToEnd();
-            if (staff.curNN() && staff.curNN() + 1 == staff.numNN())
-                --staff;
         }
         follow();
-        if (kind == EDIT)
-            undoCheckpoint();
+        // An edit is one step; a move makes none, but the history learns
+        // where the window stands, so that undoing the next action comes
+        // back to it.
+        undoCheckpoint();
     }
     entryShow();
 }

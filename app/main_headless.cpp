@@ -100,13 +100,25 @@ bool readScript(const char* name, std::string& text, std::string& why)
         why = std::strerror(errno);
         return false;
     }
+    // A script is text of some lines a step: one larger than this (an
+    // endless device, a file named by mistake) is refused before it fills
+    // the memory.
+    constexpr std::size_t MAX_SCRIPT = 64u << 20;
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
+    bool large = false;
+    while (!large && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        large = text.size() + n > MAX_SCRIPT;
+        if (!large)
+            text.append(buf, n);
+    }
     bool bad = std::ferror(f) != 0;
     int err = errno;
     std::fclose(f);
+    if (large) {
+        why = "larger than 64 MB";
+        return false;
+    }
     if (bad) {
         why = std::strerror(err);
         return false;

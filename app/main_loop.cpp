@@ -9,10 +9,15 @@
 #include "app/desktop_title.h"
 #include "app/entry_point.h"
 #include "app/instructions.h"
+#include "app/instrument_setting.h"
 #include "app/keyboard_entry.h"
 #include "app/melody_layout.h"
 #include "app/menu_commands.h"
 #include "app/mouse_tools.h"
+#include "app/out_of_memory.h"
+#include "app/play_melody.h"
+#include "app/scroll_bar_press.h"
+#include "app/settings.h"
 #include "app/undo.h"
 #include "app/unsaved_work.h"
 #include "dialogs/info_box.h"
@@ -34,7 +39,7 @@ char checkMouse = 0;
 namespace {
 
 enum { H_MENU = 0, H_PALETTE = 1, H_START = 2, H_BACK = 3, H_PLAY = 4, H_FORWARD = 5, H_END = 6,
-       H_TIES = 7, H_BARLINE = 8, H_ERASER = 9, H_RANGE = 10, H_DOTS = 11 };
+       H_TIES = 7, H_BARLINE = 8, H_ERASER = 9, H_RANGE = 10, H_DOTS = 11, H_SCROLLBAR = 12 };
 
 void shutdown()
 {
@@ -65,7 +70,9 @@ int melodeck_main()
     // The model's own messages ("Unable to bracket measure correctly.") go
     // to the message box.
     musicMessage = [](const char* text) { G_message(text); };
-    instruct();
+    const int instructions = settingGet(SETTING_INSTRUCTIONS, 1) != 0;
+    if (instructions)
+        instruct();
 
     mStat_t* ms = mouse.getPos();
 
@@ -87,7 +94,7 @@ int melodeck_main()
         sys_exit(0);
     }
 
-    regionList scRegion(12);
+    regionList scRegion(13);
     scRegion.add(17, 263, 80, 293, H_TIES);
     scRegion.add(81, 263, 144, 293, H_DOTS);
     scRegion.add(145, 263, 175, 293, H_BARLINE);
@@ -97,16 +104,19 @@ int melodeck_main()
     scRegion.add(16, 230, 622, 260, H_PALETTE);
     for (int i = 0; i < 5; ++i)
         scRegion.add(16 + 28 * i, 195, 42 + 28 * i, 215, H_START + i);
+    scRegion.add(staffScBar.x1, staffScBar.y1, staffScBar.x2, staffScBar.y2, H_SCROLLBAR);
 
     int bw, bh;
     iconSize(33, bw, bh);
     popOutMenuObj barPopMenu(145, 263, 29, 29, bw, bh, 6, 1, pxl[33], 5);
 
-    menusPrepare();
+    menusPrepare(instructions);
+    loadInstrumentSetting();
 
     refresh_screen();
     staff.activate();
     undoClear();
+    memoryGuardInstall();
     deskOpenStartFile();
     if (keepStart())
         refresh_screen();   // a recovered melody took the staff
@@ -175,13 +185,16 @@ int melodeck_main()
             --staff;
             break;
         case H_PLAY:
-            staff.play();
+            playMelody();
             break;
         case H_FORWARD:
             ++staff;
             break;
         case H_END:
             staff.goToEnd();
+            break;
+        case H_SCROLLBAR:
+            scrollBarPress(x);   // nothing while the scroll bar is off
             break;
         case H_TIES:
             staff.noRange();

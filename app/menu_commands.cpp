@@ -8,8 +8,10 @@
 #include "app/document.h"
 #include "app/entry_point.h"
 #include "app/instructions.h"
+#include "app/instrument_setting.h"
 #include "app/main_loop.h"
 #include "app/mouse_tools.h"
+#include "app/settings.h"
 #include "app/tune_list.h"
 #include "app/unsaved_work.h"
 #include "dialogs/background_dialog.h"
@@ -40,7 +42,8 @@ const char* const choices1[] = {"Open...", "New", "Save...", "Change dir...", "P
 const char* const choices2[] = {"Cut", "Copy", "Paste", "Clear", "Swap"};
 const char* const choices3[] = {"Key...", "Time...", "Autobar"};
 const char* const choices4[] = {"Tempo...", "Bass clef", "Scroll Bar", "Scroll Staff",
-                                "Set Pattern...", "Set Color..."};
+                                "Set Pattern...", "Set Color...", "Show the instructions at start",
+                                "Instrument..."};
 const char* const choices5[] = {"Crunch Ties", "Transpose..."};
 
 // The first pane's title: character 14, a musical note in the 8 x 8 font.
@@ -52,7 +55,7 @@ paneObj pane0(4, title0, choices0);
 paneObj pane1(6, "File", choices1);
 paneObj pane2(5, "Edit", choices2);
 paneObj pane3(3, "Flow", choices3);
-paneObj pane4(6, "Options", choices4);
+paneObj pane4(8, "Options", choices4);
 paneObj pane5(2, "Notes", choices5);
 menuBarObj mainPullMenu(6, &pane0, &pane1, &pane2, &pane3, &pane4, &pane5);
 
@@ -211,7 +214,8 @@ void editCommand(unsigned code)
     case CMD_COPY:
         if (!staff.hasRange())
             break;
-        if (ask("Replace clipboard contents? (Y/N)")) {
+        // An empty clipboard takes the copy without a question.
+        if (!clipboard || ask("Replace clipboard contents? (Y/N)")) {
             delete clipboard;
             clipboard = staff.copyRange();
             markClipboard();
@@ -322,6 +326,12 @@ void notationCommand(unsigned code)
         dropKeys();
         refresh_screen();
         break;
+    case CMD_INSTRUCTIONS_AT_START:
+        settingSet(SETTING_INSTRUCTIONS, toggleCheck(PANE_OPTIONS, 6));
+        break;
+    case CMD_INSTRUMENT:
+        chooseAndKeepInstrument();
+        break;
     case CMD_CRUNCH:
         if (staff.crunchTies()) {
             staff.noRange();
@@ -350,11 +360,12 @@ void markRange(optionEnum m)
     mainPullMenu.setSpecial(PANE_EDIT, ITEM_COPY, m);
 }
 
-void menusPrepare()
+void menusPrepare(int instructions)
 {
     markRange(OP_fade);
     markClipboard();
     mainPullMenu.setSpecial(PANE_FLOW, 2, OP_check);
+    mainPullMenu.setSpecial(PANE_OPTIONS, 6, instructions ? OP_check : OP_none);
     staff.setMenu(&mainPullMenu);
 }
 

@@ -19,13 +19,14 @@ enum {
     CMD_CUT = 512, CMD_COPY = 513, CMD_PASTE = 514, CMD_CLEAR = 515, CMD_SWAP = 516,
     CMD_KEY = 768, CMD_TIME = 769, CMD_AUTOBAR = 770,
     CMD_TEMPO = 1024, CMD_BASS = 1025, CMD_SCROLLBAR = 1026, CMD_SCROLLSTAFF = 1027,
-    CMD_PATTERN = 1028, CMD_COLOR = 1029,
+    CMD_PATTERN = 1028, CMD_COLOR = 1029, CMD_INSTRUCTIONS_AT_START = 1030, CMD_INSTRUMENT = 1031,
     CMD_CRUNCH = 1280, CMD_TRANSPOSE = 1281
 };
 
 // The menus' marks at start-up: no range, no clipboard, automatic bar lines
-// on; the staff marks the menus from then on.
-void menusPrepare();
+// on, "Show the instructions at start" as the setting says (instructions);
+// the staff marks the menus from then on.
+void menusPrepare(int instructions);
 
 // Cut and Copy can be chosen (OP_none) while a range is selected, else not
 // (OP_fade).

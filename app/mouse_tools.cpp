@@ -127,16 +127,14 @@ void removePreview(unsigned iconN, int x, int y, savedArea* bCap)
         staff.ledger(x - staff.getX() - 7, L, 1);
 }
 
-// After an item went in: drop ties that no longer join equal items, count
-// the melody again and let the automatic bar lines follow.
+} // namespace
+
 void afterInsert()
 {
     checkTies(staff.getCur());
     staff.numNotes = staff.getFirst() ? staff.getFirst()->numItems() : 0;
     staff.autoBar(0);
 }
-
-} // namespace
 
 void cursorTool(unsigned iconN)
 {
@@ -163,7 +161,7 @@ void cursorTool(unsigned iconN)
         int quit = waitPress(x, y, [&](int px, int py) {
             // The indicator's tick can reach into the area a low preview
             // saves: it goes first, so that no saved background holds it.
-            indWhich(static_cast<unsigned>(-1));
+            indicatorAtX(static_cast<unsigned>(-1));
             if (oldIn) {
                 if (eraser)
                     mouse.setCursor(dCursor, 8, 8);
@@ -176,9 +174,9 @@ void cursorTool(unsigned iconN)
             if (in) {
                 if (!eraser)
                     showPreview(iconN, px, py, bCap);
-                indWhich(static_cast<unsigned>(px));
+                indicatorAtX(static_cast<unsigned>(px));
             } else {
-                indWhich(static_cast<unsigned>(-1));
+                indicatorAtX(static_cast<unsigned>(-1));
             }
             oldx = px;
             oldy = py;
@@ -186,7 +184,7 @@ void cursorTool(unsigned iconN)
         });
 
         mouse.hide();
-        indWhich(static_cast<unsigned>(-1));
+        indicatorAtX(static_cast<unsigned>(-1));
         // The preview goes from where it was drawn, even when the press was
         // recorded somewhere else.
         if (oldIn && !eraser)
@@ -255,10 +253,10 @@ musicItem* windowItem(unsigned char i)
 int pickItem(int& x, int& y)
 {
     int quit = waitPress(x, y, [](int px, int py) {
-        indWhich(inArea(px, py) ? static_cast<unsigned>(px) : static_cast<unsigned>(-1));
+        indicatorAtX(inArea(px, py) ? static_cast<unsigned>(px) : static_cast<unsigned>(-1));
     });
     mouse.hide();
-    indWhich(static_cast<unsigned>(-1));
+    indicatorAtX(static_cast<unsigned>(-1));
     mouse.show();
     return quit;
 }

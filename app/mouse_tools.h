@@ -28,6 +28,11 @@ int tiesTo(musicItem* a, musicItem* b);
 // ins then).  mh non-zero hides the pointer during the insertion.
 int cursorIns(musicItem* ins, char mh);
 
+// After an item went in, by the mouse or the keys: drops ties that no
+// longer join equal items, counts the melody again and lets the automatic
+// bar lines follow.
+void afterInsert();
+
 // Lets the user drag a range; 1 and the staff's range set when one was made.
 int rangeTool(unsigned iconN);
 

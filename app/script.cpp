@@ -8,28 +8,11 @@
 
 #include "platform/headless.h"
 #include "platform/key_codes.h"
+#include "platform/keymap.h"
 
 namespace script {
 
 namespace {
-
-// Scan codes of the printable keys on a US keyboard, by character.
-unsigned char scanOf(char c)
-{
-    static const char* const rows[] = {
-        "1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./",
-        "!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?",
-    };
-    static const unsigned char first[] = {0x02, 0x10, 0x1E, 0x2B};
-    if (c == ' ')
-        return 0x39;
-    for (int r = 0; r < 8; ++r) {
-        const char* p = std::strchr(rows[r], c);
-        if (p && c)
-            return static_cast<unsigned char>(first[r % 4] + (p - rows[r]));
-    }
-    return 0;
-}
 
 bool same(const std::string& a, const char* b)
 {
@@ -58,7 +41,7 @@ unsigned short keyCode(const std::string& name)
         unsigned char c = static_cast<unsigned char>(name[0]);
         if (c < 32 || c > 126)
             return 0;
-        return static_cast<unsigned short>(scanOf(name[0]) << 8 | c);
+        return plat::textCode(c);
     }
     static const struct { const char* name; unsigned short code; } named[] = {
         {"Enter", KEY_ENTER}, {"Esc", KEY_ESC}, {"Space", KEY_SPACE}, {"Backspace", KEY_BACKSPACE},
@@ -79,7 +62,7 @@ unsigned short keyCode(const std::string& name)
     if (name.size() == 6 && same(name.substr(0, 5), "Ctrl+")) {
         char l = static_cast<char>(std::tolower(static_cast<unsigned char>(name[5])));
         if (l >= 'a' && l <= 'z')
-            return static_cast<unsigned short>(scanOf(l) << 8 | (l - 'a' + 1));
+            return plat::keyCode(plat::K_CHAR, l, plat::M_CTRL);
     }
     return 0;
 }

@@ -55,6 +55,18 @@ textItems& texts()
     return *t;
 }
 
+// A copy of a chord symbol or lyric, owning nothing.
+musicItem* textCopy(musicItem* it)
+{
+    musicItem* c;
+    if (it->type() == Tchord)
+        c = new chordSymbolObj(*static_cast<chordSymbolObj*>(it));
+    else
+        c = new lyricObj(*static_cast<lyricObj*>(it));
+    c->Pnext = nullptr;
+    return c;
+}
+
 code_t textCode(musicItem* it)
 {
     std::ostringstream rec(std::ios::out | std::ios::binary);
@@ -64,9 +76,7 @@ code_t textCode(musicItem* it)
     if (f != t.byRecord.end())
         return f->second;
     code_t c = Ctext | (code_t)t.items.size() << 4;
-    musicItem* kept = _typeSwitch(it);
-    kept->Pnext = nullptr;
-    t.items.push_back(kept);
+    t.items.push_back(textCopy(it));
     t.byRecord.emplace(rec.str(), c);
     return c;
 }
@@ -134,11 +144,7 @@ musicItem* decode(code_t c)
     case Tbar: return new barLineObj((unsigned char)(f & 7), (unsigned char)(f >> 3 & 7));
     case Cending: return new endingObj((unsigned char)(f & 255), (unsigned char)(f >> 8 & 255));
     case Ctuplet: return new tupletObj((unsigned char)(f & 255), (unsigned char)(f >> 8 & 255), timeExpEnum(f >> 16 & 15));
-    case Ctext: {
-        musicItem* c = _typeSwitch(texts().items[f]);
-        c->Pnext = nullptr;
-        return c;
-    }
+    case Ctext: return textCopy(texts().items[f]);
     default: return new tieObj();
     }
 }
@@ -183,6 +189,7 @@ struct history {
     std::size_t done = 0;
     std::size_t bytes = 0;
     std::size_t budget = 64u << 20;
+    int busy = 0;                   // inside a change of the history
 };
 
 history& H()
@@ -247,6 +254,12 @@ void trim()
         --h.done;
     }
 }
+
+// Marks the history as being changed for as long as it lives.
+struct changing {
+    changing();
+    ~changing();
+};
 
 void recomputeModified()
 {
@@ -414,10 +427,14 @@ void start()
     h.name = h.liveName;
 }
 
+changing::changing() { ++H().busy; }
+changing::~changing() { --H().busy; }
+
 } // namespace
 
 void undoCheckpoint()
 {
+    changing busy;
     // The action ends here: what it drew goes to the window before its
     // step is recorded.
     window_show();
@@ -465,6 +482,7 @@ void undoCheckpoint()
 
 int undoStep(int redo)
 {
+    changing busy;
     undoCheckpoint();
     history& h = H();
     if (redo ? h.done >= h.steps.size() : h.done == 0)
@@ -488,6 +506,7 @@ int undoStep(int redo)
 
 void undoMarkClean()
 {
+    changing busy;
     undoCheckpoint();
     history& h = H();
     h.cleanImg = h.img[0];
@@ -508,6 +527,7 @@ int undoModified()
 
 void undoClear()
 {
+    changing busy;
     history& h = H();
     h.done = 0;
     dropRedo();
@@ -556,8 +576,31 @@ std::size_t undoBytes()
                          sizeof(code_t);
 }
 
+int undoShed()
+{
+    history& h = H();
+    if (h.busy || h.steps.empty())
+        return 0;
+    changing busy;
+    if (h.done > 0) {
+        h.bytes -= stepBytes(h.steps.front());
+        freeStep(h.steps.front());
+        h.steps.pop_front();
+        --h.done;
+    } else {
+        h.bytes -= stepBytes(h.steps.back());
+        freeStep(h.steps.back());
+        h.steps.pop_back();
+    }
+    const std::size_t least = 1u << 20;
+    if (h.budget > h.bytes)
+        h.budget = h.bytes > least ? h.bytes : least;
+    return 1;
+}
+
 void undoSetBudget(std::size_t bytes)
 {
+    changing busy;
     H().budget = bytes;
     trim();
 }

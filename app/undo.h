@@ -42,5 +42,9 @@ unsigned long undoCleanMarks();
 std::size_t undoDepth();
 std::size_t undoBytes();
 void undoSetBudget(std::size_t bytes);
+// Memory ran out: the oldest step is given up (an undone one when none is
+// done), and the budget shrinks to what is left.  1 when a step went; 0
+// when there was none, or the history is in the middle of a change.
+int undoShed();
 
 #endif

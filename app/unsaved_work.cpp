@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -359,18 +358,6 @@ int recover(const leftCopy& c)
 
 } // namespace
 
-const char* keepStateDir()
-{
-    static std::string d;
-    d = stateDir();
-    return d.c_str();
-}
-
-const char* keepCopyPath()
-{
-    return K().copyWritten ? K().copy.c_str() : "";
-}
-
 // Writes the copy of the melody as it stands.  With checkpoint, the action
 // under way is ended first; without (inside a box or a dialog, whose action
 // has not ended), the copy is of the melody as it is, and counts as holding
@@ -386,10 +373,9 @@ static int writeCopy(bool checkpoint)
         return 0;
     if (prepare())
         return 1;
-    std::ostringstream buf(std::ios::out | std::ios::binary);
-    writeMelody(buf, staff.getFirst());
-    const std::string data = buf.str();
-    if (!buf || saveFileBytesAt(k.dirFd, k.copyFile.c_str(), data.data(), data.size()) != 0) {
+    // written a block at a time: a long melody needs no second image of it
+    safeSaveObj save;
+    if (save.beginAt(k.dirFd, k.copyFile.c_str()) != 0 || saveMelodyTo(save, staff.getFirst()) != 0) {
         if (!k.warned)
             std::fprintf(stderr, "melodeck: the autosaved copy cannot be written in %s\n", k.dir.c_str());
         return 1;
@@ -404,6 +390,9 @@ static int writeCopy(bool checkpoint)
 }
 
 int keepWriteCopy() { return writeCopy(true); }
+int keepWriteCopyNow() { return writeCopy(false); }
+
+const char* keepCopyPath() { return K().copyWritten ? K().copy.c_str() : ""; }
 
 // The copy's rhythm: written once unsaved changes are AUTOSAVE_MS old.
 static void idle(bool checkpoint)

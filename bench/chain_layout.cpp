@@ -24,39 +24,9 @@
 #include "platform/headless.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
-#include "tests/support/headless_fixture.h"
+#include "bench/editor_setup.h"
 
 namespace {
-
-void quiet(const char*) {}
-
-void setUp()
-{
-    static bool once = false;
-    if (once)
-        return;
-    once = true;
-    support::headlessScreen(nullptr);
-    musicMessage = quiet;
-    const char* t = std::getenv("TMPDIR");
-    static std::string dir = std::string(t && *t ? t : "/tmp") + "/bench_chain.XXXXXX";
-    if (mkdtemp(dir.data()))
-        setenv("XDG_STATE_HOME", dir.c_str(), 1);
-}
-
-// Barred 4/4 bars of quarter notes, n items in all.
-musicItem* barred(unsigned n)
-{
-    musicItem* head = new timeChangeObj(4, 4);
-    musicItem* last = head;
-    for (unsigned i = 1; i < n; ++i) {
-        musicItem* it = i % 5 == 0 ? static_cast<musicItem*>(new barLineObj(0))
-                                   : new noteObj(pitchEnum(1 + i % 7), quarter, 0, 4 + i % 2);
-        last->Pnext = it;
-        last = it;
-    }
-    return head;
-}
 
 // The history: a melody of n items made while other items are made and
 // kept (the undo history's and the clipboard's, one for every two of the
@@ -89,14 +59,14 @@ void scatter(unsigned n)
 // fresh undo history.
 void melody(unsigned n, int scattered)
 {
-    setUp();
+    bench::editorSetUp("chain");
     staff.deactivate();
     staff.noRange();
     staff.setMelody(nullptr);
     undoClear();
     if (scattered == 1)
         scatter(n);
-    musicItem* head = barred(n);
+    musicItem* head = bench::barredQuarters(n);
     staff.setMelody(head);
     head->remapBars();
     staff.cur = head;

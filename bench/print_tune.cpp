@@ -12,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/key_codes.h"
 #include "print/print_tune.h"
 #include "staff/staff_view.h"
 #include "tests/support/headless_fixture.h"
@@ -52,7 +53,7 @@ void queueTitle()
     unsigned long t = headless::now();
     for (const char* p = "Benchmark tune"; *p; p++)
         headless::queueKey(t += 10, (unsigned char)*p);
-    headless::queueKey(t += 10, 0x1C0D);
+    headless::queueKey(t += 10, KEY_ENTER);
     headless::queueWait(t + 1000);
 }
 

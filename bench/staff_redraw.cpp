@@ -124,7 +124,13 @@ void BM_StaffEditPass(benchmark::State& state)
     staff.setMelody(barred(60000));
     staff.visible = 0;
     staff.activate();
-    staff.goToEnd();
+    // the window to the last bar, a bar at a time without drawing
+    staff.deactivate();
+    for (unsigned c = ~0u; c != staff.curNote;) {
+        c = staff.curNote;
+        ++staff;
+    }
+    staff.activate();
     musicItem* bar = staff.cur;
     const unsigned barIndex = staff.curNote;
     musicItem* before = (*staff.first)[barIndex - 1];
@@ -170,6 +176,32 @@ void BM_StaffEditPass(benchmark::State& state)
     staff.setMelody(nullptr);
 }
 BENCHMARK(BM_StaffEditPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The window's long moves on a melody of 60,000 items, from its start: End
+// (the end with as many bars before it as fit) and, from there, a page of
+// the scroll bar back and forward again.
+void BM_WindowMoves60000(benchmark::State& state)
+{
+    setUp();
+    staff.setMelody(barred(60000));
+    staff.visible = 0;
+    staff.activate();
+    for (auto _ : state) {
+        staff.goToStart();
+        if (state.range(0) == 0) {
+            staff.goToEnd();
+        } else {
+            state.PauseTiming();
+            staff.goToEnd();
+            state.ResumeTiming();
+            staff.pageBack();
+            staff.pageForward();
+        }
+        benchmark::DoNotOptimize(staff.curNote);
+    }
+    staff.setMelody(nullptr);
+}
+BENCHMARK(BM_WindowMoves60000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

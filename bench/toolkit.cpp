@@ -8,6 +8,7 @@
 #include "toolkit/window_frame.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/key_codes.h"
 #include "toolkit/message_box.h"
 #include "toolkit/pulldown_menu.h"
 #include "toolkit/mouse.h"
@@ -62,7 +63,7 @@ void BM_MessageBox(benchmark::State& state)
 {
     graphics();
     for (auto _ : state) {
-        headless::queueKey(headless::now(), 0x1C0D);
+        headless::queueKey(headless::now(), KEY_ENTER);
         benchmark::DoNotOptimize(G_message("Unable to open file."));
     }
 }

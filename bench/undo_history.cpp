@@ -19,40 +19,16 @@
 #include "platform/platform.h"
 #include "score/items.h"
 #include "staff/staff_view.h"
-#include "tests/support/headless_fixture.h"
+#include "bench/editor_setup.h"
 
 namespace {
-
-void quiet(const char*) {}
-
-void setUp()
-{
-    static bool once = false;
-    if (once)
-        return;
-    once = true;
-    support::headlessScreen(nullptr);
-    musicMessage = quiet;
-    // The autosaved copy goes to a scratch state folder of this run.
-    const char* t = std::getenv("TMPDIR");
-    static std::string dir = std::string(t && *t ? t : "/tmp") + "/bench_undo.XXXXXX";
-    if (mkdtemp(dir.data()))
-        setenv("XDG_STATE_HOME", dir.c_str(), 1);
-}
 
 // Barred 4/4 bars of quarter notes, n items in all, as the staff's melody,
 // with a fresh history.
 void melody(unsigned n)
 {
-    setUp();
-    musicItem* head = new timeChangeObj(4, 4);
-    musicItem* last = head;
-    for (unsigned i = 1; i < n; ++i) {
-        musicItem* it = i % 5 == 0 ? static_cast<musicItem*>(new barLineObj(0))
-                                   : new noteObj(pitchEnum(1 + i % 7), quarter, 0, 4 + i % 2);
-        last->Pnext = it;
-        last = it;
-    }
+    bench::editorSetUp("undo");
+    musicItem* head = bench::barredQuarters(n);
     staff.deactivate();
     staff.noRange();
     staff.setMelody(head);

@@ -32,15 +32,7 @@ void newTempo(unsigned& t)
     setcolor(BLACK);
     writeCentred(320, 65, "Tempo");
 
-    int cw = textwidth(cancel);
-    int ow = textwidth(ok);
-    box(362 - cw, 122, 368, 144);
-    buttons.add(362 - cw, 122, 368, 144, 1);
-    outtextxy(366 - cw, 122, cancel);
-    box(352 - ow - cw, 122, 358 - cw, 144);
-    buttons.add(352 - ow - cw, 122, 358 - cw, 144, 2);
-    outtextxy(356 - ow - cw, 122, ok);
-    rectangle(354 - ow - cw, 124, 356 - cw, 142);
+    okCancelButtons(buttons, 368, 122, 2, 1);
     mouse.show();
 
     unsigned typed = 0;

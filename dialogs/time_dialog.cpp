@@ -125,15 +125,7 @@ timeChangeObj* selectTime()
         outtextxy(249 + 26 * i, 78, lo);
     }
 
-    int cw = textwidth(cancel);
-    int ow = textwidth(ok);
-    box(387 - cw, 137, 393, 159);
-    buttons.add(387 - cw, 137, 393, 159, 6);
-    outtextxy(391 - cw, 137, cancel);
-    box(377 - ow - cw, 137, 383 - cw, 159);
-    buttons.add(377 - ow - cw, 137, 383 - cw, 159, 7);
-    outtextxy(381 - ow - cw, 137, ok);
-    rectangle(379 - ow - cw, 139, 381 - cw, 157);
+    okCancelButtons(buttons, 393, 137, 7, 6);
 
     setfillstyle(SOLID_FILL, LIGHTBLUE);
     box(247, 105, 280, 159);

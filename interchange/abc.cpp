@@ -140,6 +140,8 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
     out += "L:1/8\n";
     out += "Q:" + tempoText(o.tempo, nwb) + "\n";
     out += "K:" + (haveKey ? majorKeyName(sharps) : std::string("none")) + (o.bassClef ? " clef=bass" : "") + "\n";
+    if (o.program >= 0 && o.program <= 127)
+        out += "%%MIDI program " + std::to_string(o.program) + "\n";
 
     // Accidentals as ABC reads them: per letter and octave, to the bar line;
     // and as the melody holds them: per letter.
@@ -639,6 +641,20 @@ bool abcReader::textBlock(const std::string& l)
 // exactly, or an accidental item of its own.
 void abcReader::directiveLine(const std::string& l)
 {
+    // the instrument: "%%MIDI program N" or "%%MIDI program CHANNEL N", N from 0
+    if (l.compare(0, 15, "%%MIDI program ") == 0 && r.program < 0) {
+        const char* p = l.c_str() + 15;
+        char* end = nullptr;
+        long a = std::strtol(p, &end, 10);
+        if (end != p) {
+            char* end2 = nullptr;
+            long b = std::strtol(end, &end2, 10);
+            long prog = end2 != end ? b : a;
+            if (prog >= 0 && prog <= 127)
+                r.program = int(prog);
+        }
+        return;
+    }
     size_t n = std::strlen(directive);
     if (l.compare(0, n, directive) != 0)
         return;

@@ -59,8 +59,6 @@ public:
     // While set, rounding is not counted (the caller counts it as a tuplet).
     bool quiet = false;
 
-    // The accidental that the key and the melody's bar give a letter now.
-    accEnum inForce(pitchEnum letter) const { return acc[letter - 1]; }
     int sharps() const { return keySharps; }
     bool empty() const { return !head; }
 

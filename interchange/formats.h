@@ -17,6 +17,8 @@ struct exportOptsObj {
     unsigned tempo = 180;     // beats per minute of the time signature's beat
     std::string title;
     bool bassClef = false;
+    int program = -1;         // General MIDI program 0 to 127 the melody plays
+                              // on; -1 for the speaker's square wave
 };
 
 // What an import had to leave out or round, by kind.
@@ -56,6 +58,8 @@ struct importResultObj {
     unsigned tempo = 0;         // the tempo the file states, 0 for none
     enum { clefUnstated, clefTreble, clefBass };
     int clef = clefUnstated;    // the clef the file states for the melody
+    int program = -1;           // the General MIDI program (0 to 127) the file
+                                // gives the melody, -1 for none
     importCountsObj counts;
 };
 

@@ -7,6 +7,30 @@
 
 namespace {
 
+// LilyPond's name for the General MIDI program of the melody's instrument:
+// those of the list, the speaker's square wave for any other.
+const char* midiInstrumentName(int program)
+{
+    switch (program) {
+    case 0: return "acoustic grand";
+    case 10: return "music box";
+    case 19: return "church organ";
+    case 21: return "accordion";
+    case 24: return "acoustic guitar (nylon)";
+    case 40: return "violin";
+    case 42: return "cello";
+    case 46: return "orchestral harp";
+    case 53: return "voice oohs";
+    case 56: return "trumpet";
+    case 68: return "oboe";
+    case 71: return "clarinet";
+    case 73: return "flute";
+    case 74: return "recorder";
+    case 78: return "whistle";
+    default: return "lead 1 (square)";
+    }
+}
+
 std::string quoted(const std::string& s)
 {
     std::string q = "\"";
@@ -164,6 +188,7 @@ int writeLilyPond(musicItem* first, const exportOptsObj& o, std::string& out, st
     if (line.size() > 2)
         out += line + "\n";
     out += "}\n\n";
-    out += "\\score {\n  \\new Staff \\melody\n  \\layout { }\n  \\midi { }\n}\n";
+    out += "\\score {\n  \\new Staff \\with { midiInstrument = \"" + std::string(midiInstrumentName(o.program)) +
+           "\" } \\melody\n  \\layout { }\n  \\midi { }\n}\n";
     return 0;
 }

@@ -78,6 +78,12 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
     if (!o.title.empty())
         tempoTrack.meta(0, 0x03, o.title);
     melody.meta(0, 0x03, "Melody");
+    if (o.program >= 0 && o.program <= 127) {
+        // the instrument, before the first note
+        melody.at(0);
+        melody.data += "\xC0";
+        melody.data.push_back((char)o.program);
+    }
     unsigned long long now = 0;
     unsigned nwb = 4;
     bool tempoDone = false;
@@ -177,6 +183,7 @@ struct parsed {
     std::vector<std::vector<midiNote>> tracks; // notes outside channel 10, per track
     std::vector<unsigned> drums;               // notes in channel 10, per track
     std::vector<unsigned long long> ends;      // the end of each track
+    std::vector<int> programs;                 // the first program outside channel 10, per track; -1 for none
     std::vector<midiMeta> metas;
     long firstTempo = -1;                      // microseconds a quarter
 };
@@ -203,6 +210,7 @@ bool parseTrack(const unsigned char* p, const unsigned char* end, parsed& m)
 {
     std::vector<midiNote> notes;
     unsigned drums = 0;
+    int program = -1;
     std::map<int, std::vector<size_t>> open; // channel * 128 + key -> notes begun
     unsigned long long tick = 0;
     unsigned char status = 0;
@@ -265,6 +273,8 @@ bool parseTrack(const unsigned char* p, const unsigned char* end, parsed& m)
                 return false;
             int k = p[0] & 0x7f, v = len > 1 ? (p[1] & 0x7f) : 0;
             p += len;
+            if (kind == 0xc && ch != 9 && program < 0)
+                program = k;
             if (kind == 0x9 && v > 0) {
                 if (ch == 9) {
                     drums++;
@@ -285,6 +295,7 @@ bool parseTrack(const unsigned char* p, const unsigned char* end, parsed& m)
     m.tracks.push_back(std::move(notes));
     m.drums.push_back(drums);
     m.ends.push_back(tick);
+    m.programs.push_back(program);
     return true;
 }
 
@@ -328,6 +339,13 @@ int readMidi(std::string& bytes, importResultObj& r)
             chosen = i;
     if (chosen == m.tracks.size())
         return 1;
+    r.program = m.programs[chosen];
+    if (r.program < 0) {
+        // a program given in a track of its own (a type 1 file's first)
+        for (int p : m.programs)
+            if (r.program < 0)
+                r.program = p;
+    }
 
     melodyBuildObj b;
     for (size_t i = 0; i < m.tracks.size(); i++) {

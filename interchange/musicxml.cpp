@@ -13,6 +13,7 @@
 #include <libxml/parser.h>
 
 #include "interchange/build.h"
+#include "playback/instruments.h"
 
 namespace {
 
@@ -207,16 +208,16 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         x.close();
     }
     x.close();
-    // The part plays as the speaker does: a square wave.
+    // The part plays on its instrument; the speaker's is a square wave.
     x.open("part-list");
     x.open("score-part", " id=\"P1\"");
     x.text("part-name", "Melody");
     x.open("score-instrument", " id=\"P1-I1\"");
-    x.text("instrument-name", "Melody");
+    x.text("instrument-name", o.program >= 0 ? instruments[nearestInstrument(o.program)].name : "Melody");
     x.close();
     x.open("midi-instrument", " id=\"P1-I1\"");
     x.text("midi-channel", 1);
-    x.text("midi-program", 81);
+    x.text("midi-program", (o.program >= 0 && o.program <= 127 ? o.program : speakerProgram) + 1);
     x.close();
     x.close();
     x.close();
@@ -630,7 +631,7 @@ private:
                 s.stop();
         } else if (d == 2) {
             s.inPart = !std::strcmp(name, "part") && !s.parts++;
-            if (!std::strcmp(name, "identification")) {
+            if (!std::strcmp(name, "identification") || !std::strcmp(name, "part-list")) {
                 s.keep.clear();
                 s.open = s.keep.add(name, -1);
                 s.pieceDepth = d;
@@ -971,6 +972,15 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
         return false;
     };
     auto took = [&](const xmlElem& c) -> bool {
+        if (!std::strcmp(c.name(), "part-list")) {
+            // the program of the first part's first instrument, 1 to 128
+            xmlElem m = c.child("score-part").child("midi-instrument");
+            char* end = nullptr;
+            long p = std::strtol(m.childText("midi-program"), &end, 10);
+            if (m.child("midi-program") && end && !*end && p >= 1 && p <= 128)
+                r.program = int(p - 1);
+            return true;
+        }
         if (std::strcmp(c.name(), "identification"))
             return element(c);
         for (xmlElem f = c.child("miscellaneous").child("miscellaneous-field"); f; f = f.next("miscellaneous-field"))

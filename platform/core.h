@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
+
+#include "platform/instrument_synth.h"
 
 namespace plat {
 
@@ -28,11 +31,18 @@ struct Backend {
     virtual void poll() = 0;
     virtual void delay(unsigned ms) = 0;
     virtual void sound(unsigned hz) = 0;          // 0 silences
+    // The sampled instrument (see devices.h): 0 when it can play.
+    virtual int instrumentOpen(const char*, int) { return 1; }
+    virtual int instrumentPlay(int, const std::vector<plat::NoteMark>&) { return 1; }
+    virtual void instrumentStop() {}
     virtual int printerPut(int byte) = 0;        // 0 when the byte went out
     virtual int printerClose() = 0;
     // Where the printer's bytes go: MELODECK_PRINTER, else melodeck.pdf.
     virtual const char* printerDestination();
     virtual bool graphicsAvailable() = 0;
+    // True when the speaker has no sound device to play on (a speaker
+    // silenced on purpose has one).
+    virtual bool soundMissing() { return false; }
     virtual bool driverInstalled() = 0;
     // Non-zero when console output goes to the terminal (no window).
     virtual bool terminalConsole() { return false; }

@@ -20,6 +20,13 @@ using namespace plat;
 
 void sound(unsigned hertz) { backend()->sound(hertz); }
 void nosound() { backend()->sound(0); }
+int sound_missing() { return backend()->soundMissing() ? 1 : 0; }
+int instrument_open(const char* soundFont, int program) { return backend()->instrumentOpen(soundFont, program); }
+int instrument_play(int program, const std::vector<plat::NoteMark>& notes)
+{
+    return backend()->instrumentPlay(program, notes);
+}
+void instrument_stop() { backend()->instrumentStop(); }
 void delay(unsigned milliseconds) { backend()->delay(milliseconds); }
 
 // An internal error silences the speaker before it is reported.

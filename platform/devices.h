@@ -5,11 +5,27 @@
 #define PLATFORM_DEVICES_H
 
 #include <cstddef>
+#include <vector>
+
+#include "platform/instrument_synth.h"
 
 // Speaker and timing.
 void sound(unsigned hertz);
 void nosound();
 void delay(unsigned milliseconds);
+// Non-zero when there is no sound device: the speaker's tones are silent.
+int sound_missing();
+
+// The sampled instrument, beside the speaker.  instrument_open loads the
+// sound font and the samples of the General MIDI program (0 when it can
+// play, 1 when there is no sound device or the font cannot be read);
+// instrument_play plays a timetable of notes on the
+// General MIDI program, starting with the next sound the device makes (0
+// playing, 1 when it cannot: the speaker then plays); instrument_stop
+// releases the sounding note at once and drops the rest.
+int instrument_open(const char* soundFont, int program);
+int instrument_play(int program, const std::vector<plat::NoteMark>& notes);
+void instrument_stop();
 
 // Keyboard: one queue of 16-bit BIOS codes (ASCII low byte, scan code high).
 int kbhit();          // non-zero when a key press is waiting, without taking it

@@ -31,6 +31,9 @@ struct Event {
 // waiting for input that will never come: a minute of virtual time.
 constexpr unsigned long IDLE_POLL_LIMIT = 60000;
 
+// What the printer's log keeps of a job that goes to a file or a command.
+constexpr std::size_t PRINTER_LOG_HEAD = 4096;
+
 class Headless : public Backend {
 public:
     unsigned long clock = 0;
@@ -39,6 +42,7 @@ public:
     unsigned long idlePolls = 0;   // empty polls with nothing ever queued
     void (*exhausted)() = nullptr;
     std::vector<headless::Tone> tones;
+    std::vector<headless::InstrumentPlay> plays;
     std::FILE* toneFile = nullptr;
     std::vector<unsigned char> printer;
     std::string printerPath;
@@ -46,6 +50,7 @@ public:
     bool printerFails = false;
     bool graphics = true;
     bool mouse = true;
+    bool noSound = false;
 
     void poll() override
     {
@@ -95,14 +100,30 @@ public:
         }
     }
 
+    int instrumentOpen(const char* soundFont, int) override { return soundFont ? 0 : 1; }
+    int instrumentPlay(int program, const std::vector<plat::NoteMark>& notes) override
+    {
+        plays.push_back({clock, program, notes, -1});
+        return 0;
+    }
+    void instrumentStop() override
+    {
+        if (!plays.empty() && plays.back().stoppedAt < 0)
+            plays.back().stoppedAt = long(clock);
+    }
+
     int printerPut(int byte) override
     {
         if (printerFails)
             return 1;
-        printer.push_back((unsigned char)byte);
-        if (!printerPath.empty())
-            return printerFile.put(byte);
-        return 0;
+        if (printerPath.empty()) {
+            printer.push_back((unsigned char)byte);
+            return 0;
+        }
+        // The file has the job: only its head is kept in the log.
+        if (printer.size() < PRINTER_LOG_HEAD)
+            printer.push_back((unsigned char)byte);
+        return printerFile.put(byte);
     }
 
     int printerClose() override
@@ -118,6 +139,7 @@ public:
     const char* printerDestination() override { return printerPath.c_str(); }
 
     bool graphicsAvailable() override { return graphics; }
+    bool soundMissing() override { return noSound; }
     bool driverInstalled() override { return mouse; }
     unsigned long millis() override { return clock; }
 
@@ -166,6 +188,7 @@ void install()
     h.idlePolls = 0;
     h.exhausted = nullptr;
     h.tones.clear();
+    h.plays.clear();
     h.toneFile = nullptr;
     h.printer.clear();
     h.printerFails = false;
@@ -204,6 +227,7 @@ bool pointerVisible() { return pointerShown(); }
 
 const std::vector<Tone>& tones() { return hl().tones; }
 void setToneFile(std::FILE* f) { hl().toneFile = f; }
+const std::vector<InstrumentPlay>& instrumentPlays() { return hl().plays; }
 
 const std::vector<unsigned char>& printerBytes() { return hl().printer; }
 
@@ -218,6 +242,8 @@ void setPrinterFile(const char* path)
 
 void setPrinterFails(bool fails) { hl().printerFails = fails; }
 void setGraphicsAvailable(bool available) { hl().graphics = available; }
+
+void setSoundMissing(bool missing) { hl().noSound = missing; }
 
 int writePNG(const char* path)
 {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/instrument_synth.h"
+
 namespace headless {
 
 // Selects the headless backend and resets it: black screen, text console
@@ -60,8 +62,23 @@ struct Tone {
 };
 const std::vector<Tone>& tones();
 void setToneFile(std::FILE* f);            // also writes "MS HZ" lines there
+// Whether there is no sound device (false by default); the log is kept
+// either way.
+void setSoundMissing(bool missing);
 
-// Printer bytes: kept in memory and written to the file when one is set.
+// Sampled instrument log: every timetable handed over, with the time it
+// was handed over and the time a stop released it (-1 while none did).  The
+// headless instrument opens any sound font that exists and plays nothing.
+struct InstrumentPlay {
+    unsigned long ms;
+    int program;
+    std::vector<plat::NoteMark> notes;
+    long stoppedAt = -1;
+};
+const std::vector<InstrumentPlay>& instrumentPlays();
+
+// Printer bytes: kept in memory, or, when a file or command is set, given
+// to it with only the first 4 KB of the run kept here.
 const std::vector<unsigned char>& printerBytes();
 void setPrinterFile(const char* path);     // null: kept in memory only
 void setPrinterFails(bool fails);          // simulate a printer that cannot be opened

@@ -44,4 +44,9 @@ Scale bestScale(int w, int h, double ratio)
     return s;
 }
 
+Scale startScale(int w, int h)
+{
+    return bestScale(w, h - 40, 1.37);
+}
+
 } // namespace plat

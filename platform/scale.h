@@ -17,6 +17,12 @@ bool parseScale(const char* text, Scale& s);
 // when nothing fits.
 Scale bestScale(int w, int h, double ratio);
 
+// The factors a new window starts with on a display whose usable area is
+// w x h: room is left above for the window's title bar, none at the sides,
+// whose frames are thin enough for a picture as wide as the display (a
+// 1280 x 800 display gets 2 x 2).
+Scale startScale(int w, int h);
+
 } // namespace plat
 
 #endif

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -21,9 +23,11 @@
 
 #include "platform/core.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/scale.h"
+#include "platform/instrument_synth.h"
 #include "platform/synth.h"
 
 namespace plat {
@@ -36,6 +40,32 @@ double secondsNow()
     static const steady_clock::time_point start = steady_clock::now();
     return duration<double>(steady_clock::now() - start).count();
 }
+
+// While one lives, the error output goes nowhere: the display and sound
+// libraries tried on the way print their own complaints, and the program
+// says in one line what it could not have.
+class quietErrors {
+public:
+    quietErrors() : saved_(dup(STDERR_FILENO)), null_(open("/dev/null", O_WRONLY))
+    {
+        if (saved_ >= 0 && null_ >= 0)
+            dup2(null_, STDERR_FILENO);
+    }
+    ~quietErrors()
+    {
+        if (saved_ >= 0 && null_ >= 0)
+            dup2(saved_, STDERR_FILENO);
+        if (null_ >= 0)
+            close(null_);
+        if (saved_ >= 0)
+            close(saved_);
+    }
+    quietErrors(const quietErrors&) = delete;
+    quietErrors& operator=(const quietErrors&) = delete;
+
+private:
+    int saved_, null_;
+};
 
 // Whether the console shows anything but blanks.
 bool consoleHasText()
@@ -50,23 +80,77 @@ bool consoleHasText()
 
 // ---- speaker ----
 
-// The speaker: the tone synthesiser on an audio device, if there is one.
+// The speaker: the tone synthesiser on an audio device, if there is one,
+// and beside it the sampled instrument once its sound font is loaded.  The
+// instrument's notes start and end at their samples as the callback renders
+// them.
 struct Speaker {
     SDL_AudioDeviceID dev = 0;
+    int rate = 48000;
     ToneSynth synth;
+    std::unique_ptr<InstrumentSynth> instrument;
 
     static void callback(void* self, Uint8* stream, int len)
     {
-        static_cast<Speaker*>(self)->synth.render(reinterpret_cast<float*>(stream), len / int(sizeof(float)),
-                                                  secondsNow());
+        Speaker* s = static_cast<Speaker*>(self);
+        float* out = reinterpret_cast<float*>(stream);
+        const int n = len / int(sizeof(float));
+        s->synth.render(out, n, secondsNow());
+        // the instrument as loud beside the speaker's tone as in sound files
+        // (whose square wave stands at a quarter of full scale)
+        if (s->instrument)
+            s->instrument->render(out, n, true, float(ToneSynth::volume / 0.25));
     }
+
+    int openInstrument(const char* soundFont, int program)
+    {
+        if (!dev || !soundFont)
+            return 1;
+        if (instrument && instrument->open(soundFont, rate) == 0) {
+            // already loaded (open does nothing then); FluidSynth's calls
+            // may come from any thread, so the samples of the program load
+            // here, not in the callback
+            instrument->setProgram(program);
+            return 0;
+        }
+        // loaded beside the one that plays, then put in its place
+        std::unique_ptr<InstrumentSynth> fresh(new InstrumentSynth);
+        if (fresh->open(soundFont, rate) != 0)
+            return 1;
+        fresh->setProgram(program);
+        SDL_LockAudioDevice(dev);
+        instrument.swap(fresh);
+        SDL_UnlockAudioDevice(dev);
+        return 0;
+    }
+
+    int playInstrument(int program, const std::vector<NoteMark>& notes)
+    {
+        if (!dev || !instrument)
+            return 1;
+        std::vector<NoteEvent> ev = atRate(notes, rate);
+        instrument->setProgram(program);   // (loaded by instrumentOpen already)
+        SDL_LockAudioDevice(dev);
+        instrument->play(std::move(ev));   // no copy while the callback waits
+        SDL_UnlockAudioDevice(dev);
+        return 0;
+    }
+
+    void stopInstrument()
+    {
+        if (!dev || !instrument)
+            return;
+        SDL_LockAudioDevice(dev);
+        instrument->stop();
+        SDL_UnlockAudioDevice(dev);
+    }
+
+    bool missing = false;   // there is no sound device: the tones are silent
 
     void open()
     {
         const char* mute = std::getenv("MELODECK_MUTE");
         if (mute && std::strcmp(mute, "1") == 0)
-            return;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return;
         SDL_AudioSpec want, have;
         SDL_zero(want);
@@ -76,10 +160,19 @@ struct Speaker {
         want.samples = 256;
         want.callback = callback;
         want.userdata = this;
-        dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (!dev)
-            return;   // no sound device: silent, the program goes on
+        {
+            quietErrors quiet;
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+                dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        }
+        if (!dev) {
+            // silent, the program goes on
+            missing = true;
+            std::fprintf(stderr, "Melodeck: no sound device (%s); playback is silent\n", SDL_GetError());
+            return;
+        }
         synth.setFormat(have.freq, have.samples);
+        rate = have.freq;
         SDL_PauseAudioDevice(dev, 0);
     }
 
@@ -151,7 +244,7 @@ struct Terminal {
         makeRaw();
         if (eof) {
             if (!keyWaiting())
-                keyPush(0x1C0D);   // input has ended: every wait for a key sees Enter
+                keyPush(KEY_ENTER);   // input has ended: every wait for a key sees Enter
             return;
         }
         pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -168,12 +261,12 @@ struct Terminal {
             if (c == 0x1B && i + 2 < n && buf[i + 1] == '[') {
                 unsigned short code = 0;
                 switch (buf[i + 2]) {
-                case 'A': code = 0x4800; break;
-                case 'B': code = 0x5000; break;
-                case 'C': code = 0x4D00; break;
-                case 'D': code = 0x4B00; break;
-                case 'H': code = 0x4700; break;
-                case 'F': code = 0x4F00; break;
+                case 'A': code = KEY_UP; break;
+                case 'B': code = KEY_DOWN; break;
+                case 'C': code = KEY_RIGHT; break;
+                case 'D': code = KEY_LEFT; break;
+                case 'H': code = KEY_HOME; break;
+                case 'F': code = KEY_END; break;
                 }
                 if (code) {
                     keyPush(code);
@@ -182,13 +275,13 @@ struct Terminal {
                 }
             }
             if (c == '\n' || c == '\r')
-                keyPush(0x1C0D);
+                keyPush(KEY_ENTER);
             else if (c == 0x1B)
-                keyPush(0x011B);
+                keyPush(KEY_ESC);
             else if (c == 0x7F || c == 0x08)
-                keyPush(0x0E08);
+                keyPush(KEY_BACKSPACE);
             else if (c == '\t')
-                keyPush(0x0F09);
+                keyPush(KEY_TAB);
             else if (c >= 1 && c <= 26)
                 keyPush((unsigned short)((scanOfChar((unsigned char)('a' + c - 1)) << 8) | c));
             else if (c >= 0x20 && c < 0x7F)
@@ -297,19 +390,11 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");   // where the window's pixels go through a texture
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // The display libraries tried on the way may print their own
-        // complaints; without a display the program says so in one line.
-        int saved = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        int videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
-        if (saved >= 0 && null >= 0)
-            dup2(saved, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-        if (saved >= 0)
-            close(saved);
+        int videoFailed;
+        {
+            quietErrors quiet;
+            videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        }
         if (videoFailed != 0) {
             std::fprintf(stderr, "Melodeck: no display (%s)\n", SDL_GetError());
             return 1;
@@ -336,8 +421,7 @@ public:
         if (!parseScale(env, scale)) {
             if (env && *env)
                 std::fprintf(stderr, "Melodeck: MELODECK_SCALE=%s is not AxB; using the default\n", env);
-            // leave room for the window's frame and title
-            scale = bestScale(usable.w - 8, usable.h - 40, 1.37);
+            scale = startScale(usable.w, usable.h);
         }
         ratio = double(scale.b) / scale.a;
         win = SDL_CreateWindow("Melodeck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -651,6 +735,19 @@ public:
         lastActivity = secondsNow();
     }
 
+    int instrumentOpen(const char* soundFont, int program) override
+    {
+        openSpeaker();
+        return speaker.openInstrument(soundFont, program);
+    }
+    int instrumentPlay(int program, const std::vector<NoteMark>& notes) override
+    {
+        openSpeaker();
+        lastActivity = secondsNow();
+        return speaker.playInstrument(program, notes);
+    }
+    void instrumentStop() override { speaker.stopInstrument(); }
+
     int printerPut(int byte) override
     {
         lastActivity = secondsNow();   // a program that prints is busy, not waiting
@@ -658,6 +755,11 @@ public:
     }
     int printerClose() override { return printer.close(); }
     bool graphicsAvailable() override { return display; }
+    bool soundMissing() override
+    {
+        openSpeaker();
+        return speaker.missing;
+    }
     bool driverInstalled() override { return true; }
     bool terminalConsole() override { return !display; }
     unsigned long millis() override { return (unsigned long)(secondsNow() * 1000); }

@@ -218,7 +218,24 @@ void ToneSynth::change(double t, unsigned hz)
     double at = anchored_ ? t * rate_ + offset_ : 0;
     if (!changes_.empty())
         at = std::max(at, changes_.back().at);
-    changes_.push_back({at, hz});
+    if (hz && hz == lastHz_ && !changes_.empty() && changes_.back().hz == 0 &&
+        at - changes_.back().at <= bridge * rate_) {
+        // The same pitch again straight after a stop: a repeated note.  The
+        // stop comes early enough for the fade-out and a silence (never
+        // before what is rendered, never in the first half of the tone), and
+        // the new tone waits for them when it could not.
+        Change& stop = changes_.back();
+        const double part = repeatSilence * rate_ + voice_.fadeSamples();
+        double earliest = std::max(pos_, lastAt_ + (stop.at - lastAt_) / 2);
+        stop.at = std::max(earliest, std::min(stop.at, at - part));
+        stop.parts = true;
+        at = std::max(at, stop.at + part);
+    }
+    if (hz) {
+        lastHz_ = hz;
+        lastAt_ = at;
+    }
+    changes_.push_back({at, hz, false});
 }
 
 void ToneSynth::render(float* out, int n, double now)
@@ -248,7 +265,7 @@ void ToneSynth::render(float* out, int n, double now)
             continue;
         }
         const Change& c = changes_[next];
-        bool bridged = c.hz == 0 && next + 1 < changes_.size() && changes_[next + 1].hz != 0 &&
+        bool bridged = c.hz == 0 && !c.parts && next + 1 < changes_.size() && changes_[next + 1].hz != 0 &&
                        changes_[next + 1].at - c.at <= bridgeSamples;
         if (!bridged)
             voice_.set(c.hz);

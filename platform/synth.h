@@ -15,7 +15,10 @@
 // sample; the stream runs about two buffers and a half behind the calls
 // (13 ms at 256 frames), so that it sees what comes next.  A
 // silence of a few milliseconds between two tones (the program busy between
-// a note's end and the next one's start) is bridged, not heard as a dip.
+// a note's end and the next one's start) is bridged, not heard as a dip,
+// unless both tones have the same pitch: a note repeated without a tie is
+// parted from the one before (see repeatSilence), so that it is heard as a
+// note of its own.
 #ifndef PLATFORM_SYNTH_H
 #define PLATFORM_SYNTH_H
 
@@ -24,6 +27,11 @@
 #include <vector>
 
 namespace plat {
+
+// Two tones of one pitch in a row are two notes: the first one's fade-out
+// ends this long before the second one starts (seconds), and the second
+// starts from silence with a fade-in of its own.
+constexpr double repeatSilence = 0.005;
 
 class ToneVoice {
 public:
@@ -98,6 +106,7 @@ private:
     struct Change {
         double at;   // sample position
         unsigned hz;
+        bool parts;  // a silence before the same pitch again: never bridged
     };
     int rate_, frames_;
     ToneVoice voice_;
@@ -105,6 +114,8 @@ private:
     double offset_ = 0;   // sample position = time * rate + offset
     bool anchored_ = false;
     double pos_ = 0;
+    unsigned lastHz_ = 0;   // the last tone asked for, and its position
+    double lastAt_ = 0;
 };
 
 } // namespace plat

@@ -8,7 +8,6 @@
 namespace {
 
 std::string title;
-int iconW = 0;
 
 } // namespace
 
@@ -27,13 +26,7 @@ void window_icon(const unsigned char* rgba, int w, int h)
 {
     if (!rgba || w <= 0 || h <= 0)
         return;
-    iconW = w;
     plat::backend()->setIcon(rgba, w, h);
-}
-
-int window_icon_size()
-{
-    return iconW;
 }
 
 void window_show()

@@ -10,7 +10,6 @@ const char* window_title_now();   // the title last set ("" before any)
 
 // The window's icon: w x h pixels of 8-bit red, green, blue and alpha.
 void window_icon(const unsigned char* rgba, int w, int h);
-int window_icon_size();           // the width of the icon last set (0 before any)
 
 // What has been drawn is finished: the window shows it now, without waiting
 // for the program's next look at its input (work that follows a redraw, such

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Playback through the speaker: the staff's loop reads the melody from its
+// Playback through the speaker or the sampled instrument: the staff's loop
+// reads the melody from its
 // first item, in C major and 4/4 until the melody says otherwise, and plays
 // every value with the pitch, length and ties the reading gives, until the
 // end or a key press.
@@ -9,7 +10,9 @@
 
 #include "platform/devices.h"
 #include "platform/verify.h"
+#include "playback/instruments.h"
 #include "playback/playback.h"
+#include "playback/sound_file.h"
 #include "score/items.h"
 #include "score/melody_reader.h"
 #include "staff/staff_view.h"
@@ -99,6 +102,17 @@ int keyWaiting()
 bool sounding = false;  // a tone goes on into the next value
 bool cutShort = false;  // the last wait ended on a key press
 
+// The sampled instrument's part: the melody's notes handed to the sound
+// device as one timetable when the first value begins, so that every note
+// starts and ends on its sample whatever the loop is doing; the loop then
+// only follows it with the item indicator and the keyboard.
+struct instrumentPlay {
+    bool on = false;        // the instrument plays this time (else the speaker)
+    bool started = false;   // its timetable has been handed over
+    int program = 0;
+    std::vector<plat::NoteMark> notes;
+} ip;
+
 } // namespace
 
 void (*playingItem)(unsigned char windowIndex) = nullptr;
@@ -112,6 +126,18 @@ namespace {
 // sounding from the first value to the last.
 void playValue(const readEventObj& e, unsigned ms)
 {
+    if (ip.on) {
+        if (!ip.started) {
+            ip.started = true;
+            if (instrument_play(ip.program, ip.notes) != 0) {
+                ip.on = false;   // the device cannot: the speaker plays
+                playValue(e, ms);
+                return;
+            }
+        }
+        cutShort = waitLength(ms);
+        return;
+    }
     if (e.item->type() == Trest) {
         if (sounding)
             nosound();
@@ -161,6 +187,18 @@ void staffObj::play()
     tt.due = 0;
     sounding = false;
     cutShort = false;   // a key that ended the last playback ends none of this one
+    ip.on = false;
+    ip.started = false;
+    ip.notes.clear();
+    if (chosenInstrument > 0 && chosenInstrument < instrumentCount &&
+        instrument_open(plat::soundFontPath(), instruments[chosenInstrument].program) == 0) {
+        std::vector<toneObj> tones;
+        melodyTones(first, tempo, tones);
+        ip.notes = noteTimetable(tones);
+        ip.program = instruments[chosenInstrument].program;
+        ip.on = true;
+    }
+    bool stopped = false;
     while (rd.next(e)) {
         cur = e.item;
         curNote = e.index;
@@ -195,12 +233,18 @@ void staffObj::play()
             // leaves its second byte behind, which goes too.
             if (getch() == 0 && kbhit())
                 getch();
+            stopped = true;
             break;
         }
     }
     if (sounding)
         nosound();
     sounding = false;
+    // A key press releases the instrument's note at once; at the end its
+    // last note has been released on its mark and rings out.
+    if (ip.started && ip.on && stopped)
+        instrument_stop();
+    ip.on = false;
     if (playingItem && ind != WI_NOT_DRAWN)
         playingItem(WI_NOT_DRAWN);
 

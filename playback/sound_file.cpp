@@ -15,6 +15,7 @@
 #include <sndfile.h>
 
 #include "platform/synth.h"
+#include "playback/instruments.h"
 #include "tunefile/safe_save.h"
 
 namespace {
@@ -97,6 +98,14 @@ toneStreamObj::toneStreamObj(const std::vector<toneObj>& tones, int rate) : voic
         actions_.push_back({s, t.hz});
         bool goesOn = i + 1 < tones.size() && tones[i + 1].hz != 0 && tones[i + 1].ms > 0 &&
                       sample(tones[i + 1].startMs) == e;
+        long end = e;
+        if (goesOn && tones[i + 1].hz == t.hz) {
+            // The same pitch again: a note of its own.  This one fades out
+            // a little early (never in its first half) and the next starts
+            // from silence.
+            goesOn = false;
+            end = std::max(s + (e - s) / 2, e - long(std::lround(plat::repeatSilence * rate)));
+        }
         if (goesOn) {
             level = l0;
             levelAt = s;
@@ -107,7 +116,7 @@ toneStreamObj::toneStreamObj(const std::vector<toneObj>& tones, int rate) : voic
         // enough for the tone to reach its full level if it can.
         // (a tone shorter than the fade, or still rising, starts back at
         // the middle of what is left)
-        long off = e - fade, rising = (e + s - l0) / 2;
+        long off = end - fade, rising = (end + s - l0) / 2;
         if (l0 + (rising - s) <= fade && rising > off)
             off = rising;
         off = std::max(off, s);
@@ -140,7 +149,7 @@ void renderTones(const std::vector<toneObj>& tones, int rate, std::vector<float>
     stream.next(out.data(), stream.total());
 }
 
-int saveSamples(const char* fn, soundFormatEnum format, toneStreamObj& samples)
+int saveSamples(const char* fn, soundFormatEnum format, sampleStreamObj& samples)
 {
     if (format == SOUND_NONE)
         return 1;
@@ -171,7 +180,9 @@ int saveSamples(const char* fn, soundFormatEnum format, toneStreamObj& samples)
     float chunk[block];
     short pcm[block];
     while (ok && samples.left() > 0) {
-        sf_count_t n = samples.next(chunk, block);
+        sf_count_t n = samples.next(chunk, std::min(block, samples.left()));
+        if (n == 0)
+            break;
         for (sf_count_t i = 0; i < n; i++) {
             // rounded to the nearest step, halves away from zero (no library call: this loop runs once a sample)
             float v = std::clamp(chunk[i], -1.0f, 1.0f) * 32767.0f;
@@ -186,13 +197,70 @@ int saveSamples(const char* fn, soundFormatEnum format, toneStreamObj& samples)
     return save.commit() == 0 ? 0 : 1;
 }
 
-int saveMelodySound(const char* fn, musicItem* first, unsigned tempo)
+std::vector<plat::NoteMark> noteTimetable(const std::vector<toneObj>& tones)
+{
+    std::vector<plat::NoteMark> ev;
+    for (const toneObj& t : tones) {
+        if (t.hz == 0 || t.ms == 0)
+            continue;
+        ev.push_back({t.startMs, t.key, true});
+        ev.push_back({(unsigned long long)t.startMs + t.ms, t.key, false});
+    }
+    // An end and the next start on the same sample: the end goes first
+    // (they are already in that order).
+    return ev;
+}
+
+instrumentStreamObj::instrumentStreamObj(const std::vector<toneObj>& tones, int program, const char* soundFont)
+{
+    if (synth_.open(soundFont, soundRate) != 0)
+        return;
+    synth_.setProgram(program);
+    if (!tones.empty())
+        total_ = long((unsigned long long)(tones.back().startMs + tones.back().ms) * soundRate / 1000);
+    tail_ = long(releaseLimit * soundRate);
+    synth_.play(plat::atRate(noteTimetable(tones), soundRate));
+}
+
+long instrumentStreamObj::next(float* out, long n)
+{
+    n = std::min(n, left());
+    long made = 0;
+    while (made < n && !ended_) {
+        // the melody, then blocks of its release until the voice is done
+        // and the reverb has died away below the file's last step
+        long len = pos_ < total_ ? std::min(n - made, total_ - pos_) : std::min<long>(n - made, plat::InstrumentSynth::block);
+        synth_.render(out + made, int(len));
+        if (pos_ >= total_ && !synth_.busy()) {
+            float peak = 0;
+            for (long i = 0; i < len; i++)
+                peak = std::max(peak, std::fabs(out[made + i]));
+            if (peak < 0.5f / 32768) {
+                ended_ = true;
+                break;
+            }
+        }
+        made += len;
+        pos_ += len;
+    }
+    if (ended_)
+        tail_ = pos_ - total_;
+    return made;
+}
+
+int saveMelodySound(const char* fn, musicItem* first, unsigned tempo, int instrument)
 {
     soundFormatEnum format = soundFormatOf(fn);
     if (format == SOUND_NONE || tempo == 0)
         return 1;
     std::vector<toneObj> tones;
     melodyTones(first, tempo, tones);
+    if (instrument > 0 && instrument < instrumentCount) {
+        instrumentStreamObj samples(tones, instruments[instrument].program, plat::soundFontPath());
+        if (!samples.ready())
+            return 1;
+        return saveSamples(fn, format, samples);
+    }
     toneStreamObj samples(tones, soundRate);
     return saveSamples(fn, format, samples);
 }

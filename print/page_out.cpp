@@ -398,6 +398,33 @@ int pageToPNG(const escpPageObj& page, const paperObj& paper, std::vector<unsign
 }
 
 
+int printPagesFrom(const char* name, int fd, std::string& said, std::string& warnings)
+{
+    said.clear();
+    warnings.clear();
+    paperObj paper = paperSize(paperFromEnvironment());
+    pageFilesObj files(name, paper);
+    escpReaderObj reader(paper.rows, files);
+    std::vector<unsigned char> block(1 << 16);
+    int r = 0;
+    while (!reader.full()) {
+        ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            r = -1;
+            break;
+        }
+        if (got == 0 || reader.read(block.data(), std::size_t(got)) != 0)
+            break;
+    }
+    if (r != 0)
+        return r;
+    reader.finish();
+    warnings = escpWarnings(reader.counts());
+    return files.finish(said);
+}
+
 int printPages(const char* name, const unsigned char* bytes, std::size_t n, std::string& said, std::string& warnings)
 {
     said.clear();

@@ -75,5 +75,9 @@ private:
 // could not read.  Returns 0 when every file was written, 1 when one could
 // not be.
 int printPages(const char* name, const unsigned char* bytes, std::size_t n, std::string& said, std::string& warnings);
+// The same for the bytes read from fd, a block at a time, up to the page
+// limit: memory stays within a page whatever the length.  -1 when fd could
+// not be read (nothing is written then).
+int printPagesFrom(const char* name, int fd, std::string& said, std::string& warnings);
 
 #endif

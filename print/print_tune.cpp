@@ -31,8 +31,18 @@ namespace {
 // has not failed.
 bool printerFailed = false;
 
-// A job for a file of bytes is held in memory and written whole at its end.
-std::vector<unsigned char>* held = nullptr;
+// A job for a file of bytes goes through the safe save a block at a time:
+// the old file stays whole until the job is, and memory stays within a block.
+safeSaveObj* heldSave = nullptr;
+std::vector<unsigned char> held;
+constexpr std::size_t HELD_BLOCK = 1u << 16;
+
+void writeHeld()
+{
+    if (!held.empty() && heldSave->write(held.data(), held.size()) != 0)
+        printerFailed = true;
+    held.clear();
+}
 
 // A job for pages is read as it is sent, band by band, and its pages are
 // written as each is finished: the bytes of the band under way wait here.
@@ -47,8 +57,13 @@ void send(int byte)
 {
     if (pageReader)
         band.push_back((unsigned char)byte);
-    else if (held)
-        held->push_back((unsigned char)byte);
+    else if (heldSave) {
+        if (printerFailed)
+            return;
+        held.push_back((unsigned char)byte);
+        if (held.size() >= HELD_BLOCK)
+            writeHeld();
+    }
     else if (!printerFailed && prn_putc(byte) != 0)
         printerFailed = true;
 }
@@ -203,8 +218,15 @@ int print_tune(const char* title, const char* dest)
 
     const char* to = dest ? dest : prn_destination();
     const bool pages = isPageFile(to);
-    std::vector<unsigned char> job;
-    held = dest && !pages ? &job : nullptr;
+    safeSaveObj job;
+    held.clear();
+    heldSave = nullptr;
+    if (dest && !pages) {
+        if (job.begin(to) != 0) {
+            return 1;
+        }
+        heldSave = &job;
+    }
     // the pages are named in full, since the current folder can change
     std::string file = to;
     if (pages && file[0] != '/') {
@@ -326,10 +348,14 @@ int print_tune(const char* title, const char* dest)
                 report += "\n" + limit;
             }
         }
-    } else if (held) {
-        held = nullptr;
-        if (saveFileBytes(to, job.data(), job.size()) != 0)
+    } else if (heldSave) {
+        writeHeld();
+        heldSave = nullptr;
+        if (printerFailed)
+            job.abandon();
+        else if (job.commit() != 0)
             printerFailed = true;
+        std::vector<unsigned char>().swap(held);
     } else if (prn_close() != 0) {
         printerFailed = true;
     }

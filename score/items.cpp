@@ -55,9 +55,16 @@ void* musicItem::operator new(std::size_t n, const std::nothrow_t&) noexcept
 
 void* musicItem::operator new(std::size_t n)
 {
-    if (void* p = operator new(n, std::nothrow))
-        return p;
-    throw std::bad_alloc();
+    // As the global operator new: the program's new handler is asked to
+    // find memory (and may end the program) before the allocation fails.
+    for (;;) {
+        if (void* p = operator new(n, std::nothrow))
+            return p;
+        std::new_handler h = std::get_new_handler();
+        if (!h)
+            throw std::bad_alloc();
+        h();
+    }
 }
 
 void musicItem::operator delete(void* p, std::size_t n) noexcept

@@ -257,6 +257,7 @@ void melodyTones(musicItem* first, unsigned tempo, std::vector<toneObj>& out)
         } else {
             toneObj t;
             t.hz = e.kind == RKnote ? e.hz : 0;
+            t.key = e.key;
             t.startMs = now;
             t.ms = ms;
             t.index = e.index;

@@ -130,6 +130,7 @@ private:
 // summed length) or a rest (hz 0), with its place in the timetable.
 struct toneObj {
     unsigned hz;              // 0 for silence
+    int key;                  // the MIDI key number of a note
     unsigned long startMs;    // from the start of the melody
     unsigned long ms;         // length at the tempo
     unsigned index;           // chain position of the item that starts it

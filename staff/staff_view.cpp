@@ -237,12 +237,110 @@ void staffObj::goToEnd()
             copyTime(stTime, time);
         }
     }
-    if (active) {
-        noRange();
-        show(0);
-        showMelody(0);
-        upDateBar();
+    if (active)
+        showThrough(numNotes - 1);
+}
+
+void staffObj::showThrough(unsigned last)
+{
+    noRange();
+    startAt(barStartOf(last));
+    if (showsThrough(last)) {
+        // Earlier bars come in as long as the window still holds the item.
+        while (curNote > 0) {
+            musicItem* c = cur;
+            unsigned n = curNote;
+            char k = static_cast<char>(stKey.sharps);
+            unsigned bpm = stTime.bpm, nwb = stTime.nwb;
+            backOneBar();
+            if (!showsThrough(last)) {
+                cur = c;
+                curNote = n;
+                stKey.set(k);
+                stTime.set(bpm, nwb);
+                break;
+            }
+        }
+    } else {
+        // A bar wider than the window shows from the item that leaves just
+        // room for the one asked for.
+        unsigned lo = curNote, hi = last;
+        while (hi - lo > 1) {
+            unsigned mid = lo + (hi - lo) / 2;
+            startAt(mid);
+            if (showsThrough(last))
+                hi = mid;
+            else
+                lo = mid;
+        }
+        startAt(hi);
     }
+    show(0);
+    showMelody(0);
+    upDateBar();
+}
+
+void staffObj::pageForward()
+{
+    if (!first || !active)
+        return;
+    unsigned next = curNote + notesShown;   // the first item not drawn
+    if (next >= numNotes)
+        return;
+    noRange();
+    unsigned s = barStartOf(next);
+    startAt(s > curNote ? s : next);
+    show(0);
+    showMelody(0);
+    upDateBar();
+}
+
+void staffObj::pageBack()
+{
+    if (!first || !active || curNote == 0)
+        return;
+    showThrough(curNote - 1);
+}
+
+void staffObj::scrollTo(unsigned idx)
+{
+    if (!first || !active)
+        return;
+    if (idx >= numNotes)
+        idx = numNotes - 1;
+    unsigned s = barStartOf(idx);
+    if (idx - s >= notesShown)
+        s = idx;
+    if (s == curNote)
+        return;
+    noRange();
+    startAt(s);
+    show(0);
+    showMelody(0);
+    upDateBar();
+}
+
+int staffObj::showsThrough(unsigned last)
+{
+    show(0);
+    showMelody(0);
+    return curNote + notesShown > last;
+}
+
+unsigned staffObj::barStartOf(unsigned idx)
+{
+    unsigned start = 0, i = 0;
+    for (musicItem* it = first; it && i <= idx; it = it->next(), ++i)
+        if (it->type() == Tbar)
+            start = i;
+    return start;
+}
+
+void staffObj::startAt(unsigned idx)
+{
+    cur = (*first)[idx];
+    curNote = idx;
+    findSignatures(cur);
 }
 
 void staffObj::operator++()

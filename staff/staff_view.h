@@ -76,7 +76,20 @@ public:
     unsigned char yLevel(int y);
     void ledger(int x, signed char level, int XOR);
     void goToStart();
+    // The window shows the end of the melody, from the earliest bar that
+    // leaves it in view.
     void goToEnd();
+    // The scroll bar's moves.  showThrough: the window from the earliest
+    // bar that still shows item last (from an item inside a bar wider than
+    // the window).  pageForward: the first item not drawn comes to the left
+    // end (with the start of its bar, when that is in the window now).
+    // pageBack: the window ends just before its present start.  scrollTo:
+    // the window starts at the bar that holds item idx (at idx in a bar
+    // wider than the window).
+    void showThrough(unsigned last);
+    void pageForward();
+    void pageBack();
+    void scrollTo(unsigned idx);
     void operator++();
     void operator--();
     void moveTo(int x, int y);
@@ -158,6 +171,9 @@ private:
     void eraseAfter(musicItem* p); // unlink and destroy p's successor, count it
     musicItem* measureBefore();    // start of the measure before the window start
     void backOneBar();             // window start to the bar line before it
+    int showsThrough(unsigned last); // drawn from its start, the window holds item last
+    unsigned barStartOf(unsigned idx); // the bar line at or before chain index idx (0: the head)
+    void startAt(unsigned idx);    // window start at chain index idx
     void retakeSignatures();               // key and time again after moving back
     int linkSignature(musicItem* ins, int t); // the placing of insertSignature
     int keyBeforeTime();           // clef, key, time at the melody's head

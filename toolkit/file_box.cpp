@@ -19,13 +19,6 @@ unsigned char T_COLOR, F_COLOR, F_STYLE, B_COLOR, P_COLOR;
 
 enum { H_OK = 1, H_CANCEL = 2, H_UP = 3, H_DOWN = 4, H_FIELD = 5, H_ROW = 10 };
 
-int keyAnswer(int code)
-{
-    if (code & 0xFF)
-        return (signed char)(code & 0xFF);
-    return code & 0xFFFF;
-}
-
 void button(int x1, int y1, int x2, int y2, const char* caption, int tx, regionList& regions, int handle)
 {
     setfillstyle(SOLID_FILL, WHITE);
@@ -143,34 +136,8 @@ struct fileBox {
     // key (converted as every box does) or 0, and the region in handle.
     int wait(regionList& regions, int& handle)
     {
-        int cx1 = tx + 8 * (int)(field.pos - field.first), cx2 = cx1 + 8, cy = y + 9;
-        setlinestyle(SOLID_LINE, 0, field.insert ? THICK_WIDTH : NORM_WIDTH);
-        int answer = 0;
-        handle = -1;
-        for (unsigned pass = 1;; pass++) {
-            setcolor((pass & 1) ? T_COLOR : F_COLOR);
-            mouse.hide();
-            line(cx1, cy, cx2, cy);
-            mouse.show();
-            handle = pressed(regions);
-            if (bioskey(1))
-                answer = bioskey(0);
-            if (answer || handle > 0)
-                break;
-            delay(50);
-            if (bioskey(1))
-                answer = bioskey(0);
-            if (answer)
-                break;
-        }
-        if (answer)
-            handle = -1;     // a key overrides a press of the same pass
-        setcolor(F_COLOR);
-        mouse.hide();
-        line(cx1, cy, cx2, cy);
-        mouse.show();
-        setcolor(T_COLOR);
-        setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+        int answer = blinkCursor(tx + 8 * (int)(field.pos - field.first), y + 9, field.insert, T_COLOR, F_COLOR,
+                                 pressed, regions, handle);
         return answer ? keyAnswer(answer) : 0;
     }
 };

@@ -27,14 +27,6 @@ const int BOX_TOP = 100;
 const int LINE_HEIGHT = 10;
 const size_t MAX_LINES = 8;
 
-// A key's answer: its character (signed) when it has one, else the whole code.
-int keyAnswer(int code)
-{
-    if (code & 0xFF)
-        return (signed char)(code & 0xFF);
-    return code & 0xFFFF;
-}
-
 void drawButtons(int x, int top, regionList& buttons)
 {
     setfillstyle(SOLID_FILL, WHITE);
@@ -90,6 +82,13 @@ boxColors G_colors()
     return boxColors{t_color, b_color, f_color, p_color, f_style};
 }
 
+int keyAnswer(int code)
+{
+    if (code & 0xFF)
+        return (signed char)(code & 0xFF);
+    return code & 0xFFFF;
+}
+
 int G_message(const char* message)
 {
     if (!message)
@@ -138,26 +137,21 @@ int G_message(const char* message)
     }
 }
 
-int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionList& buttons)
+int blinkCursor(int x, int y, bool thick, unsigned char on, unsigned char off,
+                int (*press)(regionList&), regionList& regions, int& handle)
 {
-    int cx1 = x + 8 * p, cx2 = cx1 + 8, cy = y + 9;
-    setlinestyle(SOLID_LINE, 0, ins ? THICK_WIDTH : NORM_WIDTH);
+    setlinestyle(SOLID_LINE, 0, thick ? THICK_WIDTH : NORM_WIDTH);
     int answer = 0;
+    handle = -1;
     for (unsigned pass = 1;; pass++) {
-        setcolor((pass & 1) ? t_color : f_color);
+        setcolor((pass & 1) ? on : off);
         mouse.hide();
-        line(cx1, cy, cx2, cy);
+        line(x, y, x + 8, y);
         mouse.show();
-
-        answer = 0;
-        int h = pressedButton(buttons);
-        if (h == 1)
-            answer = 13;
-        else if (h == 2)
-            answer = 27;
+        handle = press(regions);
         if (bioskey(1))
             answer = bioskey(0);
-        if (answer)
+        if (answer || handle > 0)
             break;
         delay(50);
         if (bioskey(1))
@@ -165,13 +159,24 @@ int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionL
         if (answer)
             break;
     }
-    setcolor(f_color);
+    if (answer)
+        handle = -1;     // a key overrides a press of the same pass
+    setcolor(off);
     mouse.hide();
-    line(cx1, cy, cx2, cy);
+    line(x, y, x + 8, y);
     mouse.show();
-    setcolor(t_color);
+    setcolor(on);
     setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
-    return keyAnswer(answer);
+    return answer;
+}
+
+int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionList& buttons)
+{
+    int handle;
+    int key = blinkCursor(int(x + 8 * p), int(y + 9), ins != 0, t_color, f_color, pressedButton, buttons, handle);
+    if (key)
+        return keyAnswer(key);
+    return handle == 1 ? 13 : 27;
 }
 
 int G_edit(char* buf, unsigned char len, const char* prompt)

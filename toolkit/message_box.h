@@ -11,10 +11,22 @@
 // pressed.
 int G_message(const char* message);
 
+// A key's answer as the boxes give it: its character (signed) when it has
+// one, else the whole code (a scan code times 256).
+int keyAnswer(int code);
+
 // Edits buf (room for len characters and the zero) in place.  13 for Enter
 // or "Ok", 27 for Esc or "Cancel", a function key's code (3B00h to 4400h),
 // or -1 when the arguments are refused or the box would not fit.
 int G_edit(char* buf, unsigned char len, const char* prompt);
+
+// Blinks the boxes' text cursor, 8 pixels wide from (x, y), in colours on
+// and off (thick in insert mode) until a key is waiting or press(regions)
+// names a region (> 0).  Returns the key's code, or 0 when a press ended it;
+// handle is the region pressed, -1 when a key came (a key overrides a press
+// of the same pass).  The line is left in off, the colour set to on.
+int blinkCursor(int x, int y, bool thick, unsigned char on, unsigned char off,
+                int (*press)(regionList&), regionList& regions, int& handle);
 
 // Blinks the cursor under column p of a text at (x, y) until a key or a
 // button of the list answers; returns that answer.

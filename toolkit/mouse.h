@@ -20,6 +20,9 @@ struct mStat_t {
     short crtPage;    // active display page read at the last reset
 };
 
+// Driver function numbers for getPorR.
+enum { MS_PRESS = 5, MS_RELEASE = 6 };
+
 class msMouse {
 public:
     REGS16 reg;
@@ -36,8 +39,8 @@ public:
     mStat_t* getPos();
     mStat_t* setPos(int x, int y);
     mStat_t* getPorR(int button, int fn);
-    mStat_t* getPress(int button) { return getPorR(button, 5); }
-    mStat_t* getRelease(int button) { return getPorR(button, 6); }
+    mStat_t* getPress(int button) { return getPorR(button, MS_PRESS); }
+    mStat_t* getRelease(int button) { return getPorR(button, MS_RELEASE); }
     void zonex(int min, int max);
     void zoney(int min, int max);
     void setCursor(void* mask, int hotX, int hotY);
@@ -50,9 +53,6 @@ private:
     short toCallerX(unsigned short v) const;
     short toCallerY(unsigned short v) const;
 };
-
-// Driver function numbers for getPorR.
-enum { MS_PRESS = 5, MS_RELEASE = 6 };
 
 extern msMouse mouse;
 

@@ -130,7 +130,7 @@ unsigned char paneObj::loop()
             // inverted where the pane could not save the screen.
             if (prev)
                 band(prev);
-            return 0xFE;
+            return MENU_OTHER_TITLE;
         }
         if (x < left || x > boxRight) {
             c = 0;
@@ -205,11 +205,11 @@ void menuBarObj::show()
 unsigned char menuBarObj::which(unsigned x, unsigned y) const
 {
     if (y > 9)
-        return 255;
+        return MENU_NO_PANE;
     for (unsigned i = 0; i < numPanes; i++)
         if (panes[i]->left <= x && x <= panes[i]->right)
             return (unsigned char)i;
-    return 255;
+    return MENU_NO_PANE;
 }
 
 unsigned short menuBarObj::select()
@@ -218,15 +218,15 @@ unsigned short menuBarObj::select()
     for (;;) {
         mStat_t* ms = mouse.getPos();
         unsigned p = which((unsigned short)ms->x, 0);
-        if (p == 255) {
-            if (last == 0xFE)
+        if (p == MENU_NO_PANE) {
+            if (last == MENU_OTHER_TITLE)
                 continue;
-            return 0xFFFF;
+            return MENU_NOT_CHOSEN;
         }
         panes[p]->show();
         last = panes[p]->loop();
         panes[p]->hide();
-        if (last == 0xFE)
+        if (last == MENU_OTHER_TITLE)
             continue;
         return (unsigned short)(p * 256 + last);
     }

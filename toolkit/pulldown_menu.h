@@ -8,6 +8,12 @@ class savedArea;
 
 enum optionEnum : unsigned char { OP_none = 0, OP_fade = 1, OP_check = 2 };
 
+enum {
+    MENU_OTHER_TITLE = 0xFE,  // paneObj::loop: the pointer went onto the bar beside the title
+    MENU_NO_PANE = 0xFF,      // menuBarObj::which: the point lies on no title
+    MENU_NOT_CHOSEN = 0xFFFF  // menuBarObj::select: the pointer was over no title
+};
+
 class paneObj {
 public:
     unsigned char width;        // characters of the longest choice
@@ -28,6 +34,9 @@ public:
 
     void show();
     void hide();
+    // Follows the pointer over the open pane while the left button is held:
+    // the choice released on (from 0), FFh for none or a faded one, or
+    // MENU_OTHER_TITLE.
     unsigned char loop();
     void setSpecial(unsigned char i, optionEnum o);
     optionEnum getSpecial(unsigned char i) const;

@@ -36,23 +36,33 @@ void paintWindow(int left, int top, int right, int bottom, int bt, int bc, int b
     rectangle(left, top, right, bottom);
 }
 
-void scrollBar(unsigned x1, unsigned y1, unsigned x2, unsigned y2,
-               unsigned place, unsigned width, unsigned total)
+void scrollThumb(unsigned x1, unsigned x2, unsigned place, unsigned width, unsigned total, unsigned& t1,
+                 unsigned& t2)
 {
-    setcolor(BLACK);
     if (total == 0)
         total = 1;
     if (width == 0)
         width = 1;
-    unsigned t1 = x1, t2 = x2;
+    t1 = x1;
+    t2 = x2;
     if (width < total) {
-        setfillstyle(SOLID_FILL, LIGHTGRAY);
-        bar3d(x1, y1, x2, y2, 0, 1);
         if (place + width > total)
             place = total - width;
         unsigned long span = x2 - x1;
         t1 = x1 + (unsigned)(span * place / total);
         t2 = x1 + (unsigned)(span * (place + width) / total);
+    }
+}
+
+void scrollBar(unsigned x1, unsigned y1, unsigned x2, unsigned y2,
+               unsigned place, unsigned width, unsigned total)
+{
+    setcolor(BLACK);
+    unsigned t1, t2;
+    scrollThumb(x1, x2, place, width, total, t1, t2);
+    if (t1 != x1 || t2 != x2) {
+        setfillstyle(SOLID_FILL, LIGHTGRAY);
+        bar3d(x1, y1, x2, y2, 0, 1);
     }
     setfillstyle(SOLID_FILL, WHITE);
     bar3d(t1, y1, t2, y2, 0, 1);

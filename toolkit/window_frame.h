@@ -18,4 +18,9 @@ void paintWindow(int left, int top, int right, int bottom, int bt, int bc, int b
 void scrollBar(unsigned x1, unsigned y1, unsigned x2, unsigned y2,
                unsigned place, unsigned width, unsigned total);
 
+// The thumb's left and right x in such a bar from x1 to x2 (the whole bar
+// when every element is visible).
+void scrollThumb(unsigned x1, unsigned x2, unsigned place, unsigned width, unsigned total, unsigned& t1,
+                 unsigned& t2);
+
 #endif

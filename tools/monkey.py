@@ -43,7 +43,7 @@ import tempfile
 # Screen geometry of the editor.
 
 TITLES = [(5, 23), (23, 65), (65, 107), (107, 149), (149, 215), (215, 265)]
-ITEMS = [4, 6, 5, 3, 6, 2]
+ITEMS = [4, 6, 5, 3, 7, 2]
 ACTIVE = (25, 38, 618, 166)
 STAFF = (12, 22, 628, 176)
 
@@ -558,6 +558,7 @@ def run_script(binary, text, files, printer, deep, timeout, keep_dir=None):
         before = snapshot(root)
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",
                    UBSAN_OPTIONS="print_stacktrace=1", MELODECK_MUTE="1", XDG_STATE_HOME=state,
+                   XDG_CONFIG_HOME=os.path.join(state, "config"),
                    LSAN_OPTIONS="suppressions=" + LSAN_SUPP)
         p = subprocess.Popen(args, cwd=start, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              env=env, start_new_session=True)

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "playback/instruments.h"
+
 namespace {
 
-enum { OPT_TEMPO = 1, OPT_TITLE = 2 };
+enum { OPT_TEMPO = 1, OPT_TITLE = 2, OPT_INSTRUMENT = 4 };
 
 struct commandObj {
     const char* name;
@@ -19,11 +21,11 @@ struct commandObj {
 const commandObj commands[] = {
     {"dump", mzkCall::DUMP, 1, "FILE", 0},
     {"autobar", mzkCall::AUTOBAR, 2, "IN OUT", 0},
-    {"export", mzkCall::EXPORT, 2, "IN OUT", OPT_TEMPO | OPT_TITLE},
+    {"export", mzkCall::EXPORT, 2, "IN OUT", OPT_TEMPO | OPT_TITLE | OPT_INSTRUMENT},
     {"import", mzkCall::IMPORT, 2, "IN OUT", 0},
     {"print", mzkCall::PRINT, 2, "IN OUT", OPT_TITLE},
     {"render", mzkCall::RENDER, 2, "IN OUT", 0},
-    {"wav", mzkCall::WAV, 2, "IN OUT", OPT_TEMPO},
+    {"wav", mzkCall::WAV, 2, "IN OUT", OPT_TEMPO | OPT_INSTRUMENT},
 };
 
 int wrong(std::string& why, const std::string& what)
@@ -81,7 +83,10 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
             value = a + eq + 1;
             name.resize(eq);
         }
-        int opt = name == "--tempo" ? OPT_TEMPO : name == "--title" ? OPT_TITLE : 0;
+        int opt = name == "--tempo"        ? OPT_TEMPO
+                  : name == "--title"      ? OPT_TITLE
+                  : name == "--instrument" ? OPT_INSTRUMENT
+                                           : 0;
         if (!(opt & c->options))
             return wrong(why, std::string(c->name) + " has no option '" + name + "'");
         if (!value) {
@@ -91,6 +96,12 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
         }
         if (opt == OPT_TITLE) {
             call.title = value;
+        } else if (opt == OPT_INSTRUMENT) {
+            call.instrument = instrumentNamed(value);
+            if (call.instrument < 0)
+                return wrong(why, std::string("no instrument is called '") + value +
+                                      "' (Speaker, Piano, Flute, Recorder, Whistle, Violin, Cello, Clarinet, Oboe, "
+                                      "Trumpet, Accordion, Nylon guitar, Harp, Voice, Organ, Music box)");
         } else {
             char* end = nullptr;
             long t = std::strtol(value, &end, 10);

@@ -14,6 +14,7 @@ struct mzkCall {
     const char* out = nullptr;   // the second, for the commands that take two
     std::string title;           // --title TEXT
     unsigned tempo = 0;          // --tempo N, 1 to 9999; 0 when not given
+    int instrument = -1;         // --instrument NAME: its index in the list; -1 when not given
 };
 
 // Reads the arguments after the program's name.  Returns 0, or 2 for a call

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interchange/formats.h"
+#include "playback/instruments.h"
 #include "tools/mzk_call.h"
 #include "tunefile/tune_file.h"
 
@@ -15,6 +16,8 @@ int mzkExport(const mzkCall& call)
     if (call.tempo)
         o.tempo = call.tempo;
     o.title = call.title;
+    if (call.instrument > 0)
+        o.program = exportProgram(call.instrument);   // the speaker writes its square wave as ever
     const formatObj* f = formatOf(call.out);
     if (!f || !f->write) {
         std::fprintf(stderr, "mzk: %s: the name ends in none of .mid .midi .musicxml .xml .mxl .abc .ly\n",
@@ -46,6 +49,8 @@ int mzkImport(const mzkCall& call)
     }
     if (r.counts.any())
         std::fprintf(stderr, "%s\n", r.counts.text().c_str());
+    if (r.program >= 0)
+        std::printf("Instrument: %s\n", instruments[nearestInstrument(r.program)].name);
     int s = saveMelody(call.out, r.first);
     delete r.first;
     if (s) {

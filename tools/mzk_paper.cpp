@@ -26,9 +26,6 @@
 
 namespace {
 
-// Printer files larger than this are not read.
-constexpr long maxPrinterFile = 64L << 20;
-
 bool hasExtension(const char* name, const char* ext)
 {
     std::size_t n = std::strlen(name), e = std::strlen(ext);
@@ -88,38 +85,20 @@ int mzkRender(const mzkCall& call)
         std::fputs("mzk: the output's name must end in .pdf or .png\n", stderr);
         return 2;
     }
-    // Only a regular file: a pipe or a device could keep mzk waiting.
+    // Only a regular file: a pipe or a device could keep mzk waiting.  It
+    // is read as it is rendered, whatever its length.
     int fd = openRegularFile(in);
-    std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-    if (!f) {
-        if (fd >= 0)
-            close(fd);
+    if (fd < 0) {
         std::fputs("Unable to open file.\n", stderr);
-        return 1;
-    }
-    std::vector<unsigned char> bytes;
-    unsigned char buf[65536];
-    std::size_t got;
-    bool tooBig = false;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (long(bytes.size() + got) > maxPrinterFile) {
-            tooBig = true;
-            break;
-        }
-        bytes.insert(bytes.end(), buf, buf + got);
-    }
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) {
-        std::fputs("Unable to open file.\n", stderr);
-        return 1;
-    }
-    if (tooBig) {
-        std::fprintf(stderr, "The printer file is larger than %ld MB.\n", maxPrinterFile >> 20);
         return 1;
     }
     std::string said, warnings;
-    int r = printPages(out, bytes.data(), bytes.size(), said, warnings);
+    int r = printPagesFrom(out, fd, said, warnings);
+    close(fd);
+    if (r < 0) {
+        std::fputs("Unable to open file.\n", stderr);
+        return 1;
+    }
     std::fputs(warnings.c_str(), stderr);
     if (r != 0) {
         std::fputs("Unable to save file.\n", stderr);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// mzk wav IN.MZK OUT [--tempo N]: the melody rendered through the speaker's
-// synthesis into OUT.wav or OUT.flac (48 kHz, 16-bit mono).
+// mzk wav IN.MZK OUT [--tempo N] [--instrument NAME]: the melody rendered
+// through the speaker's synthesis or on a sampled instrument into OUT.wav or
+// OUT.flac (48 kHz, 16-bit mono).
 #include "tools/mzk_sound.h"
 
 #include <cstdio>
@@ -24,9 +25,14 @@ int mzkWav(const mzkCall& call)
         std::fputs("Unable to open file.\n", stderr);
         return 1;
     }
+    if (call.instrument > 0 && !plat::soundFontPath()) {
+        delete first;
+        std::fputs("No instrument sounds are installed.\n", stderr);
+        return 1;
+    }
     int r;
     try {
-        r = saveMelodySound(out, first, bpm);
+        r = saveMelodySound(out, first, bpm, call.instrument > 0 ? call.instrument : 0);
     } catch (const std::bad_alloc&) {
         r = 1;      // memory that ran out is a file not written
     }

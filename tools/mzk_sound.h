@@ -6,6 +6,6 @@
 
 struct mzkCall;
 
-int mzkWav(const mzkCall& call);   // IN.MZK OUT [--tempo N]
+int mzkWav(const mzkCall& call);   // IN.MZK OUT [--tempo N] [--instrument NAME]
 
 #endif

@@ -11,6 +11,9 @@
 // links stay one file, after its old content was copied to `NAME.bak` beside
 // it; while it is written, `.NAME.writing` says so, and a save that finds it
 // (an earlier one was killed midway) keeps `NAME.bak`, the only whole copy.
+// Once the file is whole the mark says what it holds (its length and hash),
+// so that a save killed in its last steps leaves a file that the next save
+// knows to be whole, and backs up.
 // Devices and pipes are written in place, once the whole content is ready.
 // Symbolic links are followed by the kernel, but never one that another user
 // planted in a shared sticky folder (such as /tmp), whatever the machine's
@@ -18,12 +21,14 @@
 #include "tunefile/safe_save.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -68,6 +73,45 @@ bool copyAll(int from, int to, off_t& copied)
             return false;
         copied += n;
     }
+}
+
+// What a file holds, told in a line: its length and a 64-bit FNV-1a hash
+// of its bytes.
+constexpr std::uint64_t FNV_START = 14695981039346656037ull;
+
+std::uint64_t hashOn(std::uint64_t h, const char* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ (unsigned char)p[i]) * 1099511628211ull;
+    return h;
+}
+
+std::string digestLine(unsigned long long size, std::uint64_t h)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%llu %016llx\n", size, (unsigned long long)h);
+    return line;
+}
+
+// The same read from the file ("" when it cannot be read).
+std::string digestOf(int fd)
+{
+    std::uint64_t h = FNV_START;
+    unsigned long long size = 0;
+    char buf[1 << 16];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return "";
+        if (n == 0)
+            break;
+        h = hashOn(h, buf, std::size_t(n));
+        at += n;
+        size += (unsigned long long)n;
+    }
+    return digestLine(size, h);
 }
 
 std::string dirOf(const std::string& path)
@@ -205,32 +249,74 @@ std::string kernelPath(const char* fn, const struct stat& st)
     return out;
 }
 
-// Whether following fn's chain of links passes a link in a world-writable
-// sticky folder that belongs neither to this user nor to the folder's
-// owner: such a link may have been planted there to make the save write
-// someone else's file.
+// Whether resolving fn follows a link in a world-writable sticky folder
+// that belongs neither to this user nor to the folder's owner, anywhere
+// along the way: in a folder of the path as well as at its end, and in the
+// paths the links point to.  Such a link may have been planted there to
+// make the save write someone else's file; the kernel's protected_symlinks
+// refuses the same links.
 bool plantedLink(const char* fn)
 {
-    std::string at = fn;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat lst;
-        if (::lstat(at.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode))
+    // The path still to walk, as components, last one first; at, the real
+    // folder reached so far (no links in it).
+    std::vector<std::string> left;
+    auto push = [&left](const std::string& path) {
+        std::size_t end = path.size();
+        while (end > 0) {
+            std::size_t slash = path.rfind('/', end - 1);
+            std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+            if (end > from)
+                left.push_back(path.substr(from, end - from));
+            if (slash == std::string::npos)
+                break;
+            end = slash;
+        }
+    };
+    std::string at;
+    if (fn[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
             return false;
-        std::string dir = dirOf(at);
+        at = cwd;
+    }
+    push(fn);
+    int hops = 0;
+    while (!left.empty()) {
+        std::string part = left.back();
+        left.pop_back();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            std::size_t slash = at.rfind('/');
+            at.erase(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        std::string next = at + "/" + part;
+        struct stat lst;
+        if (::lstat(next.c_str(), &lst) != 0)
+            return false;       // nothing more to follow
+        if (!S_ISLNK(lst.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (++hops > 40)
+            return false;       // a loop: the kernel refuses it
         struct stat dst;
-        if (::stat(dir.c_str(), &dst) != 0)
+        if (::stat(at.empty() ? "/" : at.c_str(), &dst) != 0)
             return false;
         if ((dst.st_mode & S_ISVTX) && (dst.st_mode & S_IWOTH) && lst.st_uid != ::geteuid() &&
             lst.st_uid != dst.st_uid)
             return true;
         char target[PATH_MAX];
-        ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        ssize_t n = ::readlink(next.c_str(), target, sizeof target - 1);
         if (n <= 0)
             return false;
         target[n] = 0;
-        at = target[0] == '/' ? std::string(target) : dir + "/" + target;
+        if (target[0] == '/')
+            at.clear();
+        push(target);
     }
-    return false;       // a loop: the kernel refuses it
+    return false;
 }
 
 } // namespace
@@ -286,6 +372,22 @@ int safeSaveObj::beginLinked(const std::string& path)
     struct stat st, bst;
     bool killedBefore = ::fstatat(dfd_, mark.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                         ::fstatat(dfd_, bak.c_str(), &bst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(bst.st_mode);
+    if (killedBefore) {
+        // A save killed once its file was whole wrote down what it holds:
+        // the file is then the newest whole copy, and is backed up anew.
+        int m = ::openat(dfd_, mark.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (m >= 0) {
+            char said[64] = "";
+            ssize_t n = ::read(m, said, sizeof said - 1);
+            ::close(m);
+            if (n > 0) {
+                said[n] = 0;
+                const std::string now = digestOf(fd_);
+                if (!now.empty() && now == said)
+                    killedBefore = false;
+            }
+        }
+    }
     if (!killedBefore) {
         safeSaveObj b;
         off_t copied;
@@ -311,6 +413,9 @@ int safeSaveObj::beginLinked(const std::string& path)
         ::fsync(dfd_);
     }
     touched_ = true;
+    inOrder_ = true;
+    written_ = 0;
+    hash_ = FNV_START;
     if (::lseek(fd_, 0, SEEK_SET) != 0 || ::ftruncate(fd_, 0) != 0) {
         failed_ = true;
         abandon();
@@ -384,6 +489,11 @@ int safeSaveObj::write(const void* bytes, std::size_t n)
 {
     if (fd_ < 0 || failed_ || (!bytes && n))
         return 1;
+    if (mode_ == LINKED && inOrder_ && ::lseek(fd_, 0, SEEK_CUR) != off_t(written_))
+        inOrder_ = false;   // sought: the hash is taken from the file at the end
+    // hashed first: once the last byte is in, the mark follows at once
+    hash_ = hashOn(hash_, static_cast<const char*>(bytes), n);
+    written_ += n;
     if (!writeAll(fd_, static_cast<const char*>(bytes), n))
         failed_ = true;
     return failed_ ? 1 : 0;
@@ -442,8 +552,10 @@ int safeSaveObj::commit()
         r = commitReplace();
         break;
     case LINKED: {
+        // The mark first says what the whole file holds: a save killed from
+        // here on leaves a file the next save knows to be whole.
         off_t end = ::lseek(fd_, 0, SEEK_END);
-        if (end >= 0 && ::ftruncate(fd_, end) == 0 && ::fsync(fd_) == 0) {
+        if (end >= 0 && ::ftruncate(fd_, end) == 0 && markWhole(end) && ::fsync(fd_) == 0) {
             int fd = fd_;
             fd_ = -1;
             if (::close(fd) == 0) {
@@ -484,6 +596,20 @@ int safeSaveObj::commit()
     return r;
 }
 
+// The mark needs no sync of its own: a save trusts it only where the file
+// holds what it says.
+bool safeSaveObj::markWhole(long end)
+{
+    const std::string said = inOrder_ && end == off_t(written_) ? digestLine(written_, hash_) : digestOf(fd_);
+    if (said.empty())
+        return false;
+    int m = ::openat(dfd_, writingMark(base_).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (m < 0)
+        return false;
+    bool ok = writeAll(m, said.data(), said.size());
+    return ::close(m) == 0 && ok;
+}
+
 void safeSaveObj::abandon()
 {
     switch (mode_) {
@@ -519,6 +645,24 @@ void safeSaveObj::abandon()
     mode_ = IDLE;
     named_ = touched_ = false;
     tmp_.clear();
+}
+
+safeSaveBufObj::int_type safeSaveBufObj::overflow(int_type c)
+{
+    if (sync() != 0)
+        return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+int safeSaveBufObj::sync()
+{
+    const std::size_t n = std::size_t(pptr() - pbase());
+    setp(block, block + sizeof block);
+    return save.write(block, n) == 0 ? 0 : -1;
 }
 
 int saveFileBytes(const char* fn, const void* bytes, size_t n)

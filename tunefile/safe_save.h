@@ -5,6 +5,7 @@
 #define TUNEFILE_SAFE_SAVE_H
 
 #include <cstddef>
+#include <streambuf>
 #include <string>
 
 // A file saved a piece at a time: begin, then write (or write, seek and
@@ -41,11 +42,33 @@ private:
     int beginReplace(int dfd, const std::string& base, bool keepOld);
     int beginLinked(const std::string& path);
     int commitReplace();
+    bool markWhole(long end);
     modeEnum mode_ = IDLE;
     int fd_ = -1, dfd_ = -1;
     bool named_ = false, failed_ = false, hasOld_ = false, touched_ = false;
     unsigned oldUid_ = 0, oldGid_ = 0, oldMode_ = 0;
     std::string base_, tmp_, path_;
+    // a file written in place: what was written, in order from its start
+    bool inOrder_ = false;
+    unsigned long long written_ = 0, hash_ = 0;
+};
+
+// The buffer of an output stream that writes through a safe save a block
+// at a time, so that memory stays within the block however much is written.
+// A write that fails fails the save (and the stream).
+class safeSaveBufObj : public std::streambuf {
+public:
+    explicit safeSaveBufObj(safeSaveObj& s) : save(s) { setp(block, block + sizeof block); }
+    // Writes what is held; 0 when everything so far went out.
+    int flush() { return sync() == 0 ? 0 : 1; }
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    safeSaveObj& save;
+    char block[1 << 16];
 };
 
 // 0 when the n bytes were written to fn; 1 when they could not be, in which

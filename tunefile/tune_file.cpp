@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <istream>
+#include <new>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -56,7 +57,7 @@ static bool meant(musicItem* it)
 
 // The next item of the file, or null at the end of the tune.  A read error
 // of the file counts as its end.
-static musicItem* readItem(std::istream& in)
+static musicItem* readItem(std::istream& in, bool& noMemory)
 {
     try {
         std::streambuf* sb = in.rdbuf();
@@ -91,6 +92,9 @@ static musicItem* readItem(std::istream& in)
             it = nullptr;
         }
         return it;
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
+        return nullptr;
     } catch (...) {
         return nullptr;
     }
@@ -100,12 +104,23 @@ musicItem* readMelody(std::istream& in)
 {
     musicItem* head = nullptr;
     musicItem* tail = nullptr;
-    while (musicItem* it = readItem(in)) {
+    bool noMemory = false;
+    while (musicItem* it = readItem(in, noMemory)) {
         if (tail)
             tail->Pnext = it;
         else
             head = it;
         tail = it;
+    }
+    if (noMemory) {
+        // a part of the tune would pass for the whole of it
+        while (head) {
+            musicItem* n = head->Pnext;
+            head->Pnext = nullptr;
+            delete head;
+            head = n;
+        }
+        return nullptr;
     }
 
     // A tie at the head joins nothing; the others are checked as the editor
@@ -175,10 +190,31 @@ int saveMelody(const char* fn, musicItem* first)
 {
     if (!fn || !first || !*fn)
         return 1;
-    std::ostringstream buf(std::ios::out | std::ios::binary);
-    writeMelody(buf, first);
-    if (!buf)
+    // A device or a pipe takes the bytes whole, at once; a file is written
+    // through the safe save a block at a time.
+    struct stat st;
+    if (::stat(fn, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        std::ostringstream buf(std::ios::out | std::ios::binary);
+        writeMelody(buf, first);
+        if (!buf)
+            return 1;
+        const std::string data = buf.str();
+        return saveFileBytes(fn, data.data(), data.size());
+    }
+    safeSaveObj save;
+    if (save.begin(fn) != 0)
         return 1;
-    const std::string data = buf.str();
-    return saveFileBytes(fn, data.data(), data.size());
+    return saveMelodyTo(save, first);
+}
+
+int saveMelodyTo(safeSaveObj& save, musicItem* first)
+{
+    safeSaveBufObj sb(save);
+    std::ostream out(&sb);
+    writeMelody(out, first);
+    if (!out || sb.flush() != 0) {
+        save.abandon();
+        return 1;
+    }
+    return save.commit();
 }

@@ -10,8 +10,7 @@ trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 # Under the sanitizers, what the display and bus libraries keep until exit
 # is theirs, and the report of it is no line of the program's.
-printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n' >"$WORK/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(realpath "$(dirname "$0")/../lsan.supp"):print_suppressions=0"
 run() { # run ARGS...: status in $st, outputs in out.txt and err.txt
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$BIN" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt"
     st=$?

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "editor_run.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -315,7 +316,8 @@ TEST(Transport, StepThroughTheBars)
         {fwd + fwd + fwd + fwd, "5"},   // the last bar: stays
         {fwd + fwd + back, "1"},
         {back, "0"},
-        {end, "5"},
+        {end, "0"},                      // the window holds every bar: End keeps them
+        {fwd + fwd + end, "0"},
         {end + start, "0"},
     };
     for (const Case& c : cases) {
@@ -323,6 +325,30 @@ TEST(Transport, StepThroughTheBars)
         ASSERT_EQ(r["melody"], "B4w | B4w | B4w |");
         EXPECT_EQ(r["curNote"], c.curNote);
     }
+}
+
+TEST(Transport, WithoutASoundDeviceTheFirstPlaySaysSo)
+{
+    // The box comes before the first play only, and takes the key that
+    // closes it; the melody then plays as ever (the indicator goes along),
+    // and the second play asks nothing.
+    const std::string script = tool(2) + click(STAFF_X, levelY(12)) + click(STAFF_X, levelY(20)) + leave() +
+                               click(85, 205) + "shot box\nkey Enter\nwait 1500\nshot played\n" + click(85, 205) +
+                               "wait 1500\nshot again\n";
+    EditorRun sound = runEditor(script);
+    EditorRun silent = runEditor(script, true, [] { headless::setSoundMissing(true); });
+    EXPECT_NE(silent.shot["box"], sound.shot["box"]);
+    EXPECT_EQ(silent.shot["played"], sound.shot["played"]);
+    EXPECT_EQ(silent.shot["again"], sound.shot["again"]);
+    auto sounded = [](const EditorRun& r) {
+        std::vector<unsigned> hz;
+        for (const auto& t : r.tones)
+            if (t.second)
+                hz.push_back(t.second);
+        return hz;
+    };
+    EXPECT_EQ(sounded(silent), (std::vector<unsigned>{698, 330, 698, 330}));   // F5, E4 twice
+    EXPECT_EQ(sounded(silent), sounded(sound));
 }
 
 TEST(Transport, PlaySoundsEveryNote)
@@ -388,6 +414,53 @@ TEST(Transport, ScrollStaffRedrawsEachBarWhilePlaying)
         EXPECT_EQ(plain.tones[i].second, scrolled.tones[i].second) << i;
         EXPECT_EQ(plain.tones[i].first - plain.tones[0].first, scrolled.tones[i].first - scrolled.tones[0].first) << i;
     }
+}
+
+TEST(ScrollBar, TheTroughPagesAndTheThumbDrags)
+{
+    // Twenty-four bars of four quarters: 120 items, more than three
+    // windows hold.
+    std::string typed = menu(4, 2);
+    for (int i = 0; i < 96; ++i)
+        typed += std::string("key ") + "cdefgab"[i % 7] + "\n";
+    const std::string home = click(29, 205), end = click(141, 205);
+    auto at = [](EditorRun& r, const char* k) { return std::stoi(r[k]); };
+
+    EditorRun first = runEditor(typed + home);
+    ASSERT_EQ(first["scbar"], "1");
+    ASSERT_EQ(first["curNote"], "0");
+    const int page = at(first, "notesShown");
+    ASSERT_LT(page, 40);
+
+    // Right of the thumb: the next window, from the bar of the first item
+    // not drawn; left of it again: back to the start.
+    EditorRun forward = runEditor(typed + home + click(620, 186));
+    EXPECT_GT(at(forward, "curNote"), page - 5);
+    EXPECT_LE(at(forward, "curNote"), page);
+    EditorRun back = runEditor(typed + home + click(620, 186) + click(14, 186));
+    EXPECT_EQ(back["curNote"], "0");
+
+    // Left of the thumb at the end: the window before, which ends where
+    // the last one began.
+    EditorRun last = runEditor(typed + end);
+    EditorRun before = runEditor(typed + end + click(14, 186));
+    EXPECT_LT(at(before, "curNote"), at(last, "curNote"));
+    EXPECT_GE(at(before, "curNote") + at(before, "notesShown"), at(last, "curNote"));
+    EXPECT_LT(at(before, "curNote") + at(before, "notesShown"), at(last, "curNote") + 5);
+
+    // The thumb dragged to the right end shows the end of the melody, and
+    // back to the left end the start; the window follows on the way.
+    const std::string drag = home + "move 14 186\ndown\nmove 200 186\nshot half\nmove 639 186\nup\n";
+    EditorRun dragged = runEditor(typed + drag);
+    EXPECT_EQ(at(dragged, "curNote") + at(dragged, "notesShown"), 120);
+    EXPECT_EQ(dragged["curNote"], runEditor(typed + end)["curNote"]);
+    EXPECT_EQ(dragged["range"], "none");
+    EditorRun returned = runEditor(typed + drag + "move 600 186\ndown\nmove 0 186\nup\n");
+    EXPECT_EQ(returned["curNote"], "0");
+
+    // Without the scroll bar the strip does nothing.
+    EditorRun off = runEditor(typed + menu(4, 2) + home + click(620, 186));
+    EXPECT_EQ(off["curNote"], "0");
 }
 
 TEST(Transport, TiedValuesSoundAsOneTone)

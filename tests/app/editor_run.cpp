@@ -58,13 +58,14 @@ void report()
     for (int p = 0; p < 6; ++p) {
         if (p)
             marks += ' ';
-        for (int i = 0; i < 6 && i < mainPullMenu.panes[p]->height; ++i)
+        for (int i = 0; i < mainPullMenu.panes[p]->height; ++i)
             marks += "-fc?"[mainPullMenu.getSpecial(p, i) & 3];
     }
     out << "marks=" << marks << "\n";
     out << "range=" << (staff.hasRange() ? std::to_string(staff.rng1) + "-" + std::to_string(staff.rng2) : "none") << "\n";
     out << "numNotes=" << staff.numNN() << "\n";
     out << "curNote=" << staff.curNN() << "\n";
+    out << "notesShown=" << int(staff.notesShown) << "\n";
     out << "clef=" << staff.getClef() << "\n";
     out << "autobar=" << staff.getAutoBar() << "\n";
     out << "scroll=" << staff.getScroll() << "\n";
@@ -88,7 +89,7 @@ void report()
     out << "\n";
     for (const auto& t : headless::tones())
         out << "tone=" << t.ms << " " << t.hz << "\n";
-    for (int r = 1; r <= 3; ++r)
+    for (int r = 1; r <= 25; ++r)
         out << "console=" << headless::consoleRow(r) << "\n";
     out << shots.str();
 }
@@ -151,6 +152,7 @@ EditorRun runEditor(const std::string& body, bool intro, void (*prepare)())
             std::exit(98);
         homeDir = dir;
         setenv("XDG_STATE_HOME", dir, 1);     // the run's own state folder
+        setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);   // and settings
         platform_use_headless();
         if (prepare)
             prepare();

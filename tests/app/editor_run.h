@@ -15,7 +15,7 @@ struct EditorRun {
     std::map<std::string, std::string> value;  // "melody", "clipboard", "marks", ...
     std::map<std::string, std::string> shot;   // fingerprint at each shot
     std::vector<std::pair<unsigned long, unsigned>> tones;
-    std::string console;                       // text rows 1 to 3 at the end
+    std::string console;                       // the text screen's 25 rows at the end
     std::string dir;                           // the run's own current directory, removed afterwards
 
     EditorRun() = default;

@@ -49,10 +49,12 @@ TEST(Keys, TypedKeysEditTheMelody)
         const char* keys;
         const char* melody;
     } cases[] = {
-        // letters in the octave nearest the previous note, C4 to begin with
+        // letters in the octave nearest the previous note; with none before,
+        // in the octave from C4 to B4, on the staff
         {"c d e f g", "C4q D4q E4q F4q | G4q"},
         {"C b a", "C4q B3q A3q"},
-        {"g", "G3q"},
+        {"g", "G4q"},
+        {"b a", "B4q A4q"},
         {"c g c", "C4q G3q C4q"},
         {"c f", "C4q F4q"},
         // values, kept until chosen again; rests
@@ -96,6 +98,12 @@ TEST(Keys, TypedKeysEditTheMelody)
         // bar lines, as the bar-line button places them
         {"c |", "C4q |"},
         {"c | d", "C4q D4q"},
+        // never a second bar line where one stands: the entry point goes
+        // after it
+        {"c c c c |", "C4q C4q C4q C4q |"},
+        {"c c c c | d", "C4q C4q C4q C4q | D4q"},
+        {"c | |", "C4q |"},
+        {"c c c c d Home Right Right Right Right | e", "C4q C4q C4q C4q | E4q D4q"},
         // erasing before and after the entry point
         {"c d e Backspace", "C4q D4q"},
         {"c d e Left Backspace", "C4q E4q"},
@@ -106,10 +114,10 @@ TEST(Keys, TypedKeysEditTheMelody)
         {"Backspace Del", ""},
         // moving the entry point
         {"c d e Left f", "C4q D4q F4q E4q |"},
-        {"c d e Home a", "A3q C4q D4q E4q |"},
+        {"c d e Home a", "A4q C4q D4q E4q |"},
         {"c d e Home End f", "C4q D4q E4q F4q |"},
         {"c d Right Right f", "C4q D4q F4q"},
-        {"c d Home Left Left b", "B3q C4q D4q"},
+        {"c d Home Left Left b", "B4q C4q D4q"},
         {"c t c Left d", "C4q D4q C4q"},   // the tie no longer joins equal notes
         // the entry point goes after the pieces of a value split at a bar line
         {"5 c 6 c c 5 d", "C4q C4h C4q ~ | C4q D4q"},
@@ -153,11 +161,22 @@ TEST(Keys, ABoxThatTakesNoKeysDropsThem)
 
 TEST(Keys, BassClefKeepsTheLettersAndItsOwnRange)
 {
-    // C4 still comes first; from C1 an octave down would leave the bass
-    // staff's reach (B0 at the foot of its area), so that step is not taken.
-    EditorRun r = runEditor(menu(4, 1) + keys("c Ctrl+Down Ctrl+Down Ctrl+Down Ctrl+Down e"));
-    EXPECT_EQ(r["clef"], "1");
-    EXPECT_EQ(r["melody"], "C1q E1q");
+    // The first note goes in the octave from C3 to B3; from C1 an octave
+    // down would leave the bass staff's reach (B0 at the foot of its area),
+    // so that step is not taken.
+    struct Case {
+        const char* keys;
+        const char* melody;
+    } cases[] = {
+        {"g", "G3q"},
+        {"b c", "B3q C4q"},
+        {"c Ctrl+Down Ctrl+Down Ctrl+Down Ctrl+Down e", "C1q E1q"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(menu(4, 1) + keys(c.keys));
+        EXPECT_EQ(r["clef"], "1");
+        EXPECT_EQ(r["melody"], c.melody) << c.keys;
+    }
 }
 
 TEST(Keys, EntryPointFollowsTheMouse)
@@ -180,10 +199,14 @@ TEST(Keys, WindowFollowsTheEntryPoint)
     EditorRun home = runEditor(many + keys("Home d"));
     EXPECT_EQ(home["curNote"], "0");
     EXPECT_EQ(home["melody"].substr(0, 8), "D4q C4q ");
-    // End shows the last bar, not the closing bar line alone.
-    EditorRun back = runEditor(many + keys("Home End"));
-    EXPECT_EQ(back["numNotes"], "60");
-    EXPECT_EQ(back["curNote"], "54");
+    // End, typed or pressed, shows the end of the melody with as many bars
+    // before it as the window holds, not the last bar alone.
+    for (const std::string& end : {keys("End"), click(141, 205)}) {
+        EditorRun back = runEditor(many + keys("Home") + end);
+        EXPECT_EQ(back["numNotes"], "60");
+        EXPECT_LT(std::stoi(back["curNote"]), 30);
+        EXPECT_EQ(std::stoi(back["curNote"]) + std::stoi(back["notesShown"]), 60);
+    }
     // With the window taken back to the start, the next key brings it to
     // the entry point at the end again.
     EditorRun jumped = runEditor(many + click(29, 205) + "shot start\n" + keys("d"));
@@ -253,7 +276,7 @@ TEST(Keys, TypedMelodySavesAndDumps)
     // mzk tool reads it.
     EditorRun r = runEditor(keys("c d + e . 4 f t f 0 |") + menu(1, 2) + "key Ctrl+Y\ntype TYPED\nkey Enter\n");
     ASSERT_EQ(r["melody"], "C4q #D4 D4q E4q. F4e ~ | F4e Re |");
-    std::string cmd = std::string(MZK_BIN) + " dump " + r.dir + "/TYPED.MZK";
+    std::string cmd = std::string(MZK_TOOL) + " dump " + r.dir + "/TYPED.MZK";
     std::FILE* p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;

@@ -276,20 +276,23 @@ TEST(Clipboard, CutCopyPasteClearSwap)
         const char* editMarks; // Cut Copy Paste Clear Swap
     } cases[] = {
         {"cut with an empty clipboard asks nothing", selectRange(0, 1) + menu(2, 0), "B4q", "F5q D5q", "ff---"},
-        {"copy asks even with an empty clipboard: no", selectRange(0, 1) + menu(2, 1) + no,
-         "F5q D5q B4q", "", "--ff-"},
-        {"copy answered yes", selectRange(1, 2) + menu(2, 1) + yes, "F5q D5q B4q", "D5q B4q", "-----"},
+        {"copy into an empty clipboard asks nothing", selectRange(1, 2) + menu(2, 1), "F5q D5q B4q",
+         "D5q B4q", "-----"},
+        {"copy over a filled clipboard, no", selectRange(2, 2) + menu(2, 1) + selectRange(0, 1) + menu(2, 1) + no,
+         "F5q D5q B4q", "B4q", "-----"},
+        {"copy over a filled clipboard, yes", selectRange(2, 2) + menu(2, 1) + selectRange(0, 1) + menu(2, 1) + yes,
+         "F5q D5q B4q", "F5q D5q", "-----"},
         {"cut over a filled clipboard, no, then delete anyway",
-         selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + yes,
+         selectRange(2, 2) + menu(2, 1) + selectRange(0, 0) + menu(2, 0) + no + yes,
          "D5q B4q", "B4q", "ff---"},
         {"cut over a filled clipboard, no and no",
-         selectRange(2, 2) + menu(2, 1) + yes + selectRange(0, 0) + menu(2, 0) + no + no,
+         selectRange(2, 2) + menu(2, 1) + selectRange(0, 0) + menu(2, 0) + no + no,
          "F5q D5q B4q", "B4q", "-----"},
-        {"paste where the user presses", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + click(300, 100),
+        {"paste where the user presses", selectRange(0, 0) + menu(2, 1) + menu(2, 2) + click(300, 100),
          "F5q D5q B4q F5q |", "F5q", "ff---"},
-        {"paste ended outside places nothing", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + leave(),
+        {"paste ended outside places nothing", selectRange(0, 0) + menu(2, 1) + menu(2, 2) + leave(),
          "F5q D5q B4q", "F5q", "ff---"},
-        {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + yes + menu(2, 3) + yes, "F5q D5q B4q", "",
+        {"clear the clipboard", selectRange(0, 0) + menu(2, 1) + menu(2, 3) + yes, "F5q D5q B4q", "",
          "--ff-"},
         {"swap with an empty clipboard", menu(2, 4) + no, "", "F5q D5q B4q", "ff--c"},
         {"swap twice", menu(2, 4) + no + menu(2, 4), "F5q D5q B4q", "", "ffff-"},
@@ -305,14 +308,14 @@ TEST(Clipboard, CutCopyPasteClearSwap)
 TEST(Clipboard, PasteOutsideServesThePress)
 {
     // The press that ends the placing starts the rest tool.
-    EditorRun r = runEditor(threeNotes() + selectRange(0, 0) + menu(2, 1) + yes + menu(2, 2) + tool(9) +
+    EditorRun r = runEditor(threeNotes() + selectRange(0, 0) + menu(2, 1) + menu(2, 2) + tool(9) +
                             click(300, 100) + leave());
     EXPECT_EQ(r["melody"], "F5q D5q B4q Rq |");
 }
 
 TEST(Desktop, ClearDesktopAsksFirst)
 {
-    const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1) + yes;
+    const std::string filled = threeNotes() + selectRange(0, 0) + menu(2, 1);
     EditorRun no_ = runEditor(filled + menu(0, 2) + esc);
     EXPECT_EQ(no_["melody"], "F5q D5q B4q");
     EXPECT_EQ(no_["clipboard"], "F5q");
@@ -357,11 +360,11 @@ TEST(Options, TogglesAndTheirMarks)
     } cases[] = {
         {menu(3, 2), "autobar", "0", 3, "---"},
         {menu(3, 2) + menu(3, 2), "autobar", "1", 3, "--c"},
-        {menu(4, 1), "clef", "1", 4, "-c----"},
-        {menu(4, 1) + menu(4, 1), "clef", "0", 4, "------"},
-        {menu(4, 2), "scbar", "1", 4, "--c---"},
-        {menu(4, 2) + menu(4, 2), "scbar", "0", 4, "------"},
-        {menu(4, 3), "scroll", "1", 4, "---c--"},
+        {menu(4, 1), "clef", "1", 4, "-c----c-"},
+        {menu(4, 1) + menu(4, 1), "clef", "0", 4, "------c-"},
+        {menu(4, 2), "scbar", "1", 4, "--c---c-"},
+        {menu(4, 2) + menu(4, 2), "scbar", "0", 4, "------c-"},
+        {menu(4, 3), "scroll", "1", 4, "---c--c-"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(c.commands);
@@ -571,7 +574,7 @@ TEST(Desktop, ANewTuneStartsInCMajorAndFourFour)
     } cases[] = {
         {"New", "", menu(1, 1) + no + quarterF, quarterF},
         {"Open", "", menu(1, 0) + no + entry("OLD"), menu(1, 0) + entry("OLD")},
-        {"Swap", quarterF + tool(25) + menu(2, 1) + yes + menu(1, 1) + no, menu(2, 4) + no, quarterF},
+        {"Swap", quarterF + tool(25) + menu(2, 1) + menu(1, 1) + no, menu(2, 4) + no, quarterF},
         {"Clear desktop", "", menu(0, 2) + no + quarterF, quarterF},
     };
     for (const Case& c : cases) {
@@ -632,4 +635,88 @@ TEST(Notation, CrunchTiesMergesAndDropsTheRangeOnlyOnAChange)
         EXPECT_EQ(r["melody"], c.after);
         EXPECT_EQ(r["range"], c.range);
     }
+}
+
+namespace {
+
+// The settings of a run: in its own folder, which may hold a line the
+// editor does not know; the sound font is any file that exists (the
+// headless instrument plays nothing) or none.
+void ownSettings()
+{
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd))
+        setenv("XDG_CONFIG_HOME", cwd, 1);
+    fs::create_directories("melodeck");
+    std::ofstream("melodeck/settings") << "someday=5\n";
+}
+
+void fluteSettings()
+{
+    ownSettings();
+    std::ofstream("melodeck/settings") << "someday=5\ninstrument=74\n";
+}
+
+std::string settingsOf(EditorRun& r)
+{
+    std::ifstream in(r.dir + "/melodeck/settings");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The instrument dialog's buttons, Options' eighth item.
+const std::string instrumentDialog = menu(4, 7) + "wait 50\n";
+const std::string nextInstrument = click(463, 137), okInstrument = click(280, 137),
+                  cancelInstrument = click(345, 137);
+
+} // namespace
+
+TEST(Options, InstrumentIsChosenKeptAndPlayed)
+{
+    const std::string twoNotes = tool(2) + click(300, levelY(12)) + click(300, levelY(20)) + leave();
+    const std::string play = click(85, 205) + "wait 1500\n";
+    struct Case {
+        const char* what;
+        const char* font;
+        void (*prepare)();
+        std::string answer;
+        const char* settings;
+        std::size_t tones;   // the speaker's, on and off
+    } cases[] = {
+        // Speaker, Piano, Flute: chosen, kept beside the unknown line, played
+        {"flute", "/proc/self/exe", ownSettings, nextInstrument + nextInstrument + okInstrument,
+         "someday=5\ninstrument=74\n", 0},
+        {"cancelled", "/proc/self/exe", ownSettings, nextInstrument + cancelInstrument, "someday=5\n", 4},
+        // Flute, Whistle, then back past the flute and the piano to the speaker
+        {"speaker again", "/proc/self/exe", fluteSettings,
+         nextInstrument + click(177, 137) + click(177, 137) + click(177, 137) + okInstrument,
+         "someday=5\ninstrument=0\n", 4},
+        // The dialog only says there are no sounds; the speaker plays.
+        {"no sounds", "/nonexistent.sf2", fluteSettings, click(320, 137), "someday=5\ninstrument=74\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("MELODECK_SOUNDFONT", c.font, 1);
+        EditorRun r = runEditor(twoNotes + instrumentDialog + "shot dialog\n" + c.answer + play, true, c.prepare);
+        unsetenv("MELODECK_SOUNDFONT");
+        EXPECT_EQ(settingsOf(r), c.settings);
+        EXPECT_EQ(r.tones.size(), c.tones);
+    }
+}
+
+TEST(Options, InstrumentOfTheSettingsIsShownAndPlayed)
+{
+    // A run that starts with the flute in its settings shows it in the
+    // dialog as a run that has just stepped to it, and plays on it.
+    setenv("MELODECK_SOUNDFONT", "/proc/self/exe", 1);
+    EditorRun stepped = runEditor(instrumentDialog + nextInstrument + nextInstrument + "shot dialog\n" + esc, true,
+                                  ownSettings);
+    EditorRun kept = runEditor(instrumentDialog + "shot dialog\n" + esc + tool(2) + click(300, levelY(12)) + leave() +
+                                   click(85, 205) + "wait 1000\n",
+                               true, fluteSettings);
+    EditorRun other = runEditor(instrumentDialog + nextInstrument + "shot dialog\n" + esc, true, ownSettings);
+    unsetenv("MELODECK_SOUNDFONT");
+    EXPECT_EQ(shotPart(stepped.shot["dialog"], "screen"), shotPart(kept.shot["dialog"], "screen"));
+    EXPECT_NE(shotPart(other.shot["dialog"], "screen"), shotPart(kept.shot["dialog"], "screen"));
+    EXPECT_TRUE(kept.tones.empty());
+    EXPECT_EQ(settingsOf(kept), "someday=5\ninstrument=74\n");
 }

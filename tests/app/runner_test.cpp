@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -159,7 +160,8 @@ TEST(Runner, HelpAndScriptsThatCannotBeRead)
         fs::permissions(d / "locked.txt", fs::perms::none);
         unreadable = "locked.txt";
     }
-    for (const std::string& name : {std::string("missing.txt"), std::string("folder"), unreadable}) {
+    // An endless device is refused once it passes 64 MB.
+    for (const std::string& name : {std::string("missing.txt"), std::string("folder"), unreadable, std::string("/dev/zero")}) {
         Ran r = runner("'" + name + "'", "", d);
         EXPECT_EQ(r.status, 2) << name;
         EXPECT_NE(r.err.find("cannot read the script " + name + ": "), std::string::npos) << r.err;
@@ -276,6 +278,62 @@ TEST(Startup, InstructionScreensWaitForAKeyEach)
         EXPECT_EQ(r.console.substr(0, r.console.find('\n')).substr(0, std::strlen(c.row1)), c.row1);
         EXPECT_EQ(r["melody"], "");
     }
+    // The first screen tells of the keyboard entry and undo, the second of
+    // undo and of the setting that turns them off.
+    EditorRun first = runEditor("wait 500\n", false);
+    for (const char* text : {"THE KEYBOARD", "A to G  a note", "Ctrl+Z  undo", "Esc to start at once"})
+        EXPECT_NE(first.console.find(text), std::string::npos) << text;
+    EditorRun second = runEditor("key Enter\nwait 500\n", false);
+    for (const char* text : {"Ctrl+Z undoes the last action", "whether these screens come at start"})
+        EXPECT_NE(second.console.find(text), std::string::npos) << text;
+}
+
+TEST(Startup, EscPassesBothInstructionScreens)
+{
+    // After Esc the next key is the editor's; after Enter the second screen
+    // takes it.
+    EditorRun esc = runEditor("key Esc\nwait 20\nkey g\n", false);
+    EXPECT_EQ(esc["melody"], "G4q");
+    EditorRun enter = runEditor("key Enter\nwait 20\nkey g\n", false);
+    EXPECT_EQ(enter["melody"], "");
+}
+
+TEST(Startup, TheInstructionsAtStartAreASettingThatLasts)
+{
+    const std::string optionsItem = menu(4, 6);
+    // On by default, and checked in the Options menu.
+    EditorRun fresh = runEditor("");
+    EXPECT_EQ(fresh.marks(4), "------c-");
+    // Turned off: the mark goes, and the settings file says so.
+    EditorRun off = runEditor(optionsItem);
+    EXPECT_EQ(off.marks(4), "--------");
+    std::ifstream saved(off.dir + "/config/melodeck/settings");
+    std::string line;
+    std::getline(saved, line);
+    EXPECT_EQ(line, "instructions=0");
+    // The next start goes straight to the editor, and the item turns them
+    // on again.  Lines the editor does not know stay in the file.
+    auto turnedOff = [] {
+        std::filesystem::create_directories("config/melodeck");
+        std::ofstream("config/melodeck/settings") << "colour=3\ninstructions=0\n";
+    };
+    EditorRun next = runEditor("key g\n", false, turnedOff);
+    EXPECT_EQ(next["melody"], "G4q");
+    EXPECT_EQ(next.marks(4), "--------");
+    EditorRun on = runEditor(optionsItem, false, turnedOff);
+    EXPECT_EQ(on.marks(4), "------c-");
+    std::ifstream again(on.dir + "/config/melodeck/settings");
+    std::string all((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "colour=3\ninstructions=1\n");
+    // A damaged or unwritable settings file changes nothing: the screens
+    // come, and the item still works for the run.
+    EditorRun damaged = runEditor("", true, [] {
+        std::filesystem::create_directories("config/melodeck");
+        std::ofstream("config/melodeck/settings") << "instructions=\ninstructions=zero\n\x01\x02";
+    });
+    EXPECT_EQ(damaged.marks(4), "------c-");
+    EditorRun unwritable = runEditor(optionsItem, true, [] { std::ofstream("config") << "a file"; });
+    EXPECT_EQ(unwritable.marks(4), "--------");
 }
 
 TEST(Startup, TextsAreKeptScrambledInTheProgram)
@@ -364,7 +422,7 @@ TEST(Runner, StepsAfterALateShotKeepTheirSpacing)
     ASSERT_EQ(held.status, 0) << held.err;
     tones = tonesOf(d / "t.txt");
     ASSERT_EQ(tones.size(), 2u);
-    EXPECT_EQ(tones[0].second, 196u);
+    EXPECT_EQ(tones[0].second, 392u);
     EXPECT_GE(tones[0].first, 60000u + 540) << "click, wait and key after the minute";
     EXPECT_LE(tones[0].first, 60000u + 700);
 }
@@ -395,7 +453,7 @@ TEST(Runner, APressRightAfterOpenIsServed)
                 hz.push_back(t.second);
         if (!c.before.empty()) {
             ASSERT_FALSE(hz.empty());
-            EXPECT_EQ(hz.front(), 196u) << "G3 of the first melody";
+            EXPECT_EQ(hz.front(), 392u) << "G4 of the first melody";
             hz.erase(hz.begin());
         }
         EXPECT_EQ(hz, (std::vector<unsigned>{262, 294, 330, 349})) << "C D E F of the opened tune";

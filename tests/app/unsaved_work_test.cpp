@@ -118,8 +118,8 @@ TEST(Undo, EveryKindOfActionIsOneStepBackAndForth)
         {"a dot, undone while its tool runs", threeNotes(), click(95, 278) + click(itemX(0), 100), leave()},
         {"a tie", twoF, tie, ""},
         {"a cut", threeNotes(), selectRange(0, 1) + menu(2, 0), ""},
-        {"a paste", threeNotes() + selectRange(0, 0) + menu(2, 1) + yes, menu(2, 2) + click(300, 100), ""},
-        {"clearing the clipboard", threeNotes() + selectRange(0, 0) + menu(2, 1) + yes, menu(2, 3) + yes, ""},
+        {"a paste", threeNotes() + selectRange(0, 0) + menu(2, 1), menu(2, 2) + click(300, 100), ""},
+        {"clearing the clipboard", threeNotes() + selectRange(0, 0) + menu(2, 1), menu(2, 3) + yes, ""},
         {"a swap", threeNotes(), menu(2, 4) + no, ""},
         {"a transposition", threeNotes(), menu(5, 1) + sharper + sharper + okKey, ""},
         {"Crunch Ties", twoF + tie, selectRange(0, 1) + menu(5, 0), ""},
@@ -127,7 +127,7 @@ TEST(Undo, EveryKindOfActionIsOneStepBackAndForth)
         {"a time placed by the user", threeNotes(), menu(3, 1) + threeFour + click(30, 100), ""},
         {"an Open", threeNotes(), menu(1, 0) + no + entry("OLD"), ""},
         {"a New", threeNotes(), menu(1, 1) + no, ""},
-        {"Clear desktop", threeNotes() + selectRange(0, 0) + menu(2, 1) + yes, menu(0, 2) + no, ""},
+        {"Clear desktop", threeNotes() + selectRange(0, 0) + menu(2, 1), menu(0, 2) + no, ""},
     };
     for (const Case& c : cases) {
         EditorRun before = runEditor(c.setup + saveAs("OUT"), true, writeOldTune);
@@ -178,6 +178,37 @@ TEST(Undo, TheWindowReturnsToTheActionAndTheRangeIsDropped)
     EXPECT_EQ(r["range"], "none");
     EXPECT_EQ(r.marks(2).substr(0, 2), "ff") << "Cut and Copy are faded with the range gone";
     EXPECT_EQ(r["numNotes"], pre["numNotes"]);
+}
+
+TEST(Undo, APasteUndoneAndRedoneShowsWhereItWent)
+{
+    // Twelve bars typed, the window at their end; one bar copied there, the
+    // window taken to the start by the keyboard, and the bar pasted at the
+    // start: undo and redo bring the window back to the start, wherever it
+    // was taken in between.
+    std::string many;
+    for (int i = 0; i < 48; ++i)
+        many += std::string("key ") + "cdefgab"[i % 7] + "\n";
+    const std::string paste = many + selectRange(0, 3) + menu(2, 1) + "key Home\n" + menu(2, 2) + click(300, 100) +
+                              leave();
+    EditorRun pasted = runEditor(paste);
+    ASSERT_EQ(pasted["numNotes"], "65");
+    ASSERT_EQ(pasted["curNote"], "0");
+    struct Case {
+        const char* what;
+        std::string keys;
+        const char* numNotes;
+    } cases[] = {
+        {"undo", undo, "60"},
+        {"undo after End", "key End\n" + undo, "60"},
+        {"redo after End", undo + "key End\n" + redo, "65"},
+        {"redo after the end button", undo + click(141, 205) + redo, "65"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(paste + c.keys);
+        EXPECT_EQ(r["numNotes"], c.numNotes) << c.what;
+        EXPECT_EQ(r["curNote"], "0") << c.what;
+    }
 }
 
 // ---------------------------------------------------------------------------

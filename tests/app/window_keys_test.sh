@@ -9,25 +9,11 @@ set -u
 EDITOR_BIN=$(readlink -f "$1") HEADLESS_BIN=$(readlink -f "$2") MZK_BIN=$(readlink -f "$3")
 command -v xdotool >/dev/null && command -v xprop >/dev/null || { echo "xdotool or xprop missing"; exit 77; }
 
-. "$(dirname "$0")/../../tools/measure/xvfb.sh"
-cleanup() {
-    [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
-    xvfb_stop
-    [ -n "${WORK:-}" ] && rm -rf "$WORK"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    command -v Xvfb >/dev/null || { echo "no display and no Xvfb"; exit 77; }
-    xvfb_start 131 170 || { echo "Xvfb would not start"; exit 77; }
-fi
-fail() { echo "FAIL: $*"; exit 1; }
-
-WORK=$(mktemp -d)
-cd "$WORK"
+. "$(dirname "$0")/window_session.sh"
+window_display 131 170
 # Autosaved copies in a folder of the test's own, offered by no other start.
 export XDG_STATE_HOME=$WORK/state
-printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n' >lsan.supp
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp"
+export XDG_CONFIG_HOME=$WORK/config
 
 # The file: C D E typed on the headless editor and saved as START.MZK.
 printf 'key Enter\nkey Enter\nkey c\nkey d\nkey e\nmove 44 5\ndown\nmove 46 35\nup\nkey Ctrl+Y\ntype START\nkey Enter\nwait 50\n' |
@@ -36,15 +22,7 @@ printf 'key Enter\nkey Enter\nkey c\nkey d\nkey e\nmove 44 5\ndown\nmove 46 35\n
 
 MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" START.MZK >out.txt 2>err.txt &
 APP_PID=$!
-WIN=
-for _ in $(seq 1 50); do
-    WIN=$(xdotool search --pid "$APP_PID" 2>/dev/null | head -1)
-    [ -n "$WIN" ] && break
-    sleep 0.1
-done
-[ -n "$WIN" ] || { cat err.txt; fail "no window"; }
-xdotool windowfocus --sync "$WIN" 2>/dev/null || true
-at() { xdotool mousemove --window "$WIN" "$1" "$2"; sleep 0.05; }
+window_find
 
 xdotool key Return; sleep 0.3
 xdotool key Return; sleep 0.5
@@ -63,11 +41,5 @@ xdotool key Return; sleep 0.3
 $(cat after.txt)"
 
 # File / Quit, answered y.
-at 44 5; xdotool mousedown 1; sleep 0.2; at 46 65; sleep 0.2; xdotool mouseup 1; sleep 0.3
-xdotool key y
-for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2>/dev/null && fail "still running after Quit"
-wait "$APP_PID"; st=$?
-APP_PID=
-[ "$st" -eq 0 ] || fail "exit status $st"
+window_quit y
 echo "window keys test passed"

@@ -7,39 +7,15 @@ set -u
 EDITOR_BIN=$1
 command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or ImageMagick missing"; exit 77; }
 
-. "$(dirname "$0")/../../tools/measure/xvfb.sh"
-cleanup() {
-    [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
-    xvfb_stop
-    [ -n "${WORK:-}" ] && rm -rf "$WORK"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    command -v Xvfb >/dev/null || { echo "no display and no Xvfb"; exit 77; }
-    xvfb_start 90 130 || { echo "Xvfb would not start"; exit 77; }
-fi
+. "$(dirname "$0")/window_session.sh"
+window_display 90 130
 
-WORK=$(mktemp -d)
-cd "$WORK"
-# Under the sanitizers, what the display and bus libraries keep until exit
-# is theirs, not the editor's.
-printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n' >lsan.supp
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp"
-XDG_STATE_HOME=$WORK/state MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" >out.txt 2>err.txt &
+XDG_STATE_HOME=$WORK/state XDG_CONFIG_HOME=$WORK/config MELODECK_SCALE=1x1 MELODECK_MUTE=1 "$EDITOR_BIN" >out.txt 2>err.txt &
 APP_PID=$!
-WIN=
-for _ in $(seq 1 50); do
-    WIN=$(xdotool search --pid "$APP_PID" 2>/dev/null | head -1)
-    [ -n "$WIN" ] && break
-    sleep 0.1
-done
-[ -n "$WIN" ] || { echo "FAIL: no window"; cat err.txt; exit 1; }
-xdotool windowfocus --sync "$WIN" 2>/dev/null || true
+window_find
 
-fail() { echo "FAIL: $*"; exit 1; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 shoot() { sleep 0.3; import -window "$WIN" "$1"; }
-at() { xdotool mousemove --window "$WIN" "$1" "$2"; sleep 0.05; }
 press() { at "$1" "$2"; xdotool click 1; sleep 0.15; }
 
 shoot intro.png
@@ -67,12 +43,23 @@ m=$(compare -metric AE a.png b.png null: 2>&1)
 [ "${m%%.*}" -gt 20 ] 2>/dev/null || fail "no notes drawn on the staff"
 
 # File / Quit: the unsaved notes are not to be saved.
-at 44 5; xdotool mousedown 1; sleep 0.2; at 46 65; sleep 0.2; xdotool mouseup 1; sleep 0.3
-xdotool key n
-for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2>/dev/null && fail "still running after Quit"
-wait "$APP_PID"; st=$?
-APP_PID=
-[ "$st" -eq 0 ] || fail "exit status $st"
+window_quit n
 grep -q "Thank you for using Melodeck" out.txt || fail "no sign-off"
+
+# Without a sound device (ALSA asked for one that does not exist) the editor
+# says so in one line once its window is up, and the sound library's own
+# complaints stay away from the error output.
+SDL_AUDIODRIVER=alsa AUDIODEV=melodeck-no-such-device XDG_STATE_HOME=$WORK/state2 XDG_CONFIG_HOME=$WORK/config \
+    MELODECK_SCALE=1x1 "$EDITOR_BIN" >out2.txt 2>err2.txt &
+APP_PID=$!
+for _ in $(seq 1 50); do
+    grep -q "no sound device" err2.txt && break
+    sleep 0.1
+done
+sleep 0.3
+kill "$APP_PID" 2>/dev/null
+wait "$APP_PID" 2>/dev/null
+APP_PID=
+[ "$(grep -c . err2.txt)" -eq 1 ] && grep -q "^Melodeck: no sound device (.*); playback is silent$" err2.txt ||
+    fail "without a sound device the error output is: $(cat err2.txt)"
 echo "window test passed"

@@ -14,7 +14,7 @@
 #include "dialogs/time_dialog.h"
 #include "toolkit/window_frame.h"
 #include "platform/devices.h"
-#include "tests/dialogs/dlg_fixture.h"
+#include "tests/dialogs/dialog_fixture.h"
 
 using namespace dlg;
 

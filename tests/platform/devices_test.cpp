@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fixture.h"
+#include "platform_fixture.h"
 #include "tests/support/scratch_file.h"
 #include "platform/core.h"
 #include "platform/devices.h"
@@ -256,6 +256,24 @@ TEST(WindowScale, FactorsFitTheAreaWithTheShapeClosestToTheWanted)
         Scale s = bestScale(c.w, c.h, c.ratio);
         EXPECT_EQ(s.a, c.a) << c.w << "x" << c.h;
         EXPECT_EQ(s.b, c.b) << c.w << "x" << c.h;
+    }
+
+    // A new window on a display of this usable size: the largest factors
+    // that fit beside the title bar, the full width usable.
+    struct Display {
+        int w, h, a, b;
+    } displays[] = {
+        {1280, 800, 2, 2},
+        {1280, 770, 2, 2},    // a panel takes 30 rows
+        {1366, 768, 2, 2},
+        {1024, 768, 1, 1},
+        {1279, 800, 1, 1},    // one pixel too narrow for two
+        {2560, 1440, 3, 4},
+    };
+    for (auto& d : displays) {
+        Scale s = startScale(d.w, d.h);
+        EXPECT_EQ(s.a, d.a) << d.w << "x" << d.h;
+        EXPECT_EQ(s.b, d.b) << d.w << "x" << d.h;
     }
 
     Scale s{7, 7};

@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include "fixture.h"
+#include "platform_fixture.h"
 #include "platform/fonts.h"
 
 namespace {

@@ -139,3 +139,65 @@ TEST(ToneSynth, ShortSilencesBetweenTonesAreBridged)
             EXPECT_GT(quietest, ToneSynth::volume * 0.8) << "a dip between the tones";
     }
 }
+
+// A note repeated without a tie: the program stops the tone and starts the
+// same pitch again at once.  The two are heard as two notes: the first
+// fades out early enough for a few milliseconds of silence before the
+// second starts from nothing, each at full level around the parting.
+TEST(ToneSynth, TheSamePitchAgainIsANewNote)
+{
+    struct Case {
+        double gapMs, jitterMs;
+    } cases[] = {{0, 0}, {0.2, 0}, {2.5, 0}, {0.2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gapMs << " ms apart, jitter " << c.jitterMs);
+        ToneSynth s(48000, 256);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> j(-c.jitterMs / 1000, c.jitterMs / 1000);
+        std::vector<float> out(256 * 60);
+        const double end = 0.100, next = end + c.gapMs / 1000;
+        bool on = false, off = false, again = false;
+        for (std::size_t pos = 0; pos < out.size(); pos += 256) {
+            double t = pos / 48000.0;
+            if (!on && t >= 0.010) {
+                s.change(0.010, 440);
+                on = true;
+            }
+            if (!off && t >= end) {
+                s.change(end, 0);
+                off = true;
+            }
+            if (!again && t >= next) {
+                s.change(next, 440);
+                again = true;
+            }
+            s.render(out.data() + pos, 256, t + j(rng));
+        }
+        // The level in 1 ms steps of 0.25 ms around where the second note
+        // should start (90 ms after the first one's start).
+        Span sp = sounding(out);
+        ASSERT_GE(sp.first, 0);
+        const long join = sp.first + long((next - 0.010) * 48000);
+        auto level = [&](long a) {
+            double e = 0;
+            for (long i = a; i < a + 48; ++i)
+                e += double(out[std::size_t(i)]) * out[std::size_t(i)];
+            return std::sqrt(e / 48);
+        };
+        int silentSteps = 0;
+        for (long a = join - 960; a < join + 480; a += 12)
+            silentSteps += level(a) < ToneSynth::volume * 1e-3;
+        EXPECT_GE(silentSteps, 12) << "at least 3 ms of silence between the two";
+        EXPECT_NEAR(level(join - 20 * 48), ToneSynth::volume, ToneSynth::volume * 0.2) << "the first at full level";
+        EXPECT_NEAR(level(join + 15 * 48), ToneSynth::volume, ToneSynth::volume * 0.2) << "the second at full level";
+        // no step: around the parting neighbouring samples jump no further
+        // than at the square's own edges in the steady tone
+        auto jump = [&](long from, long to) {
+            float m = 0;
+            for (long i = from; i < to; ++i)
+                m = std::max(m, std::fabs(out[std::size_t(i + 1)] - out[std::size_t(i)]));
+            return m;
+        };
+        EXPECT_LE(jump(join - 480, join + 480), jump(join - 40 * 48, join - 20 * 48) * 1.02f);
+    }
+}

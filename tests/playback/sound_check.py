@@ -95,3 +95,37 @@ def quiet_level(x, amplitude):
     hb = high_band(x)
     m = len(x) // 4
     return 20 * np.log10(max(np.abs(hb[m:-m]).max(), 1e-12) / amplitude)
+
+
+def levels(x, at, to):
+    """The 1 ms RMS level every quarter of a millisecond from sample at to
+    sample to: (start sample, level) pairs."""
+    ms = RATE // 1000
+    return [(s, np.sqrt(np.mean(x[s:s + ms] ** 2))) for s in range(at, to - ms + 1, ms // 4)]
+
+
+def onsets(x, steady):
+    """The attacks: where the level rises from silence (40 dB below steady)
+    to within 6 dB of steady, as sample positions."""
+    found, silent = [], True
+    for s, v in levels(x, 0, len(x)):
+        if silent and v > steady * 0.5:
+            found.append(s)
+            silent = False
+        elif not silent and v < steady * 0.01:
+            silent = True
+    return found
+
+
+def parting_figures(x, at, amplitude):
+    """(silence, click) where a tone parts from the next one of the same
+    pitch starting on sample at: the milliseconds within 12 ms before it in
+    which the level is 40 dB below the amplitude, and the peak above
+    CLICK_BAND from 14 ms before to 6 ms after it, in dB against the
+    amplitude."""
+    ms = RATE // 1000
+    quiet = sum(1 for _, v in levels(x, at - 12 * ms, at + ms) if v < amplitude * 0.01) / 4.0
+    seg = x[at - 24 * ms:at + 16 * ms]
+    hb = high_band(seg)[10 * ms:30 * ms]
+    click = 20 * np.log10(max(np.abs(hb).max(), 1e-12) / amplitude)
+    return quiet, click

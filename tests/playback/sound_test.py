@@ -88,18 +88,37 @@ with tempfile.TemporaryDirectory() as d:
         if hz == 0:
             check((x[a:b] == 0).all(), "the rest at %d ms is not silent" % start)
             continue
-        seg = x[a + 5 * ms:b - 5 * ms]
+        repeated = i + 1 < len(tones) and tones[i + 1][2] == hz   # the same pitch again, no tie
+        seg = x[a + 5 * ms:b - (10 if repeated else 5) * ms]
         f0, alias = sc.tone_figures(seg, hz)
         check(abs(f0 - hz) < hz * 0.002, "the tone at %d ms is %.1f Hz, not %d" % (start, f0, hz))
         check(alias <= -60, "the tone at %d ms has a component %.1f dB below it that is no harmonic" % (start, alias))
         # a tone before a silence has faded out by its end
         if i + 1 == len(tones) or tones[i + 1][2] == 0:
             check(abs(x[b - 1]) < amplitude * 0.01, "the tone at %d ms does not fade out by its end" % start)
-        # the join with the tone before it
-        if i > 0 and tones[i - 1][2] != 0:
+        # a tone before the same pitch again has faded out 5 ms before it
+        if repeated:
+            check(abs(x[b - 5 * ms]) < amplitude * 0.01, "the tone at %d ms goes on into the same pitch" % start)
+        # the join with the tone before it: the same pitch is parted from it
+        # by a silence and no click, another goes straight on into it
+        if i > 0 and tones[i - 1][2] == hz:
+            quiet, click = sc.parting_figures(x, a, amplitude)
+            print("repeated %d Hz at %d ms: %.2f ms of silence before it, %.1f dB above %d Hz"
+                  % (hz, start, quiet, click, sc.CLICK_BAND))
+            check(quiet >= 3, "the repeated tone at %d ms has only %.2f ms of silence before it" % (start, quiet))
+            check(click < -44, "the parting at %d ms clicks (%.1f dB above %d Hz)" % (start, click, sc.CLICK_BAND))
+        elif i > 0 and tones[i - 1][2] != 0:
             dip, click = sc.join_figures(x, a, amplitude)
             check(dip > -3, "the join at %d ms dips by %.1f dB" % (start, dip))
             check(click < -44, "the join at %d ms clicks (%.1f dB above %d Hz)" % (start, click, sc.CLICK_BAND))
+
+    # Every note is heard as one: an attack at each tone that follows a
+    # silence or the same pitch, none inside the tied E5 or where one pitch
+    # goes straight on into another.
+    heard = [o / ms for o in sc.onsets(x, amplitude)]
+    attacks = [t[0] for i, t in enumerate(tones) if t[2] and (i == 0 or tones[i - 1][2] in (0, t[2]))]
+    check(len(heard) == len(attacks) and all(abs(h - a) < 4 for h, a in zip(heard, attacks)),
+          "attacks heard at %s ms, not at %s" % (["%.1f" % h for h in heard], attacks))
 
     # Damaged input and bad arguments.
     for args, status in (([tune_file, os.path.join(d, "t.mp3")], 2),

@@ -53,8 +53,9 @@ TEST_F(StaffTest, OneBarMelody)
     EXPECT_EQ(staff.curNote, 0u);
     EXPECT_FALSE(staff.hasRange());
 
+    // The whole bar fits: End shows it from its start.
     staff.goToEnd();
-    EXPECT_EQ(staff.cur, bar);
+    EXPECT_EQ(staff.cur, staff.first);
 }
 
 TEST_F(StaffTest, MelodyWithoutBarLinesStaysAtItsStart)
@@ -97,15 +98,78 @@ TEST_F(StaffTest, StepsForwardAndBackCarryKeyAndTime)
 
 TEST_F(StaffTest, GoToEndAndStart)
 {
+    // A melody the window holds whole stays at its start.
     load(fourBars);
     staff.goToEnd();
-    EXPECT_EQ(staff.curNote, 14u);
+    EXPECT_EQ(staff.curNote, 0u);
+    EXPECT_EQ(staff.notesShown, 16);
+
+    // Twelve bars, D major in 3/4 from the third: End shows the last note
+    // with as many whole bars before it as the window holds, under the key
+    // and time in force there; one bar more would push the end out.
+    std::string tune = "C5q D5q E5q F5q | G5q A5q B5h | k2 3/4 ";
+    for (int b = 0; b < 10; b++)
+        tune += "C5q D5q E5q | ";
+    load(tune + "D5h.");
+    staff.goToEnd();
+    EXPECT_GT(staff.curNote, 11u);
+    EXPECT_EQ(staff.cur->type(), Tbar);
+    EXPECT_EQ(staff.curNote + staff.notesShown, staff.numNotes);
     EXPECT_EQ(staff.stKey.sharps, 2);
     EXPECT_EQ(staff.stTime.bpm, 3);
-    EXPECT_EQ(staff.notesShown, 2);
+    --staff;
+    EXPECT_LT(staff.curNote + staff.notesShown, staff.numNotes);
+
     staff.goToStart();
     EXPECT_EQ(staff.curNote, 0u);
     EXPECT_EQ(staff.cur, staff.first);
+}
+
+TEST_F(StaffTest, GoToEndOfABarWiderThanTheWindow)
+{
+    // Sixty quarters and no bar line: the window starts at the item that
+    // leaves just room for the last one.
+    std::string tune;
+    for (int i = 0; i < 60; i++)
+        tune += i % 2 ? "D5q " : "C5q ";
+    load(tune);
+    staff.goToEnd();
+    EXPECT_GT(staff.curNote, 0u);
+    EXPECT_EQ(staff.curNote + staff.notesShown, 60u);
+    staff.cur = (*staff.first)[staff.curNote - 1];
+    staff.curNote--;
+    staff.show(0);
+    staff.showMelody(0);
+    EXPECT_LT(staff.curNote + staff.notesShown, 60u);
+}
+
+TEST_F(StaffTest, PagesThroughABarWiderThanTheWindow)
+{
+    // Ninety quarters and no bar line: the scroll bar's pages and drags
+    // move item by item, each page starting at the first item not drawn and
+    // the page back ending just before it.
+    std::string tune;
+    for (int i = 0; i < 90; i++)
+        tune += i % 2 ? "D5q " : "C5q ";
+    load(tune);
+    const unsigned page = staff.notesShown;
+    ASSERT_LT(page * 2, 90u);
+    staff.pageForward();
+    EXPECT_EQ(staff.curNote, page);
+    staff.pageForward();
+    EXPECT_EQ(staff.curNote, 2 * page);
+    staff.pageBack();
+    EXPECT_EQ(staff.curNote, page);
+    staff.pageBack();
+    EXPECT_EQ(staff.curNote, 0u);
+    staff.pageBack();
+    EXPECT_EQ(staff.curNote, 0u);
+    staff.scrollTo(40);
+    EXPECT_EQ(staff.curNote, 40u);
+    EXPECT_EQ(staff.cur, (*staff.first)[40]);
+    staff.goToEnd();
+    staff.pageForward();   // the end is in view: no further
+    EXPECT_EQ(staff.curNote + staff.notesShown, 90u);
 }
 
 TEST_F(StaffTest, StepBackFromAWindowStartThatIsNoBarLine)
@@ -189,15 +253,16 @@ TEST_F(StaffTest, CountsGoPastSixteenBits)
     load(s);
     EXPECT_EQ(staff.numNotes, 70000u);
     staff.goToEnd();
-    EXPECT_EQ(staff.curNote, 69999u);
+    EXPECT_EQ(staff.curNote + staff.notesShown, 70000u);
+    unsigned end = staff.curNote;
     --staff;
-    EXPECT_EQ(staff.curNote, 69997u);
-    EXPECT_EQ(staff.cur, (*staff.first)[69997]);
+    EXPECT_EQ(staff.curNote, end - 2);
+    EXPECT_EQ(staff.cur, (*staff.first)[end - 2]);
     EXPECT_EQ(staff.removeItem(xOf(1)), 1);
     EXPECT_EQ(staff.numNotes, 69999u);
     staff.insert(itemOf("D5q"), xOf(0));
     EXPECT_EQ(staff.numNotes, 70000u);
-    EXPECT_EQ(tokenOf((*staff.first)[69998]), "D5q");
+    EXPECT_EQ(tokenOf((*staff.first)[end - 1]), "D5q");
 }
 
 TEST_F(StaffTest, WindowStartsInTheKeyAndTimeOfTheMelodyBeforeIt)
@@ -226,10 +291,11 @@ TEST_F(StaffTest, WindowStartsInTheKeyAndTimeOfTheMelodyBeforeIt)
         EXPECT_EQ(screen(), fresh);
     }
 
-    // One bar back from the end: the key change lies after the window
+    // One bar back from the last: the key change lies after the window
     // start, so the window starts in C major and 4/4.
     load(tune);
-    staff.goToEnd();
+    ++staff;
+    ++staff;
     ASSERT_EQ(staff.stKey.sharps, 2);
     --staff;
     EXPECT_EQ(staff.curNote, 1u);

@@ -10,7 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "tests/support/screen_text.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 #include "toolkit/file_box.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(FileBoxTest, TypingReplacesTheOfferedNameAndTheCursorKeysKeepIt)
         {"Del inside", [](Script& s) { s.key(KEY_HOME).key(KEY_DEL).key(KEY_ENTER); }, "UNE00.MZK"},
         {"overwrite", [](Script& s) { s.key(KEY_HOME).key(KEY_INS).type("xy").key(KEY_ENTER); }, "xyNE00.MZK"},
         {"Ctrl+Y empties", [](Script& s) { s.key(KEY_CTRL_Y).type("AB").key(KEY_ENTER); }, "AB"},
-        {"control and extended keys are ignored", [](Script& s) { s.key(0x0F09).key(0x00E9).key(KEY_LEFT).type("!").key(KEY_ENTER); }, "TUNE00.MZ!K"},
+        {"control and extended keys are ignored", [](Script& s) { s.key(KEY_TAB).key(0x00E9).key(KEY_LEFT).type("!").key(KEY_ENTER); }, "TUNE00.MZ!K"},
         {"the Ok button", [](Script& s) { s.type("C").click(220, 138); }, "C"},
         {"a click in the field places the cursor", [](Script& s) { s.click(216 + 8 * 4 + 3, 123).type("_").key(KEY_ENTER); }, "TUNE_00.MZK"},
     };

@@ -6,7 +6,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 #include "toolkit/message_box.h"
 
 namespace {
@@ -147,7 +147,7 @@ TEST_F(BoxTest, EditingTheField)
         {"full field: the end takes nothing", "ABCD", 4, [](Script& s) { s.type("E").key(KEY_ENTER); }, 13, "ABCD"},
         {"full field: insert takes nothing", "ABCD", 4, [](Script& s) { s.key(KEY_HOME).type("E").key(KEY_ENTER); }, 13, "ABCD"},
         {"full field: overwrite replaces", "ABCD", 4, [](Script& s) { s.key(KEY_HOME).key(KEY_INS).type("E").key(KEY_ENTER); }, 13, "EBCD"},
-        {"control keys and extended keys are ignored", "AB", 10, [](Script& s) { s.key(0x0F09).key(0x4800).key(0x00E9).key(KEY_ENTER); }, 13, "AB"},
+        {"control keys and extended keys are ignored", "AB", 10, [](Script& s) { s.key(KEY_TAB).key(KEY_UP).key(0x00E9).key(KEY_ENTER); }, 13, "AB"},
         {"Esc keeps the edits", "AB", 10, [](Script& s) { s.type("C").key(KEY_ESC); }, 27, "ABC"},
         {"F10", "AB", 10, [](Script& s) { s.key(KEY_F10); }, 0x4400, "AB"},
         {"Ok button", "AB", 25, [](Script& s) { s.type("C").click(220, 138); }, 13, "ABC"},

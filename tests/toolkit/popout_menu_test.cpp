@@ -3,7 +3,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 #include "toolkit/popout_menu.h"
 
 namespace {

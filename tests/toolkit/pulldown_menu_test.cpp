@@ -3,7 +3,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 #include "toolkit/pulldown_menu.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 #include "toolkit/saved_area.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "toolkit/window_frame.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/key_codes.h"
 #include "toolkit/file_box.h"
 #include "toolkit/message_box.h"
 #include "toolkit/pulldown_menu.h"
@@ -214,7 +215,7 @@ int main(int argc, char** argv)
     bar.select();
 
     pendingShot = "message";
-    pendingKey = 0x1C0D;
+    pendingKey = KEY_ENTER;
     G_message("Unable to open file.");
 
     char buf[26] = "TUNE00.MZK";
@@ -226,7 +227,7 @@ int main(int argc, char** argv)
     std::string name = "the_boys_of_carrigallen_reel.mzk";
     pendingShot = "save";
     pendingSkip = 1;
-    pendingKey = 0x1C0D;
+    pendingKey = KEY_ENTER;
     G_fileName(name, "Enter save filename:", nullptr);
     std::vector<std::string> tunes = {"air.abc", "OLD.MZK", "reel.mid", "the_boys_of_carrigallen_reel.mzk"};
     pendingShot = "open";

@@ -3,7 +3,7 @@
 
 #include "toolkit/window_frame.h"
 #include "platform/graphics.h"
-#include "tk_fixture.h"
+#include "toolkit_fixture.h"
 
 namespace {
 

@@ -47,6 +47,40 @@ TEST_F(MzkPaper, PrintAndRenderMakePages)
     ASSERT_EQ(sh("pdftoppm -r 72 -mono t.pdf a && pdftoppm -r 72 -mono r.pdf b && cmp a-1.pbm b-1.pbm"), 0) << out;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// The printer's bytes of a long tune go to their file a block at a time:
+// 30 MB of them are printed in 80 MB of address space, the same bytes as
+// without the limit (they were held whole, and mzk ended with bad_alloc).
+TEST_F(MzkPaper, PrintToBytesStreamsThem)
+{
+    std::string bars;
+    for (int i = 0; i < 12000; i++)
+        bars += "C4q D4q E4q F4q | ";
+    tune("LONG.MZK", bars.c_str());
+    ASSERT_EQ(mzk("print LONG.MZK free.prn"), 0) << err;
+    ASSERT_EQ(sh("ulimit -v 80000 && " + std::string(MZK_PATH) + " print LONG.MZK held.prn"), 0) << err;
+    EXPECT_GT(std::filesystem::file_size(path("held.prn")), 25u << 20);
+    EXPECT_EQ(sh("cmp free.prn held.prn"), 0) << out;
+}
+
+// Rendering reads the printer's bytes as it renders them: a file of 75 MB
+// (it was refused as larger than 64 MB) gives its first 200 pages in
+// little memory, and mzk says where it stopped.
+TEST_F(MzkPaper, RenderReadsPrinterBytesOfAnyLength)
+{
+    std::string bars;
+    for (int i = 0; i < 30000; i++)
+        bars += "C4q D4q E4q F4q | ";
+    tune("LONG.MZK", bars.c_str());
+    ASSERT_EQ(mzk("print LONG.MZK long.prn"), 0) << err;
+    ASSERT_GT(std::filesystem::file_size(path("long.prn")), 70u << 20);
+    ASSERT_EQ(sh("ulimit -v 120000 && " + std::string(MZK_PATH) + " render long.prn long.pdf"), 0) << err;
+    EXPECT_EQ(err, "Only the first 200 pages were rendered.\n");
+    ASSERT_EQ(sh("pdfinfo long.pdf"), 0);
+    EXPECT_NE(out.find("Pages:           200\n"), std::string::npos) << out;
+}
+#endif
+
 // A tune longer than the page limit: the first 200 pages, and mzk says so;
 // PNG pages are numbered files, one a page.
 TEST_F(MzkPaper, PrintSaysThePageLimit)

@@ -4,6 +4,7 @@
 // save killed half way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,10 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +139,18 @@ TEST_F(SafeSave, LinksOfOthersInAStickyFolderAreNotFollowed)
         EXPECT_EQ(get("victim"), c.result ? "precious" : "new");
         EXPECT_FALSE(fs::exists(path("made-by-link")));
     }
+    // A link to a folder, planted there, is not followed either: not in the
+    // name of the file, nor in where a link of the user's own leads.
+    fs::create_directory(path("inner"));
+    put("inner/victim", "precious");
+    fs::create_directory_symlink(path("inner"), path("shared/folder"));
+    ASSERT_EQ(lchown(path("shared/folder").c_str(), 1234, 1234), 0);
+    fs::create_symlink("folder/victim", path("shared/through.mzk"));
+    for (const char* name : {"shared/folder/victim", "shared/./folder/../folder/victim", "shared/through.mzk"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(save(name, "new"), 1);
+        EXPECT_EQ(get("inner/victim"), "precious");
+    }
     // A link of the folder's owner is the owner's to make.
     fs::create_directory(path("theirs"));
     ASSERT_EQ(chmod(path("theirs").c_str(), 01777), 0);
@@ -194,6 +210,68 @@ TEST_F(SafeSave, AKilledSaveInPlaceKeepsTheBackupWhole)
     EXPECT_TRUE(cut) << "no kill landed midway";
     EXPECT_EQ(listing().size(), std::string("a.mzk b.mzk a.mzk.bak ").size());
 }
+
+#if defined(__x86_64__)
+// Runs a save of content to name in a child, traced, and kills it as it
+// is about to remove the file `mark` (an unlinkat of that name).  true when
+// it got there; traced is false where processes cannot be traced.
+bool killedBeforeRemoving(const std::string& name, const std::string& content, const std::string& mark, bool& traced)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        saveFileBytes(name.c_str(), content.data(), content.size());
+        std::_Exit(0);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    traced = WIFSTOPPED(st) && ptrace(PTRACE_SETOPTIONS, pid, nullptr, (void*)PTRACE_O_TRACESYSGOOD) == 0;
+    bool there = false;
+    while (traced && !there) {
+        if (ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) != 0 || waitpid(pid, &st, 0) != pid || !WIFSTOPPED(st))
+            break;
+        if (WSTOPSIG(st) != (SIGTRAP | 0x80))
+            continue;
+        user_regs_struct regs;
+        ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+        if (regs.orig_rax != SYS_unlinkat)
+            continue;
+        char arg[256] = "";
+        int mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+        if (mem >= 0) {
+            (void)!pread(mem, arg, sizeof arg - 1, off_t(regs.rsi));
+            close(mem);
+        }
+        there = mark == arg;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return there;
+}
+
+TEST_F(SafeSave, ASaveKilledAfterItsLastStepStillBacksUpTheFileNextTime)
+{
+    // A hard-linked file, saved in place: killed once the new content was
+    // whole and synced, before the mark of a save under way went.  The
+    // file is whole, and the next save backs it up (it kept the backup of
+    // the content before it, and a kill of that save lost this one).
+    put("a.mzk", "first");
+    ASSERT_EQ(link(path("a.mzk").c_str(), path("b.mzk").c_str()), 0);
+    ASSERT_EQ(save("a.mzk", "second"), 0);
+    ASSERT_EQ(get("a.mzk.bak"), "first");
+    bool traced = false;
+    const bool there = killedBeforeRemoving(path("a.mzk"), "third", ".a.mzk.writing", traced);
+    if (!traced)
+        GTEST_SKIP() << "processes cannot be traced here";
+    ASSERT_TRUE(there);
+    EXPECT_EQ(get("a.mzk"), "third");
+    ASSERT_EQ(save("a.mzk", "fourth"), 0);
+    EXPECT_EQ(get("a.mzk.bak"), "third");
+    EXPECT_EQ(get("b.mzk"), "fourth");
+    EXPECT_EQ(listing().size(), std::string("a.mzk b.mzk a.mzk.bak ").size());
+}
+#endif
 
 TEST_F(SafeSave, AStreamedSaveIsAllOrNothing)
 {

@@ -5,7 +5,7 @@
 Usage: tools/measure/import_memory.py BUILD_DIR [ITEMS ...]
 
 For each size (60,000 and 1,000,000 items unless given) a barred tune of
-that many items is made (as interchange_times.py makes it) and exported
+that many items is made (tunes.py barred) and exported
 with mzk export; mzk import of that .musicxml file is then run five times
 and the median wall time and the largest peak resident size are printed.
 """
@@ -16,20 +16,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tunes import barred  # noqa: E402
+
 build = os.path.abspath(sys.argv[1])
 sizes = [int(a) for a in sys.argv[2:]] or [60000, 1000000]
 mzk = os.path.join(build, "bin", "mzk")
-
-PAIR = bytes([5, 3, 4, 4, 2, 2, 0, 4, 4, 2, 2, 0, 6, 4, 2, 3, 0, 7, 4, 2, 3, 0, 1, 5, 2, 2, 0, 2, 5, 8, 6, 0,
-              2, 2, 0, 2, 5, 2, 1, 0, 3, 5, 1, 2, 0, 6, 0])
-
-
-def tune(path, items):
-    with open(path, "wb") as f:
-        f.write(bytes([4, 2, 3, 4, 4]))
-        for _ in range((items - 2) // 12):
-            f.write(PAIR)
-        f.write(b"\0")
 
 
 def run(args):
@@ -47,7 +39,7 @@ with tempfile.TemporaryDirectory() as d:
     for n in sizes:
         src = os.path.join(d, "big.mzk")
         xml = os.path.join(d, "big.musicxml")
-        tune(src, n)
+        barred(src, n)
         run([mzk, "export", src, xml])
         runs = [run([mzk, "import", xml, os.path.join(d, "back.mzk")]) for _ in range(5)]
         print("%8d items  %6.1f MB file  import %7.1f ms  peak %6.1f MB" %

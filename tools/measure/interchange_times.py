@@ -16,23 +16,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tunes import barred  # noqa: E402
+
 build = os.path.abspath(sys.argv[1])
 sizes = [int(a) for a in sys.argv[2:]] or [60000]
 mzk = os.path.join(build, "bin", "mzk")
 headless = os.path.join(build, "bin", "melodeck-headless")
-
-# Two bars of 4/4 in D major, twelve items: sharp F4, F4 A4 B4 C5 D5 tied
-# over the bar line to D5, E5, a quarter rest.
-PAIR = bytes([5, 3, 4, 4, 2, 2, 0, 4, 4, 2, 2, 0, 6, 4, 2, 3, 0, 7, 4, 2, 3, 0, 1, 5, 2, 2, 0, 2, 5, 8, 6, 0,
-              2, 2, 0, 2, 5, 2, 1, 0, 3, 5, 1, 2, 0, 6, 0])
-
-
-def tune(path, items):
-    with open(path, "wb") as f:
-        f.write(bytes([4, 2, 3, 4, 4]))
-        for _ in range((items - 2) // 12):
-            f.write(PAIR)
-        f.write(b"\0")
 
 
 def median_ms(args, runs=5, cwd=None, before=None):
@@ -51,7 +41,7 @@ def median_ms(args, runs=5, cwd=None, before=None):
 with tempfile.TemporaryDirectory() as d:
     for n in sizes:
         src = os.path.join(d, "big.mzk")
-        tune(src, n)
+        barred(src, n)
         print("%d items" % n)
         for ext in ("mid", "musicxml", "mxl", "abc", "ly"):
             out = os.path.join(d, "big." + ext)

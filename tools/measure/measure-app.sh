@@ -12,6 +12,8 @@ trap xvfb_stop EXIT
 xvfb_start 70 89 || { echo "Xvfb would not start" >&2; exit 1; }
 WORK=$(mktemp -d)
 cd "$WORK"
+# the instruction screens come whatever the user's own settings say
+export XDG_CONFIG_HOME=$WORK/config
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 cpu() { awk '{print $14 + $15}' /proc/$1/stat; }
 TCK=$(getconf CLK_TCK)

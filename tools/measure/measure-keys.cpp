@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include "editor_window.h"
+
 namespace {
 
 double now()
@@ -29,30 +31,6 @@ double now()
 }
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-// The editor's window: its title ends in "Melodeck".
-Window findWindow(Display* d, Window w, bool named)
-{
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        std::size_t n = std::strlen(name);
-        bool hit = named ? n > 11 && std::strcmp(name + n - 11, " - Melodeck") == 0
-                         : n >= 8 && std::strcmp(name + n - 8, "Melodeck") == 0;
-        XFree(name);
-        if (hit)
-            return w;
-    }
-    Window root, parent, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(d, w, &root, &parent, &kids, &n))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i)
-        found = findWindow(d, kids[i], named);
-    if (kids)
-        XFree(kids);
-    return found;
-}
 
 // The staff window's pixels (at scale 1x1).
 std::vector<unsigned long> staffPixels(Display* d, Window w)
@@ -114,7 +92,7 @@ int main(int argc, char** argv)
     }
     Window w = 0;
     for (double t0 = now(); !w && now() - t0 < 10;) {
-        w = findWindow(d, DefaultRootWindow(d), false);
+        w = findEditorWindow(d, DefaultRootWindow(d), false);
         usleep(20000);
     }
     if (!w) {
@@ -128,7 +106,7 @@ int main(int argc, char** argv)
     usleep(300000);
     key(d, XK_Return);
     // The desktop is up when the title names the melody.
-    for (double t0 = now(); !findWindow(d, DefaultRootWindow(d), true) && now() - t0 < 20;)
+    for (double t0 = now(); !findEditorWindow(d, DefaultRootWindow(d), true) && now() - t0 < 20;)
         usleep(20000);
     usleep(500000);
     std::vector<double> place, erase;

@@ -32,6 +32,7 @@ xvfb_start 171 199 || { echo "Xvfb would not start" >&2; exit 1; }
 cd "$WORK"
 # The editor's autosaved copies (left by the killed runs) go to a folder of their own.
 export XDG_STATE_HOME=$WORK/state
+export XDG_CONFIG_HOME=$WORK/config
 echo "36 items:"
 "$WORK/measure-keys" "$BUILD/bin/melodeck" SHORT.MZK "$TRIALS"
 echo "60,000 items:"

@@ -19,16 +19,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# BENCH.MZK: 500 bars of four quarter notes and a plain bar line.
+/usr/bin/python3 "$here/tools/measure/tunes.py" bars BENCH.MZK
 /usr/bin/python3 - <<'PY'
 import random
-# BENCH.MZK: 500 bars of four quarter notes and a plain bar line.
-notes = [1, 3, 5, 7]
-out = bytearray()
-for b in range(500):
-    for q in range(4):
-        out += bytes([2, 2, 0, notes[(b + q) % 4], 4 + b % 2])
-    out += bytes([6, 0])
-open("BENCH.MZK", "wb").write(out + bytes([0]))
 # THREE.MZK: 135 bars of quarter notes at random pitches, 179.82 s at 180.
 random.seed(3)
 out = bytearray()
@@ -81,21 +75,32 @@ def figures(name, path, step_ms):
     amplitude = 0.25
     n = len(x) // (step_ms * ms)
     worst, at_hz, dips, clicks, quiet = -999.0, 0.0, [], [], -999.0
+    parted, silences = [], []
+    prev = None
     for i in range(n):
         s = i * step_ms * ms
-        seg = x[s + 5 * ms:s + (step_ms - 5) * ms]
+        seg = x[s + 5 * ms:s + (step_ms - 10) * ms]
         f0, alias = sc.tone_figures(seg, None)
         if alias > worst:
             worst, at_hz = alias, f0
         quiet = max(quiet, sc.quiet_level(seg, amplitude))
-        if i > 0:
+        if i > 0 and abs(f0 - prev) < f0 * 0.01:
+            # the same pitch again: parted, heard as a new note
+            q, c = sc.parting_figures(x, s, amplitude)
+            silences.append(q)
+            parted.append(c)
+        elif i > 0:
             d, c = sc.join_figures(x, s, amplitude)
             dips.append(d)
             clicks.append(c)
+        prev = f0
     print("%s: %d tones; strongest non-harmonic component %.1f dB below the fundamental (at %.0f Hz)"
           % (name, n, -worst, at_hz))
     print("%s: %d joins; lowest level near a join %.2f dB, %d below -3 dB; above 21 kHz: joins %.1f dB, steady tones %.1f dB"
           % (name, len(dips), min(dips), sum(d < -3 for d in dips), max(clicks), quiet))
+    if parted:
+        print("%s: %d repeated notes; silence before each %.2f to %.2f ms; above 21 kHz at most %.1f dB"
+              % (name, len(parted), min(silences), max(silences), max(parted)))
 
 figures("three-minute tune", "out.wav", 333)
 figures("scale C2-B7", "scale.wav", 1333)

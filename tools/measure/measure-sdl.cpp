@@ -33,6 +33,8 @@
 #include <cstring>
 #include <vector>
 
+#include "editor_window.h"
+
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/mouse_driver.h"
@@ -54,29 +56,6 @@ void pollMouse()
     r = REGS16{};
     r.ax = 5;
     mouse_int33(r);
-}
-
-Window findWindow(Display* d, Window w)
-{
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        // "Melodeck" until the editor names its melody: "NAME - Melodeck"
-        std::size_t n = std::strlen(name);
-        bool hit = std::strcmp(name, "Melodeck") == 0 || (n > 11 && std::strcmp(name + n - 11, " - Melodeck") == 0);
-        XFree(name);
-        if (hit)
-            return w;
-    }
-    Window root, parent, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(d, w, &root, &parent, &kids, &n))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i)
-        found = findWindow(d, kids[i]);
-    if (kids)
-        XFree(kids);
-    return found;
 }
 
 double cpuSeconds()
@@ -128,7 +107,7 @@ int startup(const char* program, int trials)
         Window w = 0;
         while (!seen && now() - t0 < 5) {
             // the window may be made again while the program starts
-            w = findWindow(d, DefaultRootWindow(d));
+            w = findEditorWindow(d, DefaultRootWindow(d));
             if (w && showsText(d, w))
                 seen = now();
         }
@@ -140,7 +119,7 @@ int startup(const char* program, int trials)
         }
         ms.push_back((seen - t0) * 1000);
         // wait for the window to go before the next start
-        for (double end = now() + 2; findWindow(d, DefaultRootWindow(d)) && now() < end;)
+        for (double end = now() + 2; findEditorWindow(d, DefaultRootWindow(d)) && now() < end;)
             usleep(10000);
         usleep(100000);
     }
@@ -309,7 +288,7 @@ int main(int argc, char** argv)
     Window w = 0;
     for (double end = now() + 2; !w && now() < end;) {
         pollMouse();
-        w = findWindow(d, DefaultRootWindow(d));
+        w = findEditorWindow(d, DefaultRootWindow(d));
     }
     if (!w) {
         std::fprintf(stderr, "window not found\n");

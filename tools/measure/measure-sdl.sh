@@ -32,17 +32,18 @@ trials=${2:-100}
 idle=${3:-10}
 lib=$(find "$build" -name libmdk_platform.a | head -1)
 libsdl=$(find "$build" -name libmdk_platform_sdl.a | head -1)
-if [ -z "$lib" ] || [ -z "$libsdl" ]; then
-  echo "build mdk_platform and mdk_platform_sdl in $build first" >&2
+libverify=$(find "$build" -name libmdk_verify.a | head -1)
+if [ -z "$lib" ] || [ -z "$libsdl" ] || [ -z "$libverify" ]; then
+  echo "build mdk_platform, mdk_platform_sdl and mdk_verify in $build first" >&2
   exit 1
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"; [ -n "${app:-}" ] && kill "$app" 2>/dev/null; xvfb_stop' EXIT
-c++ -std=c++20 -O2 -I"$root" "$here/measure-sdl.cpp" "$libsdl" "$lib" \
+c++ -std=c++20 -O2 -I"$root" "$here/measure-sdl.cpp" "$libsdl" "$lib" "$libverify" \
   $(pkg-config --cflags --libs sdl2 x11 xext xtst libpng zlib) -lpthread -o "$out/measure-sdl"
 # a server of its own, even under a desktop
 unset DISPLAY
-xvfb_start 90 130 1280x1024x24 || { echo "Xvfb would not start" >&2; exit 1; }
+xvfb_start 200 229 1280x1024x24 || { echo "Xvfb would not start" >&2; exit 1; }
 
 if [ "$mode" = backend ]; then
   MELODECK_MUTE=${MELODECK_MUTE:-1} "$out/measure-sdl" "$trials" "$idle"
@@ -53,6 +54,7 @@ fi
 # the editor keeps its autosaved copies under the run's own folder, so that
 # no copy is left behind for a later start to offer
 export XDG_STATE_HOME=$out/state
+export XDG_CONFIG_HOME=$out/config
 editor=$build/bin/melodeck
 [ -x "$editor" ] || { echo "build the melodeck target in $build first" >&2; exit 1; }
 [ "$mode" = press ] || "$out/measure-sdl" startup "$editor" "$trials"
@@ -97,6 +99,7 @@ if [ "$mode" = press ]; then
     # a state folder of its own: the copy the last editor left when it was
     # stopped is not offered to this one
     export XDG_STATE_HOME=$out/t$items/state
+    export XDG_CONFIG_HOME=$out/t$items/config
     # a time signature, then bars of four quarter notes and a bar line,
     # stored as the default tune file
     /usr/bin/python3 -c '

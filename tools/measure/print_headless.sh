@@ -4,6 +4,7 @@
 # editor: the same script is run with and without the Print... command, and
 # the difference is the printing.  Usage: tools/measure/print_headless.sh [BUILD_DIR]
 set -e
+here=$(cd "$(dirname "$0")" && pwd)
 bin=$(realpath "${1:-build}")/bin/melodeck-headless
 [ -x "$bin" ] || { echo "no $bin: build melodeck-headless first" >&2; exit 1; }
 work=$(mktemp -d)
@@ -11,16 +12,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # BENCH.MZK: 500 bars of four quarter notes and a plain bar line.
-python3 - <<'PY'
-notes = [1, 3, 5, 7]
-out = bytearray()
-for b in range(500):
-    for q in range(4):
-        out += bytes([2, 2, 0, notes[(b + q) % 4], 4 + b % 2])
-    out += bytes([6, 0])
-out += bytes([0])
-open("BENCH.MZK", "wb").write(out)
-PY
+python3 "$here/tunes.py" bars BENCH.MZK
 
 open_tune='key Enter
 key Enter

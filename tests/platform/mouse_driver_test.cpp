@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fixture.h"
+#include "platform_fixture.h"
 #include "platform/core.h"
 #include "platform/devices.h"
 #include "platform/mouse_driver.h"

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The exports read by the formats' own programs, and their files read back.
 
-Usage: readers.py MZK SCHEMA_DIR DATA_DIR
+Usage: readers_test.py MZK SCHEMA_DIR DATA_DIR
 
 The tune of DATA_DIR/tune.abc is imported, then exported to every format:
 the MusicXML (plain and inside the .mxl) must be valid against the schema,

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs on the headless screen: fonts and icons loaded, scripted mouse
 // and keyboard input, and a look at the screen while a dialog waits.
-#ifndef TESTS_DIALOGS_DLG_FIXTURE_H
-#define TESTS_DIALOGS_DLG_FIXTURE_H
+#ifndef TESTS_DIALOGS_DIALOG_FIXTURE_H
+#define TESTS_DIALOGS_DIALOG_FIXTURE_H
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up for the toolkit tests: a headless screen in the editor's
 // graphics mode, scripted mouse and keyboard input, and screen snapshots.
-#ifndef TESTS_TOOLKIT_TK_FIXTURE_H
-#define TESTS_TOOLKIT_TK_FIXTURE_H
+#ifndef TESTS_TOOLKIT_TOOLKIT_FIXTURE_H
+#define TESTS_TOOLKIT_TOOLKIT_FIXTURE_H
 
 #include <gtest/gtest.h>
 

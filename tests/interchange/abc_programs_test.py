@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """ABC read and written as ABC programs read and write it.
 
-Usage: abc_programs.py MZK
+Usage: abc_programs_test.py MZK
 
 Every tune of the table is imported, and the melody must sound as abc2midi
 plays the file (the top note of a chord, the first voice), with the import's

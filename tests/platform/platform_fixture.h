@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh headless screen in graphics mode for every test.
-#ifndef TESTS_PLATFORM_FIXTURE_H
-#define TESTS_PLATFORM_FIXTURE_H
+#ifndef TESTS_PLATFORM_PLATFORM_FIXTURE_H
+#define TESTS_PLATFORM_PLATFORM_FIXTURE_H
 
 #include <gtest/gtest.h>
 
