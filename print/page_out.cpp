@@ -322,7 +322,7 @@ int pageFilesObj::page(const escpPageObj& pg, int index)
 // The pages that an earlier, longer print to the same name left after the
 // count just written (NAME-N.png from N = count + 1 on, all of them after a
 // print of one page) go; nothing else does.
-static void removeLaterPages(const char* name, int count)
+void removeLaterPages(const char* name, int count)
 {
     for (int p = count == 1 ? 0 : count;; p++) {
         std::string fn = pngPageName(name, p, 2);

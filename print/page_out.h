@@ -36,6 +36,10 @@ bool isPageFile(const char* name);
 // page, name with -1, -2, ... before the extension for several.
 std::string pngPageName(const std::string& name, int page, int count);
 
+// Removes the numbered pages an earlier, longer print to name left after
+// count pages were written (all numbered ones after a print of one page).
+void removeLaterPages(const char* name, int count);
+
 // The whole document as one PDF, into out.  Returns 0, non-zero on failure.
 int pagesToPDF(const escpDocObj& doc, const paperObj& paper, std::vector<unsigned char>& out);
 // One page as a PNG, into out.  Returns 0, non-zero on failure.

@@ -7,6 +7,7 @@
 
 #include "print/print_tune.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engrave/engrave_file.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "print/page_out.h"
@@ -169,10 +171,10 @@ int print_line(unsigned by, unsigned by2, unsigned fy, unsigned bx, unsigned bx2
 // save asks ("Replace the existing NAME? (Y/N)"); 1 to go on.
 static int mayReplacePages(const char* to)
 {
-    if (!isPageFile(to))
+    if (!isPageFile(to) && !isEngraveFile(to))
         return 1;
     std::size_t n = std::strlen(to);
-    const bool png = n > 4 && !strcasecmp(to + n - 4, ".png");
+    const bool png = n > 4 && (!strcasecmp(to + n - 4, ".png") || !strcasecmp(to + n - 4, ".svg"));
     for (const std::string& fn : {std::string(to), png ? pngPageName(to, 0, 2) : std::string(to)}) {
         struct stat st;
         if (::stat(fn.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -205,6 +207,32 @@ void music_print()
 }
 
 const char* print_report() { return report.c_str(); }
+
+// A .pdf, .svg or .png destination gets the engraved score.
+static int engraveTune(const char* title, const char* to)
+{
+    std::string file = to;
+    if (file[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            file = std::string(cwd) + (cwd[1] ? "/" : "") + file;
+    }
+    engraveOptsObj opts;
+    engravePaper(opts);
+    opts.title = title;
+    opts.bassClef = clefFD == F;
+    opts.tempo = tempo;
+    std::string where;
+    busy_begin();
+    int r = engraveFile(staff.first, file.c_str(), opts, 300, where);
+    busy_end();
+    if (r != 0)
+        return 1;
+    if (where.size() > 52)
+        where = "..." + where.substr(where.size() - 49);
+    report = "The pages went to " + where + ".";
+    return 0;
+}
 const char* print_limit() { return limit.c_str(); }
 
 int print_tune(const char* title, const char* dest)
@@ -217,6 +245,9 @@ int print_tune(const char* title, const char* dest)
     staff.curNote = 0;
 
     const char* to = dest ? dest : prn_destination();
+    const char* style = std::getenv("MELODECK_PRINT_STYLE");
+    if (isEngraveFile(to) && !(style && !std::strcmp(style, "dots")))
+        return engraveTune(title, to);
     const bool pages = isPageFile(to);
     safeSaveObj job;
     held.clear();

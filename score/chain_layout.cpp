@@ -73,14 +73,17 @@ musicItem* relayChain(musicItem* first, musicItem** const follow[], unsigned n)
         else
             head = lastBar = c;
         tail = c;
-        for (unsigned i = 0; i < n; i++)
-            if (*follow[i] == p)
-                *follow[i] = c;
         if (c->type() == Tbar) {
             static_cast<barLineObj*>(c)->prev = lastBar;
             lastBar = c;
         }
     }
+    // The pointers move only once every item has its copy: a copy that
+    // fails leaves them on the chain that stays.
+    for (musicItem *p = first, *c = head; p; p = p->Pnext, c = c->Pnext)
+        for (unsigned i = 0; i < n; i++)
+            if (*follow[i] == p)
+                *follow[i] = c;
     delete first;
     return head;
 }

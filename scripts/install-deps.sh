@@ -10,7 +10,8 @@ pkgs=(
   clang libclang-rt-dev
   console-data console-setup-linux hershey-fonts-data   # fonts: the console ones are read in at build time
   xvfb xdotool imagemagick x11-utils python3 libxtst-dev
-  libpugixml-dev libxml2-dev libzip-dev libcairo2-dev libsndfile1-dev
+  libpugixml-dev libxml2-dev libzip-dev libcairo2-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
+  lilypond-fonts   # the engraver's music font, read at run time
   libfluidsynth-dev fluidsynth timgm6mb-soundfont   # the sampled instruments, the command line that checks them, the small sound font
   libxml2-utils abcmidi abcm2ps lilypond musescore3 python3-mido python3-numpy python3-pil
   qpdf poppler-utils sox flac fonts-dejavu-core

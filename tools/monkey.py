@@ -51,8 +51,9 @@ STAFF = (12, 22, 628, 176)
 # left out: a long tune makes gigabytes of them).
 OTHER = ["ABC", "MID", "MUSICXML", "MXL", "LY", "abc", "mid"]
 
-# Names typed by the sessions never hold 'Q' or '_', so this file is safe.
-KEEP = "Q_KEEP.MZK"
+# Names typed by the sessions never hold 'Q' or '_', and Open's list offers
+# no hidden file, so no session can name this one.
+KEEP = ".Q_KEEP.MZK"
 ALPHA = "ABCDEFGHIJKLMNOPRSTUVWXYZabcdefghijklmnoprstuvwxyz0123456789.-"
 KEYS = (["Enter", "Esc", "Space", "Backspace", "Tab", "Del", "Ins", "Home", "End",
          "Left", "Right", "Up", "Down", "Ctrl+Up", "Ctrl+Down"] + ["F%d" % i for i in range(1, 11)] +

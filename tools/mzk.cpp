@@ -67,6 +67,10 @@ static void usage(std::FILE* to)
                "                   print the tune IN under the title: OUT.prn gets the\n"
                "                   printer's bytes, OUT.pdf and OUT.png the pages\n"
                "  render IN OUT    render the printer's bytes IN as pages, OUT.pdf or OUT.png\n"
+               "  engrave IN OUT [--title TEXT] [--tempo N] [--clef treble|bass]\n"
+               "                 [--paper a4|letter] [--dpi N]\n"
+               "                   engrave the tune IN as printed music: OUT.pdf, OUT.svg or\n"
+               "                   OUT.png (one file a page, 300 dpi unless told)\n"
                "  wav IN OUT [--tempo N] [--instrument NAME]\n"
                "                   the tune IN as sound at N beats a minute (180 unless\n"
                "                   given) on the instrument (Speaker unless given: Piano,\n"
@@ -199,6 +203,7 @@ int main(int argc, char** argv)
         case mzkCall::PRINT: r = mzkPrint(call); break;
         case mzkCall::RENDER: r = mzkRender(call); break;
         case mzkCall::WAV: r = mzkWav(call); break;
+        case mzkCall::ENGRAVE: r = mzkEngrave(call); break;
         default: r = 2; break;
         }
         if (r != 2)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/mzk_call.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-enum { OPT_TEMPO = 1, OPT_TITLE = 2, OPT_INSTRUMENT = 4 };
+enum { OPT_TEMPO = 1, OPT_TITLE = 2, OPT_INSTRUMENT = 4, OPT_PAPER = 8, OPT_DPI = 16, OPT_CLEF = 32 };
 
 struct commandObj {
     const char* name;
@@ -26,6 +27,7 @@ const commandObj commands[] = {
     {"print", mzkCall::PRINT, 2, "IN OUT", OPT_TITLE},
     {"render", mzkCall::RENDER, 2, "IN OUT", 0},
     {"wav", mzkCall::WAV, 2, "IN OUT", OPT_TEMPO | OPT_INSTRUMENT},
+    {"engrave", mzkCall::ENGRAVE, 2, "IN OUT", OPT_TITLE | OPT_TEMPO | OPT_PAPER | OPT_DPI | OPT_CLEF},
 };
 
 int wrong(std::string& why, const std::string& what)
@@ -86,6 +88,9 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
         int opt = name == "--tempo"        ? OPT_TEMPO
                   : name == "--title"      ? OPT_TITLE
                   : name == "--instrument" ? OPT_INSTRUMENT
+                  : name == "--paper"      ? OPT_PAPER
+                  : name == "--dpi"        ? OPT_DPI
+                  : name == "--clef"       ? OPT_CLEF
                                            : 0;
         if (!(opt & c->options))
             return wrong(why, std::string(c->name) + " has no option '" + name + "'");
@@ -102,6 +107,23 @@ int parseMzkCall(int argc, char** argv, mzkCall& call, std::string& why)
                 return wrong(why, std::string("no instrument is called '") + value +
                                       "' (Speaker, Piano, Flute, Recorder, Whistle, Violin, Cello, Clarinet, Oboe, "
                                       "Trumpet, Accordion, Nylon guitar, Harp, Voice, Organ, Music box)");
+        } else if (opt == OPT_PAPER) {
+            std::string v = value;
+            for (char& ch : v)
+                ch = char(std::tolower((unsigned char)ch));
+            if (v != "a4" && v != "letter")
+                return wrong(why, std::string("the paper must be a4 or letter, not '") + value + "'");
+            call.paper = v;
+        } else if (opt == OPT_CLEF) {
+            if (std::strcmp(value, "bass") && std::strcmp(value, "treble"))
+                return wrong(why, std::string("the clef must be treble or bass, not '") + value + "'");
+            call.bassClef = !std::strcmp(value, "bass");
+        } else if (opt == OPT_DPI) {
+            char* end = nullptr;
+            long d = std::strtol(value, &end, 10);
+            if (!*value || *end || d < 30 || d > 1200)
+                return wrong(why, std::string("the resolution must be a number from 30 to 1200, not '") + value + "'");
+            call.dpi = unsigned(d);
         } else {
             char* end = nullptr;
             long t = std::strtol(value, &end, 10);

@@ -4,9 +4,11 @@
 //   mzk print IN.MZK OUT [--title TEXT]   OUT.prn gets the printer's bytes,
 //                                         OUT.pdf and OUT.png the pages
 //   mzk render IN.prn OUT                 captured printer bytes as pages
+//   mzk engrave IN.MZK OUT                the engraved score, OUT.pdf, .svg or .png
 #include "tools/mzk_paper.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "engrave/engrave_file.h"
 #include "print/print_tune.h"
 #include "print/page_out.h"
 #include "staff/staff_view.h"
@@ -66,6 +69,9 @@ int mzkPrint(const mzkCall& call)
 
     staff.setMelody(first);
     first->remapBars();
+    // mzk print gives the printer's dots, also in a PDF or PNG (mzk
+    // engrave gives the engraved score)
+    setenv("MELODECK_PRINT_STYLE", "dots", 1);
     int r = print_tune(title.c_str(), out);
     staff.setMelody(nullptr);
     if (r != 0) {
@@ -100,6 +106,41 @@ int mzkRender(const mzkCall& call)
         return 1;
     }
     std::fputs(warnings.c_str(), stderr);
+    if (r != 0) {
+        std::fputs("Unable to save file.\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+int mzkEngrave(const mzkCall& call)
+{
+    if (!isEngraveFile(call.out)) {
+        std::fputs("mzk: the output's name must end in .pdf, .svg or .png\n", stderr);
+        return 2;
+    }
+    musicItem* first = loadMelody(call.in);
+    if (!first) {
+        std::fputs("Unable to open file.\n", stderr);
+        return 1;
+    }
+    engraveOptsObj opts;
+    engravePaper(opts);
+    if (!call.paper.empty()) {
+        paperObj p = paperSize(call.paper == "letter" ? PAPER_LETTER : PAPER_A4);
+        opts.widthPt = p.widthPt;
+        opts.heightPt = p.heightPt;
+    }
+    opts.title = call.title;
+    opts.bassClef = call.bassClef;
+    opts.tempo = call.tempo ? call.tempo : 180;
+    std::string said;
+    int r = engraveFile(first, call.out, opts, call.dpi ? call.dpi : 300, said);
+    delete first;
+    if (r == 2) {
+        std::fputs("The music font is not installed.\n", stderr);
+        return 1;
+    }
     if (r != 0) {
         std::fputs("Unable to save file.\n", stderr);
         return 1;

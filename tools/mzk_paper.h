@@ -8,5 +8,6 @@ struct mzkCall;
 
 int mzkPrint(const mzkCall& call);    // IN.MZK OUT [--title TEXT]
 int mzkRender(const mzkCall& call);   // IN.prn OUT
+int mzkEngrave(const mzkCall& call);  // IN.MZK OUT [--title TEXT] [--tempo N] [--paper P] [--dpi N]
 
 #endif

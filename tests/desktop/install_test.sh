@@ -114,7 +114,7 @@ if [ $MODE = make ]; then
 $(diff <(echo "$want") <(echo "$have"))"
     mkdir "$WORK/x" && dpkg-deb -x "$DEB" "$WORK/x"
     deps=$(dpkg-deb -f "$DEB" Depends)
-    for p in libsdl2-2.0-0 libpng16-16 libc6 hershey-fonts-data; do
+    for p in libsdl2-2.0-0 libpng16-16 libc6 hershey-fonts-data lilypond-fonts fonts-dejavu-core libfreetype6 libfontconfig1; do
         echo "$deps" | grep -q "$p" || fail "Depends lacks $p: $deps"
     done
     # nothing that asks a question on installing (console-data asks for a

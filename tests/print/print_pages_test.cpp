@@ -58,9 +58,11 @@ protected:
         mouse.reset();
         support::resetStaff();
         staff.setMelody(tune());
+        setenv("MELODECK_PRINT_STYLE", "dots", 1);   // these are about the printer's dots
     }
     void TearDown() override
     {
+        unsetenv("MELODECK_PRINT_STYLE");
         staff.setMelody(nullptr);
         headless::setPrinterFile(nullptr);
         fs::remove_all(dir);
@@ -167,6 +169,47 @@ TEST_F(PrintPages, PrintingStopsAtThePageLimit)
     headless::setPrinterFile((dir / "short.pdf").c_str());
     ASSERT_EQ(print_tune("Short", nullptr), 0);
     EXPECT_STREQ(print_limit(), "");
+}
+
+} // namespace
+
+namespace {
+
+std::string run(const std::string& cmd)
+{
+    std::string all;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            all.append(buf, n);
+        pclose(p);
+    }
+    return all;
+}
+
+// Print... to a .pdf, .svg or .png name gives the engraved score: vectors
+// and the music font, not an image; MELODECK_PRINT_STYLE=dots gives the
+// printer's dot image there.
+TEST_F(PrintPages, APageDestinationGetsTheEngravedScore)
+{
+    unsetenv("MELODECK_PRINT_STYLE");
+    fs::path pdf = dir / "melodeck.pdf";
+    headless::setPrinterFile(pdf.c_str());
+    ASSERT_EQ(print_tune("Tune", nullptr), 0);
+    EXPECT_TRUE(headless::printerBytes().empty());
+    EXPECT_EQ(std::string(print_report()), "The pages went to " + pdf.string() + ".");
+    EXPECT_NE(run("pdffonts " + pdf.string()).find("Emmentaler"), std::string::npos);
+    EXPECT_EQ(run("pdfimages -list " + pdf.string()).find("image"), std::string::npos);
+
+    fs::path svg = dir / "t.svg";
+    ASSERT_EQ(print_tune("Tune", svg.c_str()), 0);
+    EXPECT_EQ(run("xmllint --noout " + svg.string() + " && echo well-formed"), "well-formed\n");
+
+    setenv("MELODECK_PRINT_STYLE", "dots", 1);
+    ASSERT_EQ(print_tune("Tune", nullptr), 0);
+    EXPECT_EQ(run("pdffonts " + pdf.string()).find("Emmentaler"), std::string::npos);
+    EXPECT_NE(run("pdfimages -list " + pdf.string()).find("image"), std::string::npos);
 }
 
 } // namespace

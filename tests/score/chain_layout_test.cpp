@@ -93,6 +93,36 @@ TEST(ChainLayout, TheMarksOfNotationAreLaidOutWithTheirValues)
 #endif
 }
 
+// An item of a kind that no copy is made of: the copy fails there as it does
+// when memory runs out.
+struct uncopiedObj : musicItem {
+    classType type() override { return Tdot; }
+    void fileWrite(std::ostream&) override {}
+};
+
+TEST(ChainLayout, AFailedCopyLeavesTheChainAndItsPointersAsTheyWere)
+{
+    musicItem* first = scatteredChain(longText(1500), 3);
+    ASSERT_TRUE(chainScattered(first));
+    unsigned n = first->numItems();
+    musicItem* odd = new uncopiedObj;
+    (*first)[n - 2]->insAfter(odd);
+    std::unique_ptr<musicItem> owner(first);
+
+    // One pointer on an item copied before the failure, one on the last.
+    musicItem* a = (*first)[10];
+    musicItem* b = (*first)[n];
+    musicItem** const follow[] = {&a, &b};
+    EXPECT_EQ(relayChain(first, follow, 2), first);
+    EXPECT_EQ(a, (*first)[10]);
+    EXPECT_EQ(b, (*first)[n]);
+    EXPECT_EQ((*first)[n - 1], odd);
+    EXPECT_EQ(first->numItems(), n + 1);
+    // The pointers still name live items of the chain.
+    EXPECT_EQ(a->type(), (*first)[10]->type());
+    EXPECT_EQ(b->next(), nullptr);
+}
+
 TEST(ChainLayout, ShortChainsAreLeftAsTheyLie)
 {
     std::unique_ptr<musicItem> first(scatteredChain(longText(100), 2));
