@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <sstream>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "app/menu_commands.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
 #include "score/items.h"
+#include "score/notation.h"
 #include "staff/staff_view.h"
 #include "toolkit/mouse.h"
 
@@ -35,6 +38,49 @@ classType kindOf(musicItem* it)
     return it->type();
 }
 
+// Codes of the marks of notation (the low four bits), in the values that
+// no older kind uses.
+enum : code_t { Cending = 9, Ctuplet = 10, Ctext = 11 };
+
+// Chord symbols and lyrics hold more than a code: each different one is kept
+// once, by its tune-file record, and its code is its place in that list.
+struct textItems {
+    std::unordered_map<std::string, code_t> byRecord;
+    std::vector<musicItem*> items;
+};
+
+textItems& texts()
+{
+    static textItems* t = new textItems;
+    return *t;
+}
+
+// A copy of a chord symbol or lyric, owning nothing.
+musicItem* textCopy(musicItem* it)
+{
+    musicItem* c;
+    if (it->type() == Tchord)
+        c = new chordSymbolObj(*static_cast<chordSymbolObj*>(it));
+    else
+        c = new lyricObj(*static_cast<lyricObj*>(it));
+    c->Pnext = nullptr;
+    return c;
+}
+
+code_t textCode(musicItem* it)
+{
+    std::ostringstream rec(std::ios::out | std::ios::binary);
+    it->fileWrite(rec);
+    textItems& t = texts();
+    auto f = t.byRecord.find(rec.str());
+    if (f != t.byRecord.end())
+        return f->second;
+    code_t c = Ctext | (code_t)t.items.size() << 4;
+    t.items.push_back(textCopy(it));
+    t.byRecord.emplace(rec.str(), c);
+    return c;
+}
+
 // One item as a code: the kind in the low four bits, the fields above.
 code_t encode(musicItem* it)
 {
@@ -52,14 +98,29 @@ code_t encode(musicItem* it)
         timeChangeObj* t = static_cast<timeChangeObj*>(it);
         return Ttime | (code_t)t->bpm << 4 | (code_t)t->nwb << 12;
     }
-    case Tkey:
-        return Tkey | ((code_t)static_cast<keyChangeObj*>(it)->sharps & 15) << 4;
+    case Tkey: {
+        keyChangeObj* k = static_cast<keyChangeObj*>(it);
+        return Tkey | ((code_t)k->sharps & 15) << 4 | (code_t)k->minor << 8;
+    }
     case Tacc: {
         accidentalObj* a = static_cast<accidentalObj*>(it);
         return Tacc | (code_t)a->acc << 4 | (code_t)a->pitch << 8 | (code_t)a->octave << 12;
     }
-    case Tbar:
-        return Tbar | (code_t)static_cast<barLineObj*>(it)->thick << 4;
+    case Tbar: {
+        barLineObj* b = static_cast<barLineObj*>(it);
+        return Tbar | (code_t)b->thick << 4 | (code_t)b->marks << 7;
+    }
+    case Tending: {
+        endingObj* e = static_cast<endingObj*>(it);
+        return Cending | (code_t)e->passes << 4 | (code_t)e->bars << 12;
+    }
+    case Ttuplet: {
+        tupletObj* t = static_cast<tupletObj*>(it);
+        return Ctuplet | (code_t)t->n << 4 | (code_t)t->m << 12 | (code_t)t->base << 20;
+    }
+    case Tchord:
+    case Tlyric:
+        return textCode(it);
     default:
         return kindOf(it);
     }
@@ -75,10 +136,15 @@ musicItem* decode(code_t c)
     case Ttime: return new timeChangeObj(f & 255, f >> 8 & 255);
     case Tkey: {
         int s = (int)(f & 15);
-        return new keyChangeObj((char)(s >= 8 ? s - 16 : s));
+        keyChangeObj* k = new keyChangeObj((char)(s >= 8 ? s - 16 : s));
+        k->minor = f >> 4 & 1;
+        return k;
     }
     case Tacc: return new accidentalObj(accEnum(f & 15), pitchEnum(f >> 4 & 15), (unsigned char)(f >> 8 & 15));
-    case Tbar: return new barLineObj((unsigned char)(f & 7));
+    case Tbar: return new barLineObj((unsigned char)(f & 7), (unsigned char)(f >> 3 & 7));
+    case Cending: return new endingObj((unsigned char)(f & 255), (unsigned char)(f >> 8 & 255));
+    case Ctuplet: return new tupletObj((unsigned char)(f & 255), (unsigned char)(f >> 8 & 255), timeExpEnum(f >> 16 & 15));
+    case Ctext: return textCopy(texts().items[f]);
     default: return new tieObj();
     }
 }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "score/items.h"
+#include "score/melody_reader.h"
+#include "score/notation.h"
 #include "tests/support/melody_text.h"
 #include "tests/support/scratch_file.h"
 #include "tunefile/tune_file.h"
@@ -63,6 +65,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fault("reload", textOf(r));
         delete r;
     }
+
+    // the reading: times go forward and add up; the played order ends, and
+    // plays every value at most once a pass
+    {
+        melodyReadObj rd(m);
+        readEventObj e;
+        unsigned long at = 0, values = 0;
+        while (rd.next(e)) {
+            if (e.atUnits != at)
+                fault("reading", "time " + std::to_string(e.atUnits) + " after " + std::to_string(at));
+            if (e.kind == RKnote || e.kind == RKrest) {
+                at += e.units;
+                ++values;
+                eventMs(e, 1 + k0);
+            }
+        }
+        std::vector<readEventObj> played;
+        playedOrder(m, played);
+        unsigned long playedValues = 0, last = 0;
+        for (auto& p : played) {
+            if (p.atUnits < last || p.pass < 1 || p.pass > 8)
+                fault("played order", std::to_string(p.index));
+            last = p.atUnits;
+            playedValues += p.kind == RKnote || p.kind == RKrest;
+        }
+        if (playedValues > 8 * values)
+            fault("played order", "too long");
+        tupletOverBar(m, 4, 4, k0 & 1);
+    }
+
+    // chord symbols read, written and moved
+    for (musicItem* p = m; p; p = p->next())
+        if (p->type() == Tchord) {
+            chordSymbolObj c(*static_cast<chordSymbolObj*>(p));
+            c.Pnext = nullptr;      // the copy owns nothing
+            chordReadObj r;
+            char text[chordTextMax + 1];
+            if (parseChord(c.text, r) && (chordText(r, text) || std::string(text) != c.text))
+                fault("chord text", c.text);
+            transposeChord(&c, (int)(k0 % 15) - 7, (int)(k1 % 25) - 12);
+            if (!textFits(c.text, chordTextMax))
+                fault("transposed chord", c.text);
+        }
 
     // the chain walks: indexing, predecessors, bars
     for (unsigned i = 1; i < n; i += 1 + n / 8) {

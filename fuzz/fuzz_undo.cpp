@@ -12,6 +12,7 @@
 #include "app/undo.h"
 #include "app/menu_commands.h"
 #include "score/items.h"
+#include "score/notation.h"
 #include "staff/staff_view.h"
 #include "tests/support/melody_text.h"
 #include "tunefile/tune_file.h"
@@ -34,6 +35,21 @@ void fault(const char* what, const std::string& detail)
 musicItem* item(input& in)
 {
     unsigned a = in.byte(), b = in.byte();
+    if (a >= 240) {     // the marks of notation, bar lines with marks, minor keys
+        static const char* const texts[] = {"G", "D7", "F#m7b5", "C/E", "la", "N.C."};
+        switch (a % 6) {
+        case 0: return new endingObj((unsigned char)b, (unsigned char)in.byte());
+        case 1: return new tupletObj((unsigned char)(b & 15), (unsigned char)(b >> 4), timeExpEnum(in.byte() & 7));
+        case 2: return new chordSymbolObj(texts[b % 6]);
+        case 3: return new lyricObj(texts[b % 6], (unsigned char)(in.byte() & 3));
+        case 4: return new barLineObj((unsigned char)b, (unsigned char)(b >> 3));
+        default: {
+            keyChangeObj* k = new keyChangeObj((char)((int)(b & 15) - 8));
+            k->minor = 1;
+            return k;
+        }
+        }
+    }
     switch (a % 7) {
     case 0: return new restObj(timeExpEnum(b & 15), (unsigned char)(b >> 4));
     case 1: return new timeChangeObj(b, in.byte());

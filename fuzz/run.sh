@@ -1,7 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target of BUILD_DIR for SECONDS each, starting from the seed
-# corpus in fuzz/corpus/<target>.  Exits non-zero when a target finds a fault.
+# corpus in fuzz/corpus/<target> and fuzz/corpus/<target>-*.  Exits non-zero
+# when a target finds a fault.
 set -u
 if [ $# -ne 2 ]; then
     echo "Usage: fuzz/run.sh BUILD_DIR SECONDS" >&2
@@ -20,9 +21,13 @@ for target in "$build"/bin/fuzz_*; do
     found=1
     name=$(basename "$target")
     mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
-    if [ -d "$here/corpus/$name" ]; then
-        cp "$here/corpus/$name"/* "$work/$name/corpus/" 2>/dev/null
-    fi
+    # corpus/<target> and corpus/<target>-*: seeds that other tests read as
+    # ordinary tunes stay apart from those they cannot take
+    for seeds in "$here/corpus/$name" "$here/corpus/$name"-*; do
+        if [ -d "$seeds" ]; then
+            cp "$seeds"/* "$work/$name/corpus/" 2>/dev/null
+        fi
+    done
     echo "fuzz: $name for $seconds s"
     if ! "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
             -print_final_stats=1 -artifact_prefix="$work/$name/artifacts/" \

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "score/item_pool.h"
+#include "score/notation.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ musicItem* copyOf(musicItem* m)
     case Tacc: c = new (std::nothrow) accidentalObj(*static_cast<accidentalObj*>(m)); break;
     case Tbar: c = new (std::nothrow) barLineObj(*static_cast<barLineObj*>(m)); break;
     case Ttie: c = new (std::nothrow) tieObj(); break;
+    case Tending:
+    case Ttuplet:
+    case Tchord:
+    case Tlyric: c = copyNotation(m); break;
     default: break;
     }
     if (c)

@@ -2,6 +2,7 @@
 // Item classes: construction, kinds, tune-file records, copies, and the
 // globals of the score model.
 #include "score/items.h"
+#include "score/notation.h"
 
 #include <cstdio>
 #include <istream>
@@ -195,7 +196,7 @@ unsigned timeChangeObj::m256()
 
 // ---------------------------------------------------------------------------
 // keyChangeObj
-keyChangeObj::keyChangeObj(std::istream& in)
+keyChangeObj::keyChangeObj(std::istream& in) : minor(0)
 {
     int v = (int)(readByte(in) & 0x0F);
     if (v >= 8)
@@ -205,9 +206,14 @@ keyChangeObj::keyChangeObj(std::istream& in)
 
 classType keyChangeObj::type() { return Tkey; }
 
+keyChangeObj::keyChangeObj(std::istream& in, bool minorRecord) : keyChangeObj(in)
+{
+    minor = minorRecord ? 1 : 0;
+}
+
 void keyChangeObj::fileWrite(std::ostream& out)
 {
-    writeByte(out, Tkey);
+    writeByte(out, minor ? (unsigned)RminorKey : (unsigned)Tkey);
     writeByte(out, (unsigned)(signed char)sharps);
 }
 
@@ -245,19 +251,29 @@ void accidentalObj::fileWrite(std::ostream& out)
 
 // ---------------------------------------------------------------------------
 // barLineObj
-barLineObj::barLineObj(unsigned char t) : thick(t & 7u), prev(nullptr) {}
+barLineObj::barLineObj(unsigned char t, unsigned char m) : thick(t & 7u), marks(m & 7u), prev(nullptr) {}
 
-barLineObj::barLineObj(std::istream& in) : prev(nullptr)
+barLineObj::barLineObj(std::istream& in) : marks(0), prev(nullptr)
 {
     thick = readByte(in) & 0x07;
+}
+
+// A marked bar line's record carries the marks as a whole byte, so that a
+// value no bar line can mean is seen by the reader.
+barLineObj::barLineObj(std::istream& in, unsigned& markByte) : barLineObj(in)
+{
+    markByte = readByte(in);
+    marks = markByte & 0x07;
 }
 
 classType barLineObj::type() { return Tbar; }
 
 void barLineObj::fileWrite(std::ostream& out)
 {
-    writeByte(out, Tbar);
+    writeByte(out, marks ? (unsigned)RmarkedBar : (unsigned)Tbar);
     writeByte(out, thick);
+    if (marks)
+        writeByte(out, marks);
 }
 
 // ---------------------------------------------------------------------------
@@ -284,6 +300,10 @@ musicItem* _typeSwitch(musicItem* from)
     case Tacc: return new accidentalObj(*static_cast<accidentalObj*>(from));
     case Tbar: return new barLineObj(*static_cast<barLineObj*>(from));
     case Ttie: return new tieObj(*static_cast<tieObj*>(from));
+    case Tending:
+    case Ttuplet:
+    case Tchord:
+    case Tlyric: return copyNotation(from);
     default: return nullptr;
     }
 }

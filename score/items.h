@@ -156,9 +156,11 @@ public:
 class keyChangeObj : public musicItem {
 public:
     signed int sharps : 4;
+    unsigned minor : 1;     // the minor key of the signature is meant
 
-    constexpr keyChangeObj(char s = 0) : sharps(s) {}
+    constexpr keyChangeObj(char s = 0) : sharps(s), minor(0) {}
     explicit keyChangeObj(std::istream& in);
+    keyChangeObj(std::istream& in, bool minorRecord);   // the record of a major or a minor key
 
     classType type() override;
     void fileWrite(std::ostream& out) override;
@@ -170,6 +172,8 @@ public:
     pitchEnum keyNameNote();                // tonic of the major key
     accEnum keyNameAcc();
     void setAccSet(accEnum* aSet);          // aSet[letter - 1] = the key's accidental
+    pitchEnum tonicNote();                  // tonic of the key meant: major or minor
+    accEnum tonicAcc();
 };
 
 // ---------------------------------------------------------------------------
@@ -202,17 +206,20 @@ public:
 // ---------------------------------------------------------------------------
 // barLineObj: a bar line.  thick: bit 0 first stroke thick, bit 1 a second
 // stroke follows, bit 2 second stroke thick.  Style 0 is the plain bar line
-// of automatic barring.
+// of automatic barring.  marks holds barMarkEnum bits: repeat signs, and the
+// end of a pickup, from which automatic barring measures the bars after it.
 //
 // The back link is the data member prev; it hides the chain operation
 // prev(first), which is reached through a musicItem pointer.
 class barLineObj : public musicItem {
 public:
     unsigned thick : 3;
+    unsigned marks : 3;
     musicItem* prev;    // previous bar line, or the chain's first item; never stored
 
-    barLineObj(unsigned char thick);
+    barLineObj(unsigned char thick, unsigned char marks = 0);
     explicit barLineObj(std::istream& in);
+    barLineObj(std::istream& in, unsigned& markByte);   // the record of a marked bar line
 
     classType type() override;
     void fileWrite(std::ostream& out) override;

@@ -9,12 +9,6 @@
 
 namespace {
 
-bool isValue(musicItem* m)
-{
-    classType t = m->type();
-    return t == Trest || t == Tnote;
-}
-
 bool isLetter(unsigned p) { return p >= C && p <= B; }
 
 // A rest, or a note whose letter is no letter (only a damaged file holds
@@ -27,15 +21,28 @@ bool soundsAsRest(musicItem* m)
 // The value a tie after v joins v to: directly after the tie, or after one
 // bar line; a note of the same letter and octave for a note, a rest for a
 // rest.  Null when the tie joins nothing.
+// The first item from y that is no mark of notation, and its kind (Tnone
+// for none).
+musicItem* pastMarks(musicItem* y, classType& kind)
+{
+    kind = y ? y->type() : Tnone;
+    while (y && isNotationMark(kind)) {
+        y = y->Pnext;
+        kind = y ? y->type() : Tnone;
+    }
+    return y;
+}
+
 musicItem* tiedTo(musicItem* v)
 {
     musicItem* t = v->Pnext;
     if (!t || t->type() != Ttie)
         return nullptr;
-    musicItem* y = t->Pnext;
-    if (y && y->type() == Tbar)
-        y = y->Pnext;
-    if (!y || !isValue(y))
+    classType kind;
+    musicItem* y = pastMarks(t->Pnext, kind);
+    if (kind == Tbar)
+        y = pastMarks(y->Pnext, kind);
+    if (kind != Trest && kind != Tnote)
         return nullptr;
     bool vr = soundsAsRest(v), yr = soundsAsRest(y);
     if (vr || yr)
@@ -66,14 +73,17 @@ unsigned long eventMs(const readEventObj& e, unsigned tempo)
     if (!tempo || !nwb)
         return 0;
     uint32_t w = 60000u * nwb / tempo;
+    if (e.tupletN)
+        return (unsigned long)((uint64_t)w * (e.tupletAt + e.units) / wholeUnits -
+                               (uint64_t)w * e.tupletAt / wholeUnits);
     return (unsigned long)((w * (uint32_t)nDmul[e.dots & 7]) >> (e.timeExp + 7u));
 }
 
 melodyReadObj::melodyReadObj(musicItem* first) : melodyReadObj(first, 0, 0, 4, 4) {}
 
 melodyReadObj::melodyReadObj(musicItem* from, unsigned index, int s, unsigned b, unsigned n)
-    : sharps(s), bpm(b), nwb(n), it(from), idx(index), pos(0), tieKey(-1),
-      tieAlter(natural), tieHz(0), tieRest(false)
+    : sharps(s), bpm(b), nwb(n), it(from), idx(index), pos(0), group(nullptr), groupLast(nullptr),
+      groupFirst(false), groupAt(0), chord(nullptr), lyric(nullptr), tieKey(-1), tieAlter(natural), tieHz(0), tieRest(false)
 {
     fillFromKey(sharps, acc);
     for (auto& a : shownAcc)
@@ -113,12 +123,28 @@ int melodyReadObj::step(readEventObj& e)
         e = readEventObj{};
         e.item = m;
         e.index = at;
-        e.at = pos;
+        e.atUnits = pos;
+        e.at = pos / unitsPer256;
         e.alter = natural;
         e.shown = natural;
         e.key = -1;
+        e.pass = 1;
 
-        if (t == Tacc || t == Ttie) {
+        if (t == Tbar || t == Ttime || t == Ttuplet)
+            group = nullptr;        // a group ends where a bar line stops it
+        if (t == Ttuplet) {
+            tupletObj* g = static_cast<tupletObj*>(m);
+            unsigned written, count;
+            groupLast = g->group(written, count);
+            group = groupLast ? g : nullptr;
+            groupFirst = true;
+        } else if (t == Tchord) {
+            chord = static_cast<chordSymbolObj*>(m);
+        } else if (t == Tlyric) {
+            lyric = static_cast<lyricObj*>(m);
+        }
+
+        if (t == Tacc || t == Ttie || isNotationMark(t)) {
             // Folded into the notes: the accidentals shown before the next
             // note stay known.
             e.sharps = e.sharpsBefore = sharps;
@@ -130,7 +156,26 @@ int melodyReadObj::step(readEventObj& e)
             e.f256 = r->getf256();
             e.timeExp = r->time_exp;
             e.dots = r->dots;
-            pos += e.f256;
+            e.units = (unsigned long)e.f256 * unitsPer256;
+            if (group) {
+                e.tuplet = group;
+                e.tupletN = group->n;
+                e.tupletM = group->m;
+                e.units = group->unitsOf(e.f256);
+                e.tupletFirst = groupFirst;
+                e.tupletLast = m == groupLast;
+                if (groupFirst)
+                    groupAt = pos;
+                e.tupletAt = pos - groupAt;
+                groupFirst = false;
+                if (e.tupletLast)
+                    group = nullptr;
+            }
+            e.chord = chord;
+            e.lyric = lyric;
+            chord = nullptr;
+            lyric = nullptr;
+            pos += e.units;
             bool rest = soundsAsRest(m);
             e.kind = rest ? RKrest : RKnote;
             e.tiedFrom = rest ? tieRest : tieKey >= 0;
@@ -170,6 +215,7 @@ int melodyReadObj::step(readEventObj& e)
         } else if (t == Tkey) {
             e.kind = RKkey;
             sharps = static_cast<keyChangeObj*>(m)->sharps;
+            e.minor = static_cast<keyChangeObj*>(m)->minor;
             fillFromKey(sharps, acc);
         } else if (t == Ttime) {
             e.kind = RKtime;
@@ -179,6 +225,7 @@ int melodyReadObj::step(readEventObj& e)
         } else if (t == Tbar) {
             e.kind = RKbar;
             e.thick = static_cast<barLineObj*>(m)->thick;
+            e.marks = static_cast<barLineObj*>(m)->marks;
             fillFromKey(sharps, acc);
         } else {
             continue;

@@ -15,12 +15,19 @@
 // there (the staff draws its window from the window start that way), and may
 // be taken one item at a time, accidentals and ties included (drawing needs
 // each one).
+//
+// Tuplets: the members of a group play m / n of their written length; every
+// start and length is also given exactly, in units (score/values.h), and
+// the reading in f256 rounds down within a group.  Chord symbols and lyric
+// syllables come with the rest or note they belong to; endings and the
+// repeats of bar lines are followed by the played order (playedOrder).
 #ifndef SCORE_MELODY_READER_H
 #define SCORE_MELODY_READER_H
 
 #include <vector>
 
 #include "score/items.h"
+#include "score/notation.h"
 
 enum readKindEnum : unsigned char { RKnote, RKrest, RKkey, RKtime, RKbar };
 
@@ -31,9 +38,11 @@ struct readEventObj {
     musicItem* item;          // the item the event comes from
     unsigned index;           // its position in the chain (0 for the head)
     unsigned long at;         // f256 from the melody's start where it begins
+    unsigned long atUnits;    // the same exactly, in units
 
     // Notes and rests.
-    unsigned f256;            // length
+    unsigned f256;            // written length
+    unsigned long units;      // length played, in units
     timeExpEnum timeExp;
     unsigned dots;
     bool tieNext;             // a tie joins it to the next value
@@ -48,6 +57,15 @@ struct readEventObj {
     int key;                  // sounding pitch as a MIDI key number (60 = C4)
     unsigned hz;              // its frequency, as the speaker plays it
 
+    // Notes and rests: the tuplet they are members of (tupletN 0 for none),
+    // and the chord symbol and lyric syllable they carry (null for none).
+    tupletObj* tuplet;
+    unsigned tupletN, tupletM;
+    bool tupletFirst, tupletLast;   // the group's first and last member
+    unsigned long tupletAt;         // units from the group's start
+    chordSymbolObj* chord;
+    lyricObj* lyric;
+
     // Key changes, time changes and bar lines.  sharps, bpm and nwb hold the
     // key and time in force for every event (for a change, the new ones);
     // sharpsBefore the key in force before the event's item.
@@ -55,10 +73,18 @@ struct readEventObj {
     int sharpsBefore;
     unsigned bpm, nwb;        // time
     unsigned thick;           // bar line style
+    unsigned marks;           // bar line: barMarkEnum bits
+    bool minor;               // key: the minor key is meant
+
+    // The played order (playedOrder): the time through the repeat, 1 for
+    // the first (and for music outside any repeat).
+    unsigned pass;
 };
 
 // Length in ms of a note or rest event at tempo, in the beat of the time in
-// force: the same integer arithmetic as an item's length(tempo).
+// force: the same integer arithmetic as an item's length(tempo).  The members
+// of a tuplet take the milliseconds between their start and end in the
+// group, so that a whole group lasts as the plain value it stands for.
 unsigned long eventMs(const readEventObj& e, unsigned tempo);
 
 // MIDI key number of a letter, octave and alteration (C4 = 60).
@@ -73,8 +99,8 @@ public:
     virtual ~melodyReadObj() {}
     // The next event; 0 at the end of the melody.
     virtual int next(readEventObj& e);
-    // The next item alone: 1 with its event; 2 for an accidental or a tie,
-    // with e.item, e.index, e.sharps, e.sharpsBefore, e.bpm and e.nwb set
+    // The next item alone: 1 with its event; 2 for an accidental, a tie,
+    // an ending, a tuplet, a chord symbol or a lyric syllable, with e.item, e.index, e.sharps, e.sharpsBefore, e.bpm and e.nwb set
     // (the key and time in force); 0 at the end of the melody.
     int step(readEventObj& e);
 
@@ -86,7 +112,13 @@ public:
 private:
     musicItem* it;
     unsigned idx;
-    unsigned long pos;
+    unsigned long pos;        // units from the start
+    tupletObj* group;         // the tuplet whose members are being read
+    musicItem* groupLast;     // its last member
+    bool groupFirst;          // no member of it has been read yet
+    unsigned long groupAt;    // where its first member starts
+    chordSymbolObj* chord;    // marks waiting for their value
+    lyricObj* lyric;
     int tieKey;               // sounding key carried by a tie, -1 for none
     accEnum tieAlter;
     unsigned tieHz;
@@ -104,6 +136,14 @@ struct toneObj {
     unsigned index;           // chain position of the item that starts it
     musicItem* item;
 };
+
+// Every event of next() in the order the music is played: the music as
+// written, each repeat taken again from its start-repeat bar line (or from
+// after the last repeat ended, or the head), each ending taken on the passes
+// it names and passed over on the others.  A repeat without endings is played
+// twice; with endings, as many times as its endings name.  at and atUnits
+// are the times as played; pass tells the time through the repeat.
+void playedOrder(musicItem* first, std::vector<readEventObj>& out);
 
 // Every tone of the melody at tempo (beats per minute of the time signature's
 // beat), in order.

@@ -94,3 +94,13 @@ accEnum& accSetByPitch::operator[](unsigned p) const
     VERIFY(p >= C && p <= B);
     return accSet[p - 1];
 }
+
+pitchEnum keyChangeObj::tonicNote()
+{
+    return minor ? minorKeyNotes[keyIndex(sharps)] : keyNameNotes[keyIndex(sharps)];
+}
+
+accEnum keyChangeObj::tonicAcc()
+{
+    return minor ? minorKeyAccs[keyIndex(sharps)] : keyNameAccs[keyIndex(sharps)];
+}

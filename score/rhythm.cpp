@@ -2,6 +2,7 @@
 // Durations in 256ths of a whole note, splitting across a bar line, merging
 // runs of rests and tied notes, and the tie check.
 #include "score/items.h"
+#include "score/notation.h"
 
 #include <cstdint>
 
@@ -254,6 +255,14 @@ int musicItem::consolidateTies(unsigned& numNotes)
     musicItem* x = this;
     while (x) {
         classType t = x->type();
+        if (t == Ttuplet) {
+            // the values of a group keep their written lengths: its span
+            // and every member's share stay as they are
+            unsigned written, members;
+            musicItem* last = static_cast<tupletObj*>(x)->group(written, members);
+            x = last ? last->Pnext : x->Pnext;
+            continue;
+        }
         if (t == Trest || t == Tnote) {
             musicItem* n = x->Pnext;
             if (!n)
@@ -274,8 +283,22 @@ int musicItem::consolidateTies(unsigned& numNotes)
 // ---------------------------------------------------------------------------
 // Ties.  A tie stands right after a rest or note and is followed by the item
 // it joins, directly or after one bar line: a rest to a rest, a note to a note
-// of the same letter and octave.  After a tie is removed the same item is
-// looked at again, since its new successor may be another tie.
+// of the same letter and octave.  Endings, tuplets, chord symbols and lyrics
+// may stand between, as the marks of the value joined.  After a tie is
+// removed the same item is looked at again, since its new successor may be
+// another tie.
+// The first item from y that is no mark of notation, and its kind (Tnone
+// for none).
+static musicItem* pastMarks(musicItem* y, classType& kind)
+{
+    kind = y ? y->type() : Tnone;
+    while (y && isNotationMark(kind)) {
+        y = y->Pnext;
+        kind = y ? y->type() : Tnone;
+    }
+    return y;
+}
+
 void checkTies(musicItem* iter)
 {
     musicItem* x = iter;
@@ -285,16 +308,17 @@ void checkTies(musicItem* iter)
             x = t;
             continue;
         }
-        musicItem* y = t->Pnext;
+        classType yt;
+        musicItem* y = pastMarks(t->Pnext, yt);
         if (!y) {
             x->delAfter();
             break;
         }
-        if (y->type() == Tbar)
-            y = y->Pnext;
+        if (yt == Tbar)
+            y = pastMarks(y->Pnext, yt);
         bool keep = false;
         if (y) {
-            classType xt = x->type(), yt = y->type();
+            classType xt = x->type();
             keep = (xt == Trest && yt == Trest) || (xt == Tnote && yt == Tnote && sameNote(x, y));
         }
         if (keep)

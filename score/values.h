@@ -9,6 +9,12 @@
 // nDmul[dots] * 2 >> time_exp.
 extern const unsigned char nDmul[8];
 
+// The exact unit of the reading: a 256th of a whole note is 2520 units, the
+// least number that 1 to 9 all divide, so that every value of a tuplet of up
+// to nine in the time of up to nine is a whole number of units.
+const unsigned long unitsPer256 = 2520;
+const unsigned long wholeUnits = 256 * unitsPer256;
+
 // Semitones of C, D, E, F, G, A, B above C, indexed by pitch - 1.
 extern const char chrmSc[7];
 

@@ -260,6 +260,6 @@ void drawItem(musicItem* m, unsigned& x, int keyBefore, savedArea* preview)
     case Tacc: drawAccidental(static_cast<accidentalObj*>(m), x); break;
     case Tbar: drawBar(static_cast<barLineObj*>(m), x); break;
     case Ttie: x += staff.addIW(0); break;    // drawn as its note's arc
-    default: break;
+    default: x += staff.addIW(0); break;      // a mark the staff does not draw yet
     }
 }

@@ -7,6 +7,7 @@
 #include "staff/transpose.h"
 
 #include "platform/verify.h"
+#include "score/notation.h"
 #include "staff/staff_view.h"
 
 namespace {
@@ -121,7 +122,7 @@ void staffObj::transpose(signed char xpn)
             tiedFrom = lastNote;
             tiedOldPitch = lastOldPitch;
             tiedOldOct = lastOldOct;
-        } else if (kind != Tbar) {
+        } else if (kind != Tbar && !isNotationMark(kind)) {
             tiedFrom = nullptr;
         }
         if (kind != Ttie)
@@ -187,6 +188,15 @@ void staffObj::transpose(signed char xpn)
                 aprev->delAfter();
                 prevAcc = nullptr;
             }
+            break;
+        }
+        case Tchord: {
+            // The root and bass move from the old key's tonic to the new
+            // one's: by the letters between them and the shift.
+            int steps = ((int)newKey.keyNameNote() - (int)oldKey.keyNameNote() + 14) % 7;
+            if (steps * 12 > s * 7 + 42)
+                steps -= 7;
+            transposeChord(static_cast<chordSymbolObj*>(iter), steps, s);
             break;
         }
         default:

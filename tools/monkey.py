@@ -72,7 +72,29 @@ def rec_rest(r, te=None, dots=None):
     return bytes([1, r.randrange(8) if te is None else te, r.randrange(8) if dots is None else dots])
 
 
+# The marks of notation: endings, tuplets, chord symbols, lyrics, bar lines
+# with marks and minor keys.
+def rec_mark(r):
+    k = r.randrange(6)
+    if k == 0:
+        return bytes([16, r.randint(1, 255), r.randint(1, 4)])
+    if k == 1:
+        n = r.randint(2, 9)
+        return bytes([17, n, r.choice([x for x in range(1, 10) if x != n]), r.randint(1, 5)])
+    if k == 2:
+        t = r.choice([b"G", b"D7", b"F#m7b5", b"C/E", b"N.C."])
+        return bytes([18, len(t)]) + t
+    if k == 3:
+        t = r.choice([b"la", b"Hal", b"lo"])
+        return bytes([19, r.randrange(4), len(t)]) + t
+    if k == 4:
+        return bytes([20, r.randrange(8), r.randint(1, 7)])
+    return bytes([21, r.randint(-7, 7) & 0xFF])
+
+
 def rec_any(r):
+    if r.random() < 0.3:
+        return rec_mark(r)
     k = r.randrange(10)
     if k < 3:
         return rec_note(r)
@@ -418,12 +440,19 @@ SANITIZER = re.compile(r"(ERROR: AddressSanitizer|runtime error:|ERROR: LeakSani
 
 def complete_tune(data):
     """Whether data reads as records up to an end byte."""
-    sizes = {1: 3, 2: 5, 3: 3, 4: 2, 5: 4, 6: 2, 8: 1}
+    sizes = {1: 3, 2: 5, 3: 3, 4: 2, 5: 4, 6: 2, 8: 1, 16: 3, 17: 4, 20: 3, 21: 2}
+    texts = {18: 1, 19: 2}      # chord symbol, lyric: a length byte after these many
     i = 0
     while i < len(data):
         t = data[i]
         if t == 0:
             return True
+        if t in texts:
+            at = i + texts[t]
+            if at >= len(data):
+                return False
+            i = at + 1 + data[at]
+            continue
         if t not in sizes:
             return False
         i += sizes[t]

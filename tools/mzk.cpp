@@ -13,6 +13,7 @@
 #include <string>
 
 #include "score/items.h"
+#include "score/notation.h"
 #include "tools/mzk_call.h"
 #include "tools/mzk_interchange.h"
 #include "tunefile/tune_file.h"
@@ -106,20 +107,53 @@ static int dump(const char* fn)
             std::printf("time %u/%u\n", t->getBpm(), t->getNwb());
             break;
         }
-        case Tkey:
-            std::printf("key %d\n", (int)(char)*static_cast<keyChangeObj*>(p));
+        case Tkey: {
+            keyChangeObj* k = static_cast<keyChangeObj*>(p);
+            std::printf("key %d%s\n", (int)(char)*k, k->minor ? " minor" : "");
             break;
+        }
         case Tacc: {
             accidentalObj* a = static_cast<accidentalObj*>(p);
             std::printf("acc %s %c%u\n", accName(a->getAcc()), letter(a->getPitch()), a->getOctave());
             break;
         }
-        case Tbar:
-            std::printf("bar %u\n", static_cast<barLineObj*>(p)->howThick());
+        case Tbar: {
+            barLineObj* b = static_cast<barLineObj*>(p);
+            std::printf("bar %u%s%s%s\n", b->howThick(), (b->marks & BMstartRepeat) ? " start-repeat" : "",
+                        (b->marks & BMendRepeat) ? " end-repeat" : "", (b->marks & BMpickup) ? " pickup" : "");
             break;
+        }
         case Ttie:
             std::puts("tie");
             break;
+        case Tending: {
+            endingObj* e = static_cast<endingObj*>(p);
+            char passes[16];
+            unsigned n = 0;
+            for (unsigned i = 1; i <= 8; ++i)
+                if (e->takes(i)) {
+                    if (n)
+                        passes[n++] = ',';
+                    passes[n++] = (char)('0' + i);
+                }
+            passes[n] = 0;
+            std::printf("ending %s bars %u\n", passes, (unsigned)e->bars);
+            break;
+        }
+        case Ttuplet: {
+            tupletObj* t = static_cast<tupletObj*>(p);
+            std::printf("tuplet %u:%u %s\n", (unsigned)t->n, (unsigned)t->m, valueName(t->base));
+            break;
+        }
+        case Tchord:
+            std::printf("chord %s\n", static_cast<chordSymbolObj*>(p)->text);
+            break;
+        case Tlyric: {
+            lyricObj* l = static_cast<lyricObj*>(p);
+            std::printf("lyric %s%s%s\n", l->text, (l->flags & LFhyphen) ? " hyphen" : "",
+                        (l->flags & LFextender) ? " extender" : "");
+            break;
+        }
         default:
             break;
         }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading and writing tune files.
+// Reading and writing tune files.  The records of endings, tuplets, chord
+// symbols, lyrics, marked bar lines and minor keys are written only for
+// those items, so that a tune without them is written as it always was.
 #include "tunefile/tune_file.h"
+#include "score/notation.h"
 #include "tunefile/regular_file.h"
 #include "tunefile/safe_save.h"
 
@@ -42,6 +45,11 @@ static bool meant(musicItem* it)
         accidentalObj* a = static_cast<accidentalObj*>(it);
         return a->acc <= doubleSharp && a->pitch >= C && a->pitch <= B;
     }
+    case Tending:
+    case Ttuplet:
+    case Tchord:
+    case Tlyric:
+        return notationMeant(it);
     default:
         return true;
     }
@@ -63,6 +71,20 @@ static musicItem* readItem(std::istream& in, bool& noMemory)
         case Tacc: it = new accidentalObj(in); break;
         case Tbar: it = new barLineObj(in); break;
         case Ttie: it = new tieObj(); break;
+        case Tending: it = new endingObj(in); break;
+        case Ttuplet: it = new tupletObj(in); break;
+        case Tchord: it = new chordSymbolObj(in); break;
+        case Tlyric: it = new lyricObj(in); break;
+        case RminorKey: it = new keyChangeObj(in, true); break;
+        case RmarkedBar: {
+            // marks of no bar line, or none (a bar line without marks has
+            // a record of its own), can be no bar line's
+            unsigned marks = 0;
+            it = new barLineObj(in, marks);
+            if (marks == 0 || marks > 7)
+                in.setstate(std::ios::failbit);
+            break;
+        }
         default: break;         // the end byte, the end of the file, or no record type
         }
         if (it && (!in || !meant(it))) {    // cut short by the end of the file, or damaged

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tune files: one record per item in chain order (a type byte, then one
-// byte per field), ended by a zero byte.
+// byte per field; a text as its length and its characters), ended by a zero
+// byte.
 #ifndef TUNEFILE_TUNE_FILE_H
 #define TUNEFILE_TUNE_FILE_H
 

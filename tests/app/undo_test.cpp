@@ -4,6 +4,7 @@
 // shape, taken back and done again, the budget, and the unsaved-changes mark.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/undo.h"
 #include "app/menu_commands.h"
 #include "score/items.h"
+#include "score/notation.h"
 #include "staff/staff_view.h"
 #include "tests/support/melody_text.h"
 
@@ -172,6 +174,50 @@ TEST_F(History, RandomEditsAreTakenBackAndDoneAgainExactly)
         expectSound("after a redo");
     }
     EXPECT_EQ(undoStep(1), 0) << "nothing after the last step";
+}
+
+// The marks of notation and the fields that bar lines and keys gained go
+// back and forth unchanged: each edit below changes one of them only.
+TEST_F(History, MarksOfNotationAreTakenBackAndDoneAgain)
+{
+    setMelody(chainOf("k-1m D4e |[p E1/1 \"Dm\" L-:Hal T3:2e F4e F4e F4e |] E2/1 \"A7/C#\" L_:lo Rq"));
+    undoClear();
+    auto at = [&](unsigned i) { return (*staff.getFirst())[i]; };
+    std::vector<void (*)(musicItem*)> edits = {
+        [](musicItem* m) { static_cast<keyChangeObj*>(m)->minor = 0; },
+        [](musicItem* m) { static_cast<barLineObj*>(m)->marks = BMstartRepeat; },
+        [](musicItem* m) { static_cast<endingObj*>(m)->passes = 5; },
+        [](musicItem* m) { std::strcpy(static_cast<chordSymbolObj*>(m)->text, "Dm7"); },
+        [](musicItem* m) { static_cast<lyricObj*>(m)->flags = LFextender; },
+        [](musicItem* m) { std::strcpy(static_cast<lyricObj*>(m)->text, "Hallo"); },
+        [](musicItem* m) { static_cast<tupletObj*>(m)->m = 4; },
+        [](musicItem* m) { static_cast<endingObj*>(m)->bars = 2; },
+    };
+    const unsigned where[] = {0, 2, 3, 4, 5, 5, 6, 11};
+    std::vector<std::string> states{state()};
+    for (std::size_t k = 0; k < edits.size(); ++k) {
+        edits[k](at(where[k]));
+        undoCheckpoint();
+        states.push_back(state());
+        ASSERT_NE(states[k + 1], states[k]) << "edit " << k;
+    }
+    // a second chord symbol of the same text: both come back as they were
+    musicItem* copy = _typeSwitch(at(12));
+    copy->Pnext = nullptr;
+    at(12)->insAfter(copy);
+    staff.numNotes = staff.getFirst()->numItems();
+    undoCheckpoint();
+    states.push_back(state());
+    ASSERT_EQ(undoDepth(), states.size() - 1);
+    for (std::size_t s = states.size() - 1; s > 0; --s) {
+        ASSERT_EQ(undoStep(0), 1);
+        ASSERT_EQ(state(), states[s - 1]);
+        expectSound("after an undo");
+    }
+    for (std::size_t s = 1; s < states.size(); ++s) {
+        ASSERT_EQ(undoStep(1), 1);
+        ASSERT_EQ(state(), states[s]);
+    }
 }
 
 TEST_F(History, AScatteredMelodyIsLaidOutAgainBetweenActions)

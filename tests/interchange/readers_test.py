@@ -161,6 +161,35 @@ with tempfile.TemporaryDirectory() as d:
     r = run(["lilypond", "-s", "t.ly"], cwd=d)
     check(r.returncode == 0 and r.stdout + r.stderr == "", "lilypond: " + r.stdout + r.stderr)
 
+    # A tune with a pickup, repeats and endings, a triplet, chord symbols,
+    # lyrics and a minor key, which no writer carries yet: every export
+    # leaves them out, says so, and is still read by the format's programs.
+    marks = os.path.join(d, "marks.mzk")
+    with open(marks, "wb") as f:
+        f.write(bytes([21, 0xFF, 3, 3, 4, 2, 2, 0, 2, 4,            # D minor, 3/4, quarter D4
+                       20, 0, 5,                                    # pickup, start repeat
+                       18, 2, 68, 109, 19, 1, 3, 72, 97, 108,       # "Dm", "Hal-"
+                       2, 1, 0, 4, 4, 19, 0, 2, 108, 111,           # half F4, "lo"
+                       17, 3, 2, 3, 2, 3, 0, 6, 4, 2, 3, 0, 5, 4, 2, 3, 0, 4, 4, 6, 0,   # triplet A4 G4 F4
+                       16, 1, 1, 2, 1, 1, 6, 4, 20, 0, 2,           # first ending: dotted half A4 :|
+                       16, 2, 1, 2, 1, 1, 2, 4, 6, 3, 0]))          # second ending: dotted half D4 ||          # second ending: dotted half D4 ||
+    for ext in ("mid", "musicxml", "mxl", "abc", "ly"):
+        out = os.path.join(d, "marks." + ext)
+        r = run([mzk, "export", marks, out])
+        check(r.returncode == 0, "export of the marks ." + ext + ": " + r.stderr)
+        check(r.stderr == "4 repeat signs and endings left out (the melody is written once)\n"
+                          "1 pickup mark left out\n1 tuplet written as plain values\n"
+                          "1 chord symbol left out\n2 lyric syllables left out\n1 minor key named as major\n",
+              "the marks' notes ." + ext + ": " + r.stderr)
+    r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, os.path.join(d, "marks.musicxml")], env=env)
+    check(r.returncode == 0, "schema of the marks: " + r.stderr)
+    r = run(["abc2midi", "marks.abc", "-o", "marks.abc.mid"], cwd=d)
+    check(r.returncode == 0 and "rror" not in r.stdout + r.stderr, "abc2midi of the marks: " + r.stdout + r.stderr)
+    r = run(["lilypond", "-s", "marks.ly"], cwd=d)
+    check(r.returncode == 0, "lilypond of the marks: " + r.stdout + r.stderr)
+    marks_notes, _ = notes_of(os.path.join(d, "marks.mid"))
+    check([k for k, _ in marks_notes] == [62, 65, 69, 67, 65, 69, 62], "the marks' MIDI: %s" % marks_notes)
+
     m = mido.MidiFile(os.path.join(d, "t.mid"))
     check(m.type == 1 and m.ticks_per_beat == 4096 and len(m.tracks) == 2, "MIDI type 1, 4096, two tracks")
     kinds = [msg.type for msg in m.tracks[0]]

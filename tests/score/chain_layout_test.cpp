@@ -76,6 +76,23 @@ TEST(ChainLayout, AScatteredChainIsLaidOutAgainAsItWas)
 #endif
 }
 
+TEST(ChainLayout, TheMarksOfNotationAreLaidOutWithTheirValues)
+{
+    std::string text = "k-1m 6/8";
+    for (unsigned b = 0; b < 1000; b++)
+        text += b % 2 ? " |[p E12/1 \"Dm7/C\" L-:Hal T3:2e D4e D4e D4e D4q. |]" : " L_:lo Rq. \"A7\" C4q. |";
+    musicItem* first = scatteredChain(text, 3);
+    ASSERT_TRUE(chainScattered(first));
+    musicItem** const follow[] = {&first};
+    musicItem* again = relayChain(first, follow, 1);
+    std::unique_ptr<musicItem> owner(again);
+    EXPECT_EQ(textOf(again), text);
+    EXPECT_EQ(chainFault(again), "");
+#if ITEMS_IN_POOL
+    EXPECT_FALSE(chainScattered(again));
+#endif
+}
+
 // An item of a kind that no copy is made of: the copy fails there as it does
 // when memory runs out.
 struct uncopiedObj : musicItem {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/melody_text.h"
+#include "score/notation.h"
 
 #include <cstdio>
 #include <cctype>
@@ -60,7 +61,41 @@ musicItem* itemOf(const std::string& tok)
         return new tieObj();
     if (tok[0] == '|') {
         unsigned style = tok.size() > 1 ? unsigned(std::atoi(tok.c_str() + 1)) : 0;
-        return new barLineObj((unsigned char)style);
+        unsigned marks = 0;
+        for (size_t j = 1; j < tok.size(); ++j) {
+            if (tok[j] == '[') marks |= BMstartRepeat;
+            else if (tok[j] == ']') marks |= BMendRepeat;
+            else if (tok[j] == 'p') marks |= BMpickup;
+            else if (!std::isdigit((unsigned char)tok[j])) bad(tok);
+        }
+        return new barLineObj((unsigned char)style, (unsigned char)marks);
+    }
+    if (tok[0] == '"') {
+        if (tok.size() < 3 || tok.back() != '"')
+            bad(tok);
+        return new chordSymbolObj(tok.substr(1, tok.size() - 2).c_str());
+    }
+    if (tok[0] == 'L' && tok.size() > 1 && (tok[1] == ':' || tok[1] == '-' || tok[1] == '_')) {
+        size_t colon = tok.find(':');
+        if (colon == std::string::npos)
+            bad(tok);
+        unsigned flags = 0;
+        for (size_t j = 1; j < colon; ++j)
+            flags |= tok[j] == '-' ? LFhyphen : tok[j] == '_' ? LFextender : 0;
+        return new lyricObj(tok.substr(colon + 1).c_str(), (unsigned char)flags);
+    }
+    if (tok[0] == 'E' && tok.find('/') != std::string::npos) {
+        size_t slash = tok.find('/');
+        unsigned passes = 0;
+        for (size_t j = 1; j < slash; ++j)
+            passes |= 1u << (tok[j] - '1');
+        return new endingObj((unsigned char)passes, (unsigned char)std::atoi(tok.c_str() + slash + 1));
+    }
+    if (tok[0] == 'T' && tok.size() == 5 && tok[2] == ':') {
+        const char* v = std::strchr(valueLetters, tok[4]);
+        if (!v || !*v)
+            bad(tok);
+        return new tupletObj((unsigned char)(tok[1] - '0'), (unsigned char)(tok[3] - '0'), timeExpEnum(v - valueLetters));
     }
     if (tok.find('/') != std::string::npos) {
         unsigned b = 0, n = 0;
@@ -68,8 +103,11 @@ musicItem* itemOf(const std::string& tok)
             bad(tok);
         return new timeChangeObj(b, n);
     }
-    if (tok[0] == 'k')
-        return new keyChangeObj((char)std::atoi(tok.c_str() + 1));
+    if (tok[0] == 'k') {
+        keyChangeObj* k = new keyChangeObj((char)std::atoi(tok.c_str() + 1));
+        k->minor = tok.back() == 'm';
+        return k;
+    }
     if (tok[0] == 'R') {
         i = 1;
         if (!readValue(tok, i, te, dots))
@@ -159,6 +197,8 @@ std::string tokenOf(musicItem* p)
     case Tkey:
         out += 'k';
         out += std::to_string((int)static_cast<keyChangeObj*>(p)->sharps);
+        if (static_cast<keyChangeObj*>(p)->minor)
+            out += 'm';
         break;
     case Tacc: {
         accidentalObj* a = static_cast<accidentalObj*>(p);
@@ -169,14 +209,54 @@ std::string tokenOf(musicItem* p)
     }
     case Tbar: {
         unsigned t = static_cast<barLineObj*>(p)->thick;
+        unsigned m = static_cast<barLineObj*>(p)->marks;
         out += '|';
         if (t)
             out += std::to_string(t);
+        if (m & BMstartRepeat)
+            out += '[';
+        if (m & BMendRepeat)
+            out += ']';
+        if (m & BMpickup)
+            out += 'p';
         break;
     }
     case Ttie:
         out += "~";
         break;
+    case Tending: {
+        endingObj* e = static_cast<endingObj*>(p);
+        out += 'E';
+        for (unsigned i = 1; i <= 8; ++i)
+            if (e->takes(i))
+                out += char('0' + i);
+        out += '/';
+        out += std::to_string(e->bars);
+        break;
+    }
+    case Ttuplet: {
+        tupletObj* t = static_cast<tupletObj*>(p);
+        out += 'T';
+        out += std::to_string(t->n) + ":" + std::to_string(t->m);
+        out += t->base < 8 ? valueLetters[t->base] : '?';
+        break;
+    }
+    case Tchord:
+        out += '"';
+        out += static_cast<chordSymbolObj*>(p)->text;
+        out += '"';
+        break;
+    case Tlyric: {
+        lyricObj* l = static_cast<lyricObj*>(p);
+        out += 'L';
+        if (l->flags & LFhyphen)
+            out += '-';
+        if (l->flags & LFextender)
+            out += '_';
+        out += ':';
+        out += l->text;
+        break;
+    }
     default:
         out += "?";
     }
@@ -227,9 +307,14 @@ std::string chainFault(musicItem* first, const unsigned* numNotes)
                 return "bar line " + std::to_string(n) + " has a wrong back link";
             lastBar = p;
         } else if (t == Ttie) {
-            musicItem* y = p->next();
+            auto pastMarks = [](musicItem* q) {
+                while (q && isNotationMark(q->type()))
+                    q = q->next();
+                return q;
+            };
+            musicItem* y = pastMarks(p->next());
             if (y && y->type() == Tbar)
-                y = y->next();
+                y = pastMarks(y->next());
             bool ok = before && y;
             if (ok) {
                 classType xt = before->type(), yt = y->type();

@@ -11,6 +11,13 @@
 //   k-3 k2             key signature (sharps, negative for flats)
 //   #F5 bE4 nC4 xG4 bbA3   accidentals: x double sharp, # sharp, n natural,
 //                      b flat, bb double flat, then letter and octave
+//   k-3m               a minor key
+//   |[ |6] |][ |p      bar lines with marks: [ start repeat, ] end repeat,
+//                      p end of the pickup
+//   E1/1 E12/2         endings: the passes that take them, / the bars covered
+//   T3:2e              tuplet: 3 in the time of 2 eighths
+//   "G7" "C/E"         chord symbols
+//   L:la L-:syl L_:long    lyric syllables: - hyphen to the next, _ extender
 #ifndef TESTS_SUPPORT_MELODY_TEXT_H
 #define TESTS_SUPPORT_MELODY_TEXT_H
 

@@ -33,6 +33,29 @@ TEST_F(Mzk, DumpPrintsOneItemALine)
               "rest whole 0\nrest half 0\nrest eighth 0\nrest thirty2nd 0\n");
 }
 
+TEST_F(Mzk, DumpPrintsTheMarksOfNotation)
+{
+    tune("n.mzk", "k-1m D4e |[p E12/2 \"Dm7/C\" L-:Hal T3:2e F4e F4e F4e |] L_:lo E3/1 Rq |7[]p");
+    EXPECT_EQ(run("dump " + path("n.mzk")), 0);
+    EXPECT_EQ(out,
+              "key -1 minor\n"
+              "note eighth 0 D4\n"
+              "bar 0 start-repeat pickup\n"
+              "ending 1,2 bars 2\n"
+              "chord Dm7/C\n"
+              "lyric Hal hyphen\n"
+              "tuplet 3:2 eighth\n"
+              "note eighth 0 F4\n"
+              "note eighth 0 F4\n"
+              "note eighth 0 F4\n"
+              "bar 0 end-repeat\n"
+              "lyric lo extender\n"
+              "ending 3 bars 1\n"
+              "rest quarter 0\n"
+              "bar 7 start-repeat end-repeat pickup\n");
+    EXPECT_EQ(err, "");
+}
+
 TEST_F(Mzk, DumpOfWhatCannotBeRead)
 {
     std::ofstream(path("empty.mzk"), std::ios::binary).put(0);

@@ -319,4 +319,97 @@ TEST(TuneStreams, ReadAndWrite)
     delete back;
 }
 
+
+// The records of the marks of notation, and of the bar lines and keys that
+// carry more than the old records hold.  A bar line without marks and a major
+// key keep their old records (the cases above).
+TEST_F(TuneFiles, NotationRecords)
+{
+    struct { const char* chain; std::string file; } cases[] = {
+        {"k-3m", bytes({21, 0xFD, 0})},
+        {"k0 k7m", bytes({4, 0, 21, 7, 0})},
+        {"|6[", bytes({20, 6, 1, 0})},
+        {"|[]p", bytes({20, 0, 7, 0})},
+        {"|p", bytes({20, 0, 4, 0})},
+        {"E12/2", bytes({16, 3, 2, 0})},
+        {"E3/1", bytes({16, 4, 1, 0})},
+        {"T3:2e", bytes({17, 3, 2, 3, 0})},
+        {"T9:8o", bytes({17, 9, 8, 7, 0})},
+        {"\"F#m7b5\"", bytes({18, 6, 'F', '#', 'm', '7', 'b', '5', 0})},
+        {"L:la", bytes({19, 0, 2, 'l', 'a', 0})},
+        {"L-_:Hal", bytes({19, 3, 3, 'H', 'a', 'l', 0})},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(save(c.chain), c.file) << c.chain;
+        EXPECT_EQ(load(c.file), c.chain);
+    }
+}
+
+// A tune with every item: what is loaded is saved again byte for byte.
+TEST_F(TuneFiles, NotationSavedAndLoadedAgain)
+{
+    const char* chain = "k-1m 6/8 D4e |[p E1/1 \"Dm\" L-:Hal F4e ~ | F4e T3:2e L:le A4s A4s Rs \"C7/E\" #C5 C5q. |] "
+                        "E2/2 \"A\" L_:lu D5q. ~ | D5q. |5";
+    std::string first = save(chain);
+    musicItem* m = loadMelody(path("out.mzk").c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(textOf(m), chain);
+    EXPECT_EQ(chainFault(m), "");
+    ASSERT_EQ(saveMelody(path("again.mzk").c_str(), m), 0);
+    EXPECT_EQ(get("again.mzk"), first);
+    delete m;
+}
+
+// New records are checked as the old ones: one that no tune can mean, or that
+// the file cuts short, ends the tune where it stands.
+TEST_F(TuneFiles, DamagedNotationRecordsEndTheTune)
+{
+    const char* kept = "Rq";
+    struct { std::string record; const char* chain; } cases[] = {
+        {bytes({16, 0, 1}), kept},                  // an ending of no pass
+        {bytes({16, 1, 0}), kept},                  // ... over no bar
+        {bytes({17, 1, 1, 3}), kept},               // a tuplet of one
+        {bytes({17, 10, 2, 3}), kept},              // of ten
+        {bytes({17, 3, 0, 3}), kept},               // in the time of none
+        {bytes({17, 3, 10, 3}), kept},
+        {bytes({17, 3, 3, 3}), kept},               // n in the time of n
+        {bytes({17, 3, 2, 8}), kept},               // no value
+        {bytes({18, 0}), kept},                     // an empty chord symbol
+        {bytes({18, 16}) + std::string(16, 'G'), kept},     // too long
+        {bytes({18, 3, 'C', ' ', '7'}), kept},      // a space
+        {bytes({18, 2, 'C', 0x7F}), kept},
+        {bytes({18, 2, 'C', 0x0A}), kept},
+        {bytes({18, 1, 0xC9}), kept},
+        {bytes({19, 4, 1, 'a'}), kept},             // lyric flags of no meaning
+        {bytes({19, 0, 0}), kept},
+        {bytes({19, 0, 15}) + std::string(15, 'a'), kept},
+        {bytes({20, 0, 0}), kept},                  // a marked bar line without marks
+        {bytes({20, 0, 8}), kept},
+        {bytes({21, 0x08}), kept},                  // sharps -8
+        // kept
+        {bytes({18, 15}) + std::string(15, 'G'), "Rq \"GGGGGGGGGGGGGGG\""},
+        {bytes({19, 0, 14}) + std::string(14, 'a'), "Rq L:aaaaaaaaaaaaaa"},
+        {bytes({17, 2, 9, 0}), "Rq T2:9w"},
+        {bytes({16, 255, 255}), "Rq E12345678/255"},
+        {bytes({20, 7, 7}), "Rq |7[]p"},
+    };
+    for (auto& c : cases) {
+        std::string want = std::string(c.chain) == kept ? kept : std::string(c.chain) + " Re";
+        EXPECT_EQ(load(bytes({1, 2, 0}) + c.record + bytes({1, 3, 0, 0})), want) << c.chain;
+    }
+    // cut short by the end of the file
+    for (std::string cut : {bytes({16, 1}), bytes({17, 3, 2}), bytes({18, 3, 'G', '7'}), bytes({19, 1}),
+                            bytes({19, 1, 2, 'a'}), bytes({20, 0}), bytes({21})})
+        EXPECT_EQ(load(bytes({1, 2, 0}) + cut), kept);
+    // a file whose first record is damaged opens nothing
+    EXPECT_EQ(load(bytes({18, 0, 1, 2, 0, 0})), "(none)");
+}
+
+// A tie reaches its value across the marks on loading.
+TEST_F(TuneFiles, TiesAcrossTheMarks)
+{
+    EXPECT_EQ(load(bytes({2, 2, 0, 1, 4, 8, 6, 0, 18, 1, 'C', 19, 0, 1, 'a', 2, 2, 0, 1, 4, 0})),
+              "C4q ~ | \"C\" L:a C4q");
+}
+
 }  // namespace
