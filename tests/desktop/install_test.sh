@@ -138,7 +138,7 @@ assert fonts and fonts.license.synopsis == "GPL-2+ and public-domain", fonts
 schema = c.find_files_paragraph("tests/interchange/musicxml-4.0/musicxml.xsd")
 assert schema and "MusicXML" in schema.copyright, schema
 texts = {p.license.synopsis: p.license.text for p in c.all_license_paragraphs()}
-for name in ("GPL-3+", "GPL-2+", "public-domain", "W3C-Community-Final-Specification-Agreement"):
+for name in ("GPL-3+", "GPL-2+", "public-domain", "W3C-FSA"):
     assert texts.get(name), name
 PY
     zcat "$WORK/x/usr/share/doc/melodeck/changelog.Debian.gz" >"$WORK/changelog"
