@@ -11,6 +11,7 @@
 
 #include "platform/verify.h"
 #include "score/item_pool.h"
+#include "score/record_bytes.h"
 
 #define VERIFY_MODULE "MUSICLSS"
 
@@ -94,27 +95,6 @@ musicItem::~musicItem()
         delete n;
         n = after;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Payload bytes.  At the end of the file the stream fails; the reader sees
-// that and drops the record.
-static inline unsigned readByte(std::istream& in)
-{
-    std::streambuf* sb = in.rdbuf();
-    int c = sb ? sb->sbumpc() : std::char_traits<char>::eof();
-    if (c == std::char_traits<char>::eof()) {
-        in.setstate(std::ios::eofbit | std::ios::failbit);
-        return 0;
-    }
-    return (unsigned)c & 0xFFu;
-}
-
-static inline void writeByte(std::ostream& out, unsigned v)
-{
-    std::streambuf* sb = out.rdbuf();
-    if (!sb || sb->sputc((char)(unsigned char)v) == std::char_traits<char>::eof())
-        out.setstate(std::ios::badbit);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,26 +10,9 @@
 #include <streambuf>
 
 #include "score/item_pool.h"
+#include "score/record_bytes.h"
 
 namespace {
-
-unsigned readByte(std::istream& in)
-{
-    std::streambuf* sb = in.rdbuf();
-    int c = sb ? sb->sbumpc() : std::char_traits<char>::eof();
-    if (c == std::char_traits<char>::eof()) {
-        in.setstate(std::ios::eofbit | std::ios::failbit);
-        return 0;
-    }
-    return (unsigned)c & 0xFFu;
-}
-
-void writeByte(std::ostream& out, unsigned v)
-{
-    std::streambuf* sb = out.rdbuf();
-    if (!sb || sb->sputc((char)(unsigned char)v) == std::char_traits<char>::eof())
-        out.setstate(std::ios::badbit);
-}
 
 bool printable(unsigned char c) { return c > 0x20 && c < 0x7F; }
 
