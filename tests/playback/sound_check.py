@@ -16,6 +16,32 @@ TOP = 20000.0          # the synthesis keeps every harmonic below this
 CLICK_BAND = 21000.0   # a click shows as energy above this
 
 
+# A tune file's records: a note is its value (0 whole .. 7 128th), dots,
+# letter and octave.
+def note(te, dots, pitch, octave):
+    return bytes([2, te, dots, pitch, octave])
+
+
+def rest(te, dots=0):
+    return bytes([1, te, dots])
+
+
+# At 120 beats a minute in 4/4 a whole note lasts 2000 ms.  Letters: C=1 .. B=7.
+C, D, E, F, G, A, B = range(1, 8)
+fixture_tune = (note(2, 0, A, 4)                 # A4 quarter, 500 ms
+                + note(3, 0, E, 5) + bytes([8])  # E5 eighth tied to
+                + note(2, 0, E, 5)               #    a quarter: one note of 750 ms
+                + rest(3)                        # 250 ms of silence
+                + note(2, 1, C, 5)               # C5 dotted quarter, 750 ms
+                + bytes([6, 0])                  # bar line
+                + note(1, 0, G, 4)               # G4 half, 1000 ms
+                + note(3, 0, G, 4)               # G4 eighth again: a second attack
+                + note(4, 0, B, 5)               # B5 sixteenth, 125 ms
+                + rest(2)                        # 500 ms of silence
+                + note(0, 0, C, 4)               # C4 whole, 2000 ms
+                + bytes([0]))
+
+
 def read_wav(path):
     with wave.open(path, "rb") as w:
         assert w.getnchannels() == 1 and w.getsampwidth() == 2, path

@@ -26,28 +26,8 @@ def check(ok, what):
         print("FAIL:", what)
 
 
-def note(te, dots, pitch, octave):
-    return bytes([2, te, dots, pitch, octave])
-
-
-def rest(te, dots=0):
-    return bytes([1, te, dots])
-
-
-# At 120 beats a minute in 4/4 a whole note lasts 2000 ms.  Letters: C=1 .. B=7.
-C, D, E, F, G, A, B = range(1, 8)
-tune = (note(2, 0, A, 4)                 # A4 quarter, 500 ms
-        + note(3, 0, E, 5) + bytes([8])  # E5 eighth tied to
-        + note(2, 0, E, 5)               #    a quarter: one tone of 750 ms
-        + rest(3)                        # 250 ms of silence
-        + note(2, 1, C, 5)               # C5 dotted quarter, 750 ms
-        + bytes([6, 0])                  # bar line
-        + note(1, 0, G, 4)               # G4 half, 1000 ms
-        + note(3, 0, G, 4)               # G4 eighth again, 250 ms
-        + note(4, 0, B, 5)               # B5 sixteenth, 125 ms
-        + rest(2)                        # 500 ms of silence
-        + note(0, 0, C, 4)               # C4 whole, 2000 ms
-        + bytes([0]))
+tune = sc.fixture_tune
+note, C = sc.note, sc.C
 # (start ms, length ms, Hz as the speaker plays it; 0 for silence)
 tones = [(0, 500, 440), (500, 750, 659), (1250, 250, 0), (1500, 750, 523), (2250, 1000, 392),
          (3250, 250, 392), (3500, 125, 988), (3625, 500, 0), (4125, 2000, 262)]
