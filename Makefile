@@ -5,7 +5,7 @@ JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test clean install uninstall deb
+.PHONY: all deps build run test clean install uninstall deb web serve-web
 
 all: build
 
@@ -36,3 +36,19 @@ deb: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The editor as a web page in $(WEB)/page, built with Debian's em++ (no
+# emscripten ports: nothing is downloaded).  The C libraries the formats need
+# are built for WebAssembly first, where the script for them exists.
+WEB ?= build-web
+export NODE_PATH := /usr/share/nodejs
+web: deps
+	@if [ -x scripts/build-web-deps.sh ]; then bash scripts/build-web-deps.sh $(WEB)/deps; fi
+	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WEB) -j $(JOBS)
+
+# Serves the page on this machine only, and says where.
+PORT ?= 8023
+serve-web: web
+	@echo "Open http://127.0.0.1:$(PORT)/ in a browser (Ctrl+C stops the server)."
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB)/page

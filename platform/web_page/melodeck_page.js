@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's side of the web backend (platform/web.cpp): the canvas, the
+// pointer and keys as input events, the speaker as a WebAudio square wave,
+// the files in the browser's storage (IndexedDB under the home folder),
+// uploads and downloads, the browser's locks, leaving and the end screen.
+'use strict';
+
+(function () {
+  const W = 640, H = 350;
+  const HOME = '/home/web_user';
+  const canvas = document.getElementById('screen');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  canvas.width = W;
+  canvas.height = H;
+
+  // ---- input ----
+  const EV_MOVE = 1, EV_BUTTON = 2, EV_KEY = 3, EV_TEXT = 4, EV_RESIZE = 5, EV_EXPOSE = 7;
+  const events = [];
+  let wake = null;
+  function push(ev) {
+    events.push(ev);
+    if (wake) {
+      const w = wake;
+      wake = null;
+      w();
+    }
+  }
+
+  // The pointer in screen pixels of the 640 x 350 picture, with the
+  // fraction the scaled canvas gives: the program rounds it down.
+  function screenPoint(e) {
+    const r = canvas.getBoundingClientRect();
+    return [(e.clientX - r.left) * W / r.width, (e.clientY - r.top) * H / r.height];
+  }
+  canvas.addEventListener('pointermove', (e) => {
+    const [x, y] = screenPoint(e);
+    push([EV_MOVE, x, y]);
+  });
+  const buttonOf = { 0: 0, 2: 1, 1: 2 };
+  function button(e, down) {
+    const b = buttonOf[e.button];
+    if (b === undefined) return;
+    e.preventDefault();
+    startAudio();
+    const [x, y] = screenPoint(e);
+    if (down) canvas.setPointerCapture(e.pointerId);
+    push([EV_BUTTON, x, y, b, down ? 1 : 0]);
+  }
+  canvas.addEventListener('pointerdown', (e) => button(e, true));
+  canvas.addEventListener('pointerup', (e) => button(e, false));
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // The key names of platform/keymap.h.
+  const K = {
+    Enter: 1, Escape: 2, Backspace: 3, Tab: 4, ArrowLeft: 5, ArrowRight: 6, ArrowUp: 7, ArrowDown: 8,
+    Home: 9, End: 10, PageUp: 11, PageDown: 12, Insert: 13, Delete: 14,
+  };
+  const K_F1 = 15, K_CHAR = 27;
+  const M_SHIFT = 1, M_CTRL = 2, M_ALT = 4;
+  // The unshifted character of a key by its place on the keyboard.
+  const codeChars = {
+    Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Semicolon: ';', Quote: "'",
+    Backquote: '`', Backslash: '\\', Comma: ',', Period: '.', Slash: '/', Space: ' ',
+  };
+  function placeChar(code) {
+    if (/^Key[A-Z]$/.test(code)) return code.charCodeAt(3) + 32;
+    if (/^Digit[0-9]$/.test(code)) return code.charCodeAt(5);
+    return codeChars[code] ? codeChars[code].charCodeAt(0) : 0;
+  }
+  window.addEventListener('keydown', (e) => {
+    if (ended) return;
+    startAudio();
+    const altGr = e.getModifierState && e.getModifierState('AltGraph');
+    const alt = e.altKey && !altGr;
+    const mods = (e.shiftKey ? M_SHIFT : 0) | (e.ctrlKey ? M_CTRL : 0) | (alt ? M_ALT : 0);
+    let name = K[e.key] || 0;
+    const f = /^F([1-9]|1[0-2])$/.exec(e.key);
+    if (f) name = K_F1 + Number(f[1]) - 1;
+    if (name) {
+      push([EV_KEY, name, 0, mods]);
+    } else if ((e.ctrlKey || alt) && !altGr) {
+      const ch = placeChar(e.code);
+      if (!ch) return;
+      push([EV_KEY, K_CHAR, ch, mods]);
+    } else if ([...e.key].length === 1) {
+      push([EV_TEXT, e.key.codePointAt(0)]);
+    } else {
+      return;
+    }
+    e.preventDefault();
+  });
+
+  // The canvas at whole-number scales of device pixels, as large as fits.
+  function resized() {
+    const dpr = window.devicePixelRatio || 1;
+    push([EV_RESIZE, Math.floor(window.innerWidth * dpr), Math.floor(window.innerHeight * dpr)]);
+  }
+  window.addEventListener('resize', resized);
+  document.addEventListener('visibilitychange', () => push([EV_EXPOSE]));
+
+  // ---- audio ----
+  let audio = null, osc = null, gain = null, offset = null;
+  const VOLUME = 0.12, LATENCY = 0.03;
+  // Made at the first press: browsers start sound only from a user's action.
+  function startAudio() {
+    if (audio) return;
+    const AC = window.AudioContext || window.webkitAudioContext;
+    if (!AC) return;
+    audio = new AC();
+    osc = audio.createOscillator();
+    osc.type = 'square';
+    gain = audio.createGain();
+    gain.gain.value = 0;
+    osc.connect(gain).connect(audio.destination);
+    osc.start();
+  }
+
+  // ---- files ----
+  let dirty = false, syncing = false, again = false;
+  const offered = [];
+  function userFile(path) {
+    if (!path.startsWith(HOME + '/')) return false;
+    const rest = path.slice(HOME.length + 1);
+    const base = rest.slice(rest.lastIndexOf('/') + 1);
+    return !rest.startsWith('.local/') && !rest.startsWith('.config/') && !base.startsWith('.') &&
+      !base.endsWith('.bak');
+  }
+  function offer(name, bytes) {
+    offered.push({ name, size: bytes.length });
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  function offerFile(path) {
+    try {
+      offer(path.slice(path.lastIndexOf('/') + 1), Module.FS.readFile(path));
+    } catch (e) {
+      console.warn('melodeck: cannot offer ' + path, e);
+    }
+  }
+  function sync() {
+    if (syncing) {
+      again = true;
+      return;
+    }
+    syncing = true;
+    dirty = false;
+    Module.FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) console.warn('melodeck: the files could not be stored', err);
+      if (again || dirty) {
+        again = false;
+        sync();
+      }
+    });
+  }
+  // Every change of a file or folder in the home folder is stored; a file
+  // that a save put in place is offered as a download too.
+  function watchFiles(FS) {
+    const written = new Set();
+    const close = FS.close, rename = FS.rename, unlink = FS.unlink, mkdir = FS.mkdir, rmdir = FS.rmdir;
+    FS.close = function (stream) {
+      const path = stream.path, wrote = (stream.flags & 3) !== 0, fd = stream.fd;
+      const r = close.apply(this, arguments);
+      releaseLock(fd);
+      if (wrote && path && path.startsWith(HOME)) {
+        dirty = true;
+        if (userFile(path)) written.add(path);
+      }
+      return r;
+    };
+    FS.rename = function (from, to) {
+      const r = rename.apply(this, arguments);
+      const path = FS.lookupPath(to).path;
+      if (path.startsWith(HOME)) dirty = true;
+      if (userFile(path)) written.add(path);
+      return r;
+    };
+    for (const [name, f] of [['unlink', unlink], ['mkdir', mkdir], ['rmdir', rmdir]])
+      FS[name] = function (path) {
+        const r = f.apply(this, arguments);
+        dirty = true;
+        return r;
+      };
+    return written;
+  }
+  let written = null;
+
+  // ---- the browser's locks, for the editors' lock files ----
+  const held = new Map();   // fd -> release
+  function releaseLock(fd) {
+    const r = held.get(fd);
+    if (r) {
+      held.delete(fd);
+      r();
+    }
+  }
+
+  // ---- upload: a file input and drag and drop ----
+  function upload(files) {
+    let n = 0;
+    for (const file of files) {
+      file.arrayBuffer().then((buf) => {
+        const dir = Module.FS.cwd();
+        const path = (dir === '/' ? '' : dir) + '/' + file.name.replace(/[\/\0]/g, '_');
+        Module.FS.writeFile(path, new Uint8Array(buf));
+        dirty = true;
+        status('Uploaded ' + file.name + ' to ' + dir + '.');
+        if (++n === files.length) sync();
+      });
+    }
+  }
+  const input = document.getElementById('upload');
+  input.addEventListener('change', () => {
+    upload([...input.files]);
+    input.value = '';
+  });
+  window.addEventListener('dragover', (e) => e.preventDefault());
+  window.addEventListener('drop', (e) => {
+    e.preventDefault();
+    if (e.dataTransfer && e.dataTransfer.files.length) upload([...e.dataTransfer.files]);
+  });
+  function status(text) {
+    document.getElementById('status').textContent = text;
+  }
+
+  // ---- leaving ----
+  let ended = false;
+  window.addEventListener('beforeunload', (e) => {
+    // the title starts with * while the melody has unsaved changes
+    if (!ended && document.title.startsWith('*')) {
+      e.preventDefault();
+      e.returnValue = '';
+    }
+  });
+
+  // ---- the backend's calls ----
+  const stats = { firstFrame: 0, frames: [] };
+  let lastYieldChannel = null;
+  const melodeck = {
+    stats,
+    offered,
+    putRows(ptr, y0, n) {
+      const px = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, n * W * 4);
+      ctx.putImageData(new ImageData(px.slice(), W, n), 0, y0);
+      const t = performance.now();
+      if (!stats.firstFrame) stats.firstFrame = t;
+      stats.frames.push(t);
+      if (stats.frames.length > 1000) stats.frames.shift();
+    },
+    setScale(a, b) {
+      const dpr = window.devicePixelRatio || 1;
+      canvas.style.width = (W * a / dpr) + 'px';
+      canvas.style.height = (H * b / dpr) + 'px';
+    },
+    nextEvent(ptr) {
+      const ev = events.shift();
+      if (!ev) return 0;
+      const f = Module.HEAPF64;
+      for (let i = 0; i < 8; i++) f[(ptr >> 3) + i] = i < ev.length ? ev[i] : 0;
+      return 1;
+    },
+    wait(ms) {
+      if (events.length) return Promise.resolve();
+      return new Promise((resolve) => {
+        const t = setTimeout(() => {
+          wake = null;
+          resolve();
+        }, ms);
+        wake = () => {
+          clearTimeout(t);
+          resolve();
+        };
+      });
+    },
+    // A message comes back at once, without the clamping of nested timers.
+    yieldNow() {
+      if (!lastYieldChannel) lastYieldChannel = new MessageChannel();
+      return new Promise((resolve) => {
+        lastYieldChannel.port1.onmessage = () => resolve();
+        lastYieldChannel.port2.postMessage(0);
+      });
+    },
+    // A tone change at the program's time callerMs: it sounds that long
+    // after the last one as the program counted it, LATENCY after the
+    // first (or after one that came too late to keep its place).
+    tone(hz, callerMs) {
+      if (!audio) return;
+      let when = callerMs / 1000 + offset;
+      if (offset === null || when < audio.currentTime + 0.002) {
+        offset = audio.currentTime + LATENCY - callerMs / 1000;
+        when = callerMs / 1000 + offset;
+      }
+      if (hz) osc.frequency.setValueAtTime(hz, when);
+      gain.gain.setValueAtTime(hz ? VOLUME : 0, when);
+    },
+    title(t) {
+      document.title = t;
+    },
+    printed(ptr, n) {
+      const bytes = Module.HEAPU8.slice(ptr, ptr + n);
+      melodeck.printerBytes = bytes;
+      offer('melodeck.prn', bytes);
+    },
+    storeFiles() {
+      if (written && written.size) {
+        for (const path of written) offerFile(path);
+        written.clear();
+      }
+      if (dirty) sync();
+    },
+    end(status) {
+      ended = true;
+      return new Promise((resolve) => {
+        const show = () => {
+          document.getElementById('ended').hidden = false;
+          melodeck.endStatus = status;
+          // the program stays suspended here: nothing is left to run
+        };
+        if (syncing || dirty) {
+          const wait = () => (syncing || dirty ? (sync(), setTimeout(wait, 20)) : show());
+          wait();
+        } else {
+          show();
+        }
+        void resolve;
+      });
+    },
+    lock(fd, name, release) {
+      if (release) {
+        releaseLock(fd);
+        return Promise.resolve(0);
+      }
+      if (held.has(fd)) return Promise.resolve(0);
+      if (!navigator.locks) return Promise.resolve(0);
+      return new Promise((resolve) => {
+        navigator.locks.request('melodeck:' + name, { ifAvailable: true }, (lock) => {
+          if (!lock) {
+            resolve(-1);
+            return undefined;
+          }
+          resolve(0);
+          // held until the file is closed or unlocked
+          return new Promise((done) => held.set(fd, done));
+        });
+      });
+    },
+  };
+
+  window.Module = {
+    melodeck,
+    canvas,
+    noInitialRun: false,
+    preRun: [
+      () => {
+        const FS = Module.FS;
+        Module.ENV.HOME = HOME;
+        try { FS.mkdir(HOME); } catch (e) { /* made by the runtime */ }
+        FS.mount(Module.IDBFS, {}, HOME);
+        FS.chdir(HOME);
+        Module.addRunDependency('melodeck-files');
+        FS.syncfs(true, (err) => {
+          if (err) console.warn('melodeck: the stored files could not be read', err);
+          written = watchFiles(FS);
+          Module.removeRunDependency('melodeck-files');
+        });
+      },
+    ],
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+  };
+  resized();
+  melodeck.upload = upload;
+})();
