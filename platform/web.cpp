@@ -28,14 +28,19 @@
 
 // ---- the page's side ----
 
-// Rows y0 to y0 + n - 1 of the picture, as RGBA, onto the canvas.
-EM_JS(void, web_put_rows, (const unsigned char* rgba, int y0, int n), { Module.melodeck.putRows(rgba, y0, n); });
+// Rows y0 to y0 + n - 1 of the picture, as RGBA, onto the canvas; the
+// pointer's spot, when it is shown (else -1).
+EM_JS(void, web_put_rows, (const unsigned char* rgba, int y0, int n, int px, int py),
+      { Module.melodeck.putRows(rgba, y0, n, px, py); });
 // The canvas's size on the page, in whole device pixels a screen pixel.
 EM_JS(void, web_set_scale, (int a, int b), { Module.melodeck.setScale(a, b); });
 // The next input event into ev (kind, then its values); 0 when none is left.
 EM_JS(int, web_next_event, (double* ev), { return Module.melodeck.nextEvent(ev); });
 // Waits until input comes or ms have passed.
 EM_ASYNC_JS(void, web_wait, (int ms), { await Module.melodeck.wait(ms); });
+// A poll has ended; idle when the program waits for input there (no key
+// left in the key buffer, no print or playback under way).
+EM_JS(void, web_polled, (int idle), { Module.melodeck.polled(idle); });
 // Gives the browser its turn (drawing, events) and comes back at once.
 EM_ASYNC_JS(void, web_yield, (), { await Module.melodeck.yieldNow(); });
 EM_JS(void, web_tone, (unsigned hz, double callerMs), { Module.melodeck.tone(hz, callerMs); });
@@ -109,7 +114,8 @@ public:
                 *d++ = (unsigned char)c;
                 *d++ = 255;
             }
-        web_put_rows(rgba.data(), y0, y1 - y0 + 1);
+        bool p = pointerShown();
+        web_put_rows(rgba.data(), y0, y1 - y0 + 1, p ? pointerScreenX() : -1, p ? pointerScreenY() : -1);
         std::memcpy(shown[y0], pic[y0], std::size_t(y1 - y0 + 1) * SCREEN_W);
     }
 
@@ -210,6 +216,7 @@ public:
         if (changed())
             present();
         web_store_files();
+        web_polled(!keyWaiting() && !keyOwed() && !busy());
         lastPollEnd = secondsNow();
     }
 

@@ -19,6 +19,8 @@
   let wake = null;
   function push(ev) {
     events.push(ev);
+    melodeck.idleSince = null;
+    melodeck.idlePolls = 0;
     if (wake) {
       const w = wake;
       wake = null;
@@ -245,9 +247,11 @@
   const melodeck = {
     stats,
     offered,
-    putRows(ptr, y0, n) {
-      const px = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, n * W * 4);
-      ctx.putImageData(new ImageData(px.slice(), W, n), 0, y0);
+    pointer: null,   // the pointer's spot on the canvas, null while hidden
+    putRows(ptr, y0, n, px, py) {
+      melodeck.pointer = px < 0 ? null : [px, py];
+      const rows = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, n * W * 4);
+      ctx.putImageData(new ImageData(rows.slice(), W, n), 0, y0);
       const t = performance.now();
       if (!stats.firstFrame) stats.firstFrame = t;
       stats.frames.push(t);
@@ -264,6 +268,18 @@
       const f = Module.HEAPF64;
       for (let i = 0; i < 8; i++) f[(ptr >> 3) + i] = i < ev.length ? ev[i] : 0;
       return 1;
+    },
+    // The program waits for input since this moment, and has polled this
+    // many times since (null and 0 while it works, or has input to take).
+    idleSince: null,
+    idlePolls: 0,
+    polled(idle) {
+      if (!idle || events.length) {
+        melodeck.idleSince = null;
+        melodeck.idlePolls = 0;
+      } else if (!melodeck.idlePolls++) {
+        melodeck.idleSince = performance.now();
+      }
     },
     wait(ms) {
       if (events.length) return Promise.resolve();
