@@ -43,7 +43,7 @@ clean:
 WEB ?= build-web
 export NODE_PATH := /usr/share/nodejs
 web: deps
-	@if [ -x scripts/build-web-deps.sh ]; then bash scripts/build-web-deps.sh $(WEB)/deps; fi
+	@if [ -f scripts/build-web-deps.sh ]; then bash scripts/build-web-deps.sh $(WEB)/deps; fi
 	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WEB) -j $(JOBS)
 

@@ -245,12 +245,17 @@ async function compareScript(browser, url, file) {
   }
   for (const n of Object.keys(saved))
     if (!fs.existsSync(path.join(home, n))) fail(`${name}: the page saved ${n}, the runner did not`);
+  // Every saved file and every print is offered as a download.
+  const offered = await page.evaluate(() => Module.melodeck.offered.map((o) => o.name));
+  for (const n of Object.keys(saved))
+    if (!offered.includes(n)) fail(`${name}: ${n} was not offered as a download`);
   // The printer's bytes.
   const printed = path.join(ran, 'printer.prn');
   const pageBytes = await page.evaluate(() => Module.melodeck.printerBytes ?
     btoa(String.fromCharCode.apply(null, Module.melodeck.printerBytes)) : null);
   if (fs.existsSync(printed) && fs.statSync(printed).size > 0) {
     if (!pageBytes) fail(`${name}: the page printed nothing`);
+    else if (!offered.includes('melodeck.prn')) fail(`${name}: the print was not offered as a download`);
     else if (!Buffer.from(pageBytes, 'base64').equals(fs.readFileSync(printed))) fail(`${name}: the printed bytes differ`);
   } else if (pageBytes) {
     fail(`${name}: the page printed, the runner did not`);
@@ -291,6 +296,7 @@ async function main() {
       await saving.page.close();
     }
     await recovery(browser, url);
+    await uploadAndQuit(browser, url, saving);
   } finally {
     await browser.close();
     server.close();
@@ -332,7 +338,16 @@ async function recovery(browser, url) {
     fail('a second tab offers the copy of the tab that is still open');
   await second.page.close();
 
-  await first.page.close({ runBeforeUnload: false });
+  // Leaving a tab with unsaved changes asks first.
+  let asked = false;
+  first.page.on('dialog', (d) => {
+    asked = d.type() === 'beforeunload';
+    d.accept();
+  });
+  const closed = new Promise((r) => first.page.once('close', r));
+  await first.page.close({ runBeforeUnload: true });
+  await Promise.race([closed, sleep(5000)]);
+  if (!asked) fail('leaving a tab with unsaved changes does not ask');
   await sleep(300);
   const third = new PageRun(await browser.newPage());
   await third.start(url);
@@ -341,6 +356,32 @@ async function recovery(browser, url) {
     fail('the copy of a closed tab is not offered for recovery');
   await third.page.close();
   console.log('recovery: checked');
+}
+
+// A file put into the page's file input lands in the current folder as it
+// is; Quit shows the sign-off, then the end screen, with no error.
+async function uploadAndQuit(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const run = new PageRun(page);
+  await run.start(url);
+  const file = path.join(workDir, 'UPLOADED.MZK');
+  const bytes = Buffer.from([0x01, 0x02, 0x00, 0x04, 0x03, 0x00, 0x00]);
+  fs.writeFileSync(file, bytes);
+  await (await page.$('#upload')).uploadFile(file);
+  await page.waitForFunction((p) => Module.FS.analyzePath(p).exists, {}, HOME + '/UPLOADED.MZK');
+  const got = Buffer.from(await page.evaluate((p) => Array.from(Module.FS.readFile(p)), HOME + '/UPLOADED.MZK'));
+  if (!got.equals(bytes)) fail('the uploaded file differs from the one given');
+
+  for (const s of ['key Enter', 'key Enter', 'move 44 5', 'down', 'move 46 65', 'up']) await run.step(s);
+  await page.keyboard.press('y');
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 20000 });
+  const status = await page.evaluate(() => Module.melodeck.endStatus);
+  if (status !== 0) fail('Quit ended with status ' + status);
+  if (errors.length) fail('Quit: page errors: ' + errors.join('; '));
+  console.log('upload and quit: checked');
+  await page.close();
 }
 
 main().catch((e) => {
