@@ -82,6 +82,15 @@ function pressesOf(name) {
   throw new Error('unknown key ' + name);
 }
 
+// A tab whose canvas is scaled 2 x 3 on a display of 1.25 device pixels a
+// CSS pixel: a screen pixel is 1.6 x 2.4 CSS pixels, so the pointer lands
+// on the right pixel only when converted exactly.
+async function newTab(where) {
+  const page = await where.newPage();
+  await page.setViewport({ width: 1500, height: 1100, deviceScaleFactor: 1.25 });
+  return page;
+}
+
 class PageRun {
   constructor(page) {
     this.page = page;
@@ -208,7 +217,7 @@ async function compareScript(browser, url, file) {
   const name = path.basename(file, '.txt');
   const text = fs.readFileSync(file, 'utf8');
   const ran = runHeadless(name, text);
-  const page = await browser.newPage();
+  const page = await newTab(browser);
   const run = new PageRun(page);
   page.on('pageerror', (e) => fail(name + ': page error ' + e.message));
   await run.start(url);
@@ -260,6 +269,12 @@ async function compareScript(browser, url, file) {
   } else if (pageBytes) {
     fail(`${name}: the page printed, the runner did not`);
   }
+  const scale = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return [c.getBoundingClientRect().width * devicePixelRatio / c.width,
+      c.getBoundingClientRect().height * devicePixelRatio / c.height];
+  });
+  if (scale[0] !== 2 || scale[1] !== 3) fail(`${name}: the canvas is scaled ${scale}, not 2 x 3`);
   console.log(`${name}: ${shots} shots, ${Object.keys(saved).length} files compared`);
   return { page, run, saved };
 }
@@ -296,7 +311,7 @@ async function main() {
       await saving.page.close();
     }
     await recovery(browser, url);
-    await uploadAndQuit(browser, url, saving);
+    await uploadAndQuit(browser, url);
   } finally {
     await browser.close();
     server.close();
@@ -316,7 +331,7 @@ async function recovery(browser, url) {
   const ran = runHeadless('recovery-start', startText);
   const startPic = path.join(ran, 'shots', 'start.png');
 
-  const first = new PageRun(await browser.newPage());
+  const first = new PageRun(await newTab(browser));
   await first.start(url);
   for (const s of ['key Enter', 'key Enter', 'click 95 245', 'click 300 86', 'click 400 320']) await first.step(s);
   // the copy is written once the change is half a minute old
@@ -330,7 +345,7 @@ async function recovery(browser, url) {
   await first.settled();
   await sleep(500);   // stored in the browser's storage
 
-  const second = new PageRun(await browser.newPage());
+  const second = new PageRun(await newTab(browser));
   await second.start(url);
   for (const s of ['key Enter', 'key Enter']) await second.step(s);
   const want = await second.decodePNG(startPic);
@@ -349,7 +364,7 @@ async function recovery(browser, url) {
   await Promise.race([closed, sleep(5000)]);
   if (!asked) fail('leaving a tab with unsaved changes does not ask');
   await sleep(300);
-  const third = new PageRun(await browser.newPage());
+  const third = new PageRun(await newTab(browser));
   await third.start(url);
   for (const s of ['key Enter', 'key Enter']) await third.step(s);
   if (differences(await third.canvas(), want, await third.pointer()).count === 0)
@@ -361,7 +376,9 @@ async function recovery(browser, url) {
 // A file put into the page's file input lands in the current folder as it
 // is; Quit shows the sign-off, then the end screen, with no error.
 async function uploadAndQuit(browser, url) {
-  const page = await browser.newPage();
+  // storage of its own: no copy of the tabs before is offered there
+  const context = await browser.createBrowserContext();
+  const page = await newTab(context);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   const run = new PageRun(page);
@@ -381,7 +398,7 @@ async function uploadAndQuit(browser, url) {
   if (status !== 0) fail('Quit ended with status ' + status);
   if (errors.length) fail('Quit: page errors: ' + errors.join('; '));
   console.log('upload and quit: checked');
-  await page.close();
+  await context.close();
 }
 
 main().catch((e) => {

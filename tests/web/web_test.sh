@@ -14,7 +14,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 77
 fi
 export NODE_PATH=/usr/share/nodejs
-make -s -C "$src" web WEB="$out" JOBS="${JOBS:-6}"
+mkdir -p "$out"
+if ! make -s -C "$src" web WEB="$out" JOBS="${JOBS:-6}" >"$out/build.log" 2>&1; then
+  cat "$out/build.log"
+  echo "FAIL: make web"
+  exit 1
+fi
 mkdir -p "$out/npm"
 cp "$src/tests/web/package.json" "$src/tests/web/package-lock.json" "$out/npm/"
 if ! cmp -s "$out/npm/package-lock.json" "$out/npm/installed-lock.json"; then
