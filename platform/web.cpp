@@ -72,8 +72,9 @@ public:
     bool forcePresent = true;
     enum { INPUT_POLLS = 3 };
     int unreadPolls = 0;
-    double lastActivity = 0, lastPollEnd = 0, lastYield = 0;
+    double lastActivity = 0, lastPollEnd = 0, lastYield = 0, lastPresent = -1;
     std::vector<unsigned char> printer;
+    bool printed = false;   // bytes went to the printer since the last poll: the program is busy
 
     static Web& get()
     {
@@ -86,10 +87,21 @@ public:
         return forcePresent || shownChanges != video().changes || shownPointer != pointerChanges();
     }
 
+    // What changed goes onto the canvas: at once when the program is about
+    // to wait (or must), else at most once a display frame, as the browser
+    // shows no more (a program that draws between its polls, printing say,
+    // is not held up by pictures nobody sees).
+    void presentDue(bool now)
+    {
+        if (changed() && (now || secondsNow() - lastPresent >= 0.016))
+            present();
+    }
+
     // The picture and the pointer onto the canvas: only the rows that
     // differ from what it holds.
     void present()
     {
+        lastPresent = secondsNow();
         renderShown(pic);
         drawPointer(pic);
         shownChanges = video().changes;
@@ -178,10 +190,12 @@ public:
     {
         bool got = drain();
         if (!got && waitMs > 0) {
+            presentDue(true);
             web_wait(waitMs);
             lastYield = secondsNow();
             got = drain();
         } else if (secondsNow() - lastYield >= 0.016) {
+            presentDue(true);
             web_yield();
             lastYield = secondsNow();
             got = drain() || got;
@@ -194,12 +208,12 @@ public:
         serveSignals();
         serveWaiting();
         double now = secondsNow();
-        if (video().changes != polledChanges) {
+        if (video().changes != polledChanges || printed) {
             polledChanges = video().changes;
+            printed = false;
             lastActivity = now;
         }
-        if (changed())
-            present();
+        presentDue(false);
         // As in the window: a program that comes back at once is waiting
         // for input and sleeps until it comes, longer the longer nothing
         // happens; one that works between its polls, or has yet to read
@@ -213,8 +227,7 @@ public:
             --unreadPolls;
         if (pump(wait))
             unreadPolls = INPUT_POLLS;
-        if (changed())
-            present();
+        presentDue(false);
         web_store_files();
         web_polled(!keyWaiting() && !keyOwed() && !busy());
         lastPollEnd = secondsNow();
@@ -252,7 +265,7 @@ public:
     // file.
     int printerPut(int byte) override
     {
-        lastActivity = secondsNow();
+        printed = true;   // (the clock is read at the next poll, not for every byte)
         printer.push_back((unsigned char)byte);
         return 0;
     }
