@@ -57,7 +57,8 @@ function runHeadless(name, text) {
   fs.writeFileSync(path.join(dir, 'script.txt'), text);
   const env = { ...process.env, HOME: path.join(dir, 'home'), XDG_CONFIG_HOME: path.join(dir, 'config'),
     XDG_STATE_HOME: path.join(dir, 'state'), MELODECK_PAPER: 'a4' };
-  execFileSync(headless, ['--printer', path.join(dir, 'printer.prn'), '--shots', path.join(dir, 'shots'),
+  execFileSync(headless, ['--printer', path.join(dir, 'printer.prn'), '--tones', path.join(dir, 'tones.txt'),
+    '--shots', path.join(dir, 'shots'),
     path.join(dir, 'script.txt')], { cwd: path.join(dir, 'home'), env, stdio: ['ignore', 'ignore', 'inherit'] });
   return dir;
 }
@@ -221,6 +222,14 @@ async function compareScript(browser, url, file) {
   const run = new PageRun(page);
   page.on('pageerror', (e) => fail(name + ': page error ' + e.message));
   await run.start(url);
+  await page.evaluate(() => {
+    const m = Module.melodeck, tone = m.tone;
+    m.tones = [];
+    m.tone = function (hz) {
+      m.tones.push(hz);
+      return tone.apply(this, arguments);
+    };
+  });
   let shots = 0;
   for (const line of text.split('\n')) {
     const t = line.trim();
@@ -275,7 +284,12 @@ async function compareScript(browser, url, file) {
       c.getBoundingClientRect().height * devicePixelRatio / c.height];
   });
   if (scale[0] !== 2 || scale[1] !== 3) fail(`${name}: the canvas is scaled ${scale}, not 2 x 3`);
-  console.log(`${name}: ${shots} shots, ${Object.keys(saved).length} files compared`);
+  // The speaker's tones, in order (their times are the runner's virtual ones).
+  const want = fs.readFileSync(path.join(ran, 'tones.txt'), 'utf8').split('\n').filter(Boolean)
+    .map((l) => Number(l.split(' ')[1]));
+  const tones = await page.evaluate(() => Module.melodeck.tones);
+  if (tones.join(' ') !== want.join(' ')) fail(`${name}: the tones are ${tones.join(' ')}, not ${want.join(' ')}`);
+  console.log(`${name}: ${shots} shots, ${Object.keys(saved).length} files, ${tones.length} tones compared`);
   return { page, run, saved };
 }
 
