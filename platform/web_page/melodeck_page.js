@@ -118,7 +118,12 @@
   }
 
   // ---- files ----
-  let dirty = false, syncing = false, again = false;
+  // What this tab changes in the home folder is written to the browser's
+  // storage path by path, and what it removes is taken out: the files
+  // another tab stored meanwhile (its saves, its autosaved copy and lock)
+  // stay as they are, as on a disk two editors share.
+  const changed = new Set();
+  let storing = false;
   const offered = [];
   function userFile(path) {
     if (!path.startsWith(HOME + '/')) return false;
@@ -126,6 +131,56 @@
     const base = rest.slice(rest.lastIndexOf('/') + 1);
     return !rest.startsWith('.local/') && !rest.startsWith('.config/') && !base.startsWith('.') &&
       !base.endsWith('.bak');
+  }
+  function absolute(p) {
+    const parts = [];
+    for (const part of (p.startsWith('/') ? p : Module.FS.cwd() + '/' + p).split('/')) {
+      if (part === '..') parts.pop();
+      else if (part && part !== '.') parts.push(part);
+    }
+    return '/' + parts.join('/');
+  }
+  function touch(path) {
+    if (path === HOME || path.startsWith(HOME + '/')) changed.add(path);
+  }
+  // The paths in a folder, the folder first.
+  function tree(path) {
+    const FS = Module.FS, out = [path];
+    try {
+      if (FS.isDir(FS.stat(path).mode))
+        for (const n of FS.readdir(path))
+          if (n !== '.' && n !== '..') out.push(...tree(path + '/' + n));
+    } catch (e) { /* gone */ }
+    return out;
+  }
+  const whenStored = [];
+  function store() {
+    if (!storing && !changed.size) while (whenStored.length) whenStored.shift()(null);
+    if (storing || !changed.size) return;
+    storing = true;
+    const IDBFS = Module.IDBFS;
+    const paths = [...changed].filter((p) => p !== HOME).sort();
+    changed.clear();
+    const done = (err) => {
+      storing = false;
+      if (err) console.warn('melodeck: the files could not be stored', err);
+      store();
+    };
+    IDBFS.getDB(HOME, (err, db) => {
+      if (err) return done(err);
+      const tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      const st = tx.objectStore(IDBFS.DB_STORE_NAME);
+      for (const p of paths)
+        IDBFS.loadLocalEntry(p, (gone, entry) => {
+          if (gone) IDBFS.removeRemoteEntry(st, p, () => {});
+          else IDBFS.storeRemoteEntry(st, p, entry, () => {});
+        });
+      tx.oncomplete = () => done(null);
+      tx.onabort = () => done(tx.error || 'aborted');
+    });
+  }
+  function stored() {
+    return !storing && !changed.size;
   }
   function offer(name, bytes) {
     offered.push({ name, size: bytes.length });
@@ -145,48 +200,47 @@
       console.warn('melodeck: cannot offer ' + path, e);
     }
   }
-  function sync() {
-    if (syncing) {
-      again = true;
-      return;
-    }
-    syncing = true;
-    dirty = false;
-    Module.FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) console.warn('melodeck: the files could not be stored', err);
-      if (again || dirty) {
-        again = false;
-        sync();
-      }
-    });
-  }
-  // Every change of a file or folder in the home folder is stored; a file
-  // that a save put in place is offered as a download too.
+  // Every change of a file or folder is noted; a file that a save put in
+  // place is offered as a download too.  An fsync writes what this tab
+  // changed, not the whole folder as the tab has it.
   function watchFiles(FS) {
+    const IDBFS = Module.IDBFS, syncfs = IDBFS.syncfs;
+    IDBFS.syncfs = function (mount, populate, callback) {
+      if (populate) return syncfs.apply(this, arguments);
+      whenStored.push(callback);
+      store();
+    };
     const written = new Set();
-    const close = FS.close, rename = FS.rename, unlink = FS.unlink, mkdir = FS.mkdir, rmdir = FS.rmdir;
+    const open = FS.open, close = FS.close, rename = FS.rename, unlink = FS.unlink, mkdir = FS.mkdir,
+      rmdir = FS.rmdir;
+    FS.open = function (path, flags) {
+      const stream = open.apply(this, arguments);
+      if (typeof path === 'string' && (stream.flags & (3 | 64)) !== 0 && stream.path) touch(stream.path);
+      return stream;
+    };
     FS.close = function (stream) {
       const path = stream.path, wrote = (stream.flags & 3) !== 0, fd = stream.fd;
       const r = close.apply(this, arguments);
       releaseLock(fd);
-      if (wrote && path && path.startsWith(HOME)) {
-        dirty = true;
+      if (wrote && path) {
+        touch(path);
         if (userFile(path)) written.add(path);
       }
       return r;
     };
     FS.rename = function (from, to) {
+      const before = tree(absolute(from));
       const r = rename.apply(this, arguments);
-      const path = FS.lookupPath(to).path;
-      if (path.startsWith(HOME)) dirty = true;
+      before.forEach(touch);
+      const path = absolute(to);
+      tree(path).forEach(touch);
       if (userFile(path)) written.add(path);
       return r;
     };
     for (const [name, f] of [['unlink', unlink], ['mkdir', mkdir], ['rmdir', rmdir]])
       FS[name] = function (path) {
         const r = f.apply(this, arguments);
-        dirty = true;
+        touch(absolute(path));
         return r;
       };
     return written;
@@ -194,13 +248,21 @@
   let written = null;
 
   // ---- the browser's locks, for the editors' lock files ----
-  const held = new Map();   // fd -> release
+  // A lock goes with the file's descriptor, as flock's does: closing it
+  // releases the lock.  The browser releases it a moment later; asking for
+  // the same one again waits for that, so a lock this tab let go is free
+  // for this tab at once, as on the desktop.
+  const held = new Map();        // fd -> { name, done, finished }
+  const releasing = new Map();   // name -> promise of the release
   function releaseLock(fd) {
-    const r = held.get(fd);
-    if (r) {
-      held.delete(fd);
-      r();
-    }
+    const h = held.get(fd);
+    if (!h) return;
+    held.delete(fd);
+    releasing.set(h.name, h.finished);
+    h.finished.then(() => {
+      if (releasing.get(h.name) === h.finished) releasing.delete(h.name);
+    });
+    h.done();
   }
 
   // ---- upload: a file input and drag and drop ----
@@ -211,9 +273,9 @@
         const dir = Module.FS.cwd();
         const path = (dir === '/' ? '' : dir) + '/' + file.name.replace(/[\/\0]/g, '_');
         Module.FS.writeFile(path, new Uint8Array(buf));
-        dirty = true;
+        touch(absolute(path));
         status('Uploaded ' + file.name + ' to ' + dir + '.');
-        if (++n === files.length) sync();
+        if (++n === files.length) store();
       });
     }
   }
@@ -328,7 +390,7 @@
         for (const path of written) offerFile(path);
         written.clear();
       }
-      if (dirty) sync();
+      store();
     },
     end(status) {
       ended = true;
@@ -338,12 +400,8 @@
           melodeck.endStatus = status;
           // the program stays suspended here: nothing is left to run
         };
-        if (syncing || dirty) {
-          const wait = () => (syncing || dirty ? (sync(), setTimeout(wait, 20)) : show());
-          wait();
-        } else {
-          show();
-        }
+        const wait = () => (stored() ? show() : (store(), setTimeout(wait, 20)));
+        wait();
         void resolve;
       });
     },
@@ -352,19 +410,20 @@
         releaseLock(fd);
         return Promise.resolve(0);
       }
-      if (held.has(fd)) return Promise.resolve(0);
-      if (!navigator.locks) return Promise.resolve(0);
-      return new Promise((resolve) => {
-        navigator.locks.request('melodeck:' + name, { ifAvailable: true }, (lock) => {
+      if (held.has(fd) || !navigator.locks) return Promise.resolve(0);
+      const prior = releasing.get(name) || Promise.resolve();
+      return prior.then(() => new Promise((resolve) => {
+        let finished = null;
+        finished = navigator.locks.request('melodeck:' + name, { ifAvailable: true }, (lock) => {
           if (!lock) {
             resolve(-1);
             return undefined;
           }
           resolve(0);
           // held until the file is closed or unlocked
-          return new Promise((done) => held.set(fd, done));
-        });
-      });
+          return new Promise((done) => held.set(fd, { name, done, finished }));
+        }).catch(() => undefined);
+      }));
     },
   };
 

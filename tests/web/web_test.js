@@ -337,34 +337,45 @@ async function main() {
   console.log('all passed');
 }
 
-// An unsaved melody whose copy was autosaved: a second tab leaves the copy
-// alone while the first is open; once it is closed, a new tab offers it.
+// An unsaved melody whose copy was autosaved: a tab that was open before
+// and saves meanwhile keeps both the copy and its own file in the storage;
+// another tab leaves the copy alone while its own tab is open; once that is
+// closed (after the question on leaving), a new tab offers it.
 async function recovery(browser, url) {
   // the question comes at the desktop, after the instruction screens
-  const startText = 'key Enter\nkey Enter\nshot start\n';
-  const ran = runHeadless('recovery-start', startText);
+  const intro = ['key Enter', 'key Enter'];
+  const ran = runHeadless('recovery-start', 'key Enter\nkey Enter\nshot start\n');
   const startPic = path.join(ran, 'shots', 'start.png');
+  const atDesk = async (tab) => {
+    const want = await tab.decodePNG(startPic);
+    return differences(await tab.canvas(), want, await tab.pointer()).count === 0;
+  };
 
   const first = new PageRun(await newTab(browser));
   await first.start(url);
-  for (const s of ['key Enter', 'key Enter', 'click 95 245', 'click 300 86', 'click 400 320']) await first.step(s);
+  for (const s of intro.concat(['click 95 245', 'click 300 86', 'click 400 320'])) await first.step(s);
+  const before = new PageRun(await newTab(browser));
+  await before.start(url);
+  for (const s of intro) await before.step(s);
   // the copy is written once the change is half a minute old
-  await first.page.waitForFunction((state) => {
+  const state = HOME + '/.local/state/melodeck';
+  await first.page.waitForFunction((dir) => {
     try {
-      return Module.FS.readdir(state).some((n) => n.endsWith('.MZK'));
+      return Module.FS.readdir(dir).some((n) => n.endsWith('.MZK'));
     } catch (e) {
       return false;
     }
-  }, { timeout: 60000, polling: 200 }, HOME + '/.local/state/melodeck');
+  }, { timeout: 60000, polling: 200 }, state);
   await first.settled();
   await sleep(500);   // stored in the browser's storage
+  for (const s of ['click 95 245', 'click 300 94', 'click 400 320', 'move 44 5', 'down', 'move 46 35', 'up',
+    'key Ctrl+Y', 'type OTHER', 'key Enter']) await before.step(s);
+  await sleep(500);
 
   const second = new PageRun(await newTab(browser));
   await second.start(url);
-  for (const s of ['key Enter', 'key Enter']) await second.step(s);
-  const want = await second.decodePNG(startPic);
-  if (differences(await second.canvas(), want, await second.pointer()).count !== 0)
-    fail('a second tab offers the copy of the tab that is still open');
+  for (const s of intro) await second.step(s);
+  if (!(await atDesk(second))) fail('a second tab offers the copy of the tab that is still open');
   await second.page.close();
 
   // Leaving a tab with unsaved changes asks first.
@@ -378,12 +389,15 @@ async function recovery(browser, url) {
   await Promise.race([closed, sleep(5000)]);
   if (!asked) fail('leaving a tab with unsaved changes does not ask');
   await sleep(300);
+
   const third = new PageRun(await newTab(browser));
   await third.start(url);
-  for (const s of ['key Enter', 'key Enter']) await third.step(s);
-  if (differences(await third.canvas(), want, await third.pointer()).count === 0)
-    fail('the copy of a closed tab is not offered for recovery');
+  const files = await third.files();
+  if (!files['OTHER.MZK']) fail('the file another tab saved is not in the storage');
+  for (const s of intro) await third.step(s);
+  if (await atDesk(third)) fail('the copy of a closed tab is not offered for recovery');
   await third.page.close();
+  await before.page.close();
   console.log('recovery: checked');
 }
 
