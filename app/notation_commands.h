@@ -9,7 +9,7 @@
 
 class musicItem;
 
-// Runs the menu command of code (CMD_START_REPEAT to CMD_ENDING, CMD_TUPLET
+// Runs the menu command of code (CMD_START_REPEAT to CMD_PICKUP, CMD_TUPLET
 // to CMD_LYRICS).
 void notationMarkCommand(unsigned code);
 

@@ -515,11 +515,11 @@ unsigned char staffObj::itemAtX(unsigned short x)
 // ---------------------------------------------------------------------------
 // The selected range
 
-// The items before a value that go with it: its accidentals, the chord
-// symbol and lyric syllable it carries, and the tuplet that it starts.
-static bool carried(musicItem* m)
+// The items before a value that go with it: the chord symbol and lyric
+// syllable it carries, the tuplet that it starts, and a note's accidentals.
+static bool carried(musicItem* m, bool note)
 {
-    return m && (m->type() == Tacc || m->type() == Tchord || m->type() == Tlyric || m->type() == Ttuplet);
+    return m && ((note && m->type() == Tacc) || m->type() == Tchord || m->type() == Tlyric || m->type() == Ttuplet);
 }
 
 // A range that starts at a value takes the items standing directly before
@@ -530,8 +530,9 @@ void staffObj::setRange(unsigned char a, unsigned char b)
     rng1 = a < b ? a : b;
     rng2 = a < b ? b : a;
     rngB = 1;
-    if (cur && (isType((*cur)[rng1], Tnote) || isType((*cur)[rng1], Trest)))
-        while (rng1 > 0 && carried((*cur)[rng1 - 1u]))
+    bool note = cur && isType((*cur)[rng1], Tnote);
+    if (note || (cur && isType((*cur)[rng1], Trest)))
+        while (rng1 > 0 && carried((*cur)[rng1 - 1u], note))
             rng1--;
 }
 

@@ -4,6 +4,7 @@
 // afterwards, what is refused and said, and undo.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -293,4 +294,32 @@ TEST(NotationEntry, CutAndPasteCarryTheMarks)
     EditorRun r = runEditor(s);
     EXPECT_EQ(r["melody"], "C4q E4q \"G\" L:la D4q");
     EXPECT_EQ(r["clipboard"], "\"G\" L:la D4q");
+}
+
+// The road of a user's tune: a pickup, a repeat with two endings, a triplet,
+// chords and words, typed and chosen, saved, and the file as the mzk tool
+// reads it.
+TEST(NotationEntry, WrittenTuneSavesAndDumps)
+{
+    std::string s = keys("5 g P 4 ( 3 g \" 'G' Enter a b 5 c d e | Home Right Right Right "
+                         "L 'Hap' - 'py' Space 'day' Enter");
+    s += menu(3, 4) + click(itemX(2), 100);
+    s += menu(3, 5) + keys("Enter") + click(itemX(2), 100);
+    s += keys("End 6 f 5 g a | 6 g g");
+    s += menu(1, 2) + "key Ctrl+Y\ntype SONG\nkey Enter\n";
+    EditorRun r = runEditor(s);
+    ASSERT_EQ(r["melody"], "G4q |p E1/1 T3:2e \"G\" L-:Hap G4e L:py A4e L:day B4e C5q D5q E5q |] F5h G5q A5q | "
+                           "G5h G5h |");
+    std::string cmd = std::string(MZK_TOOL) + " dump " + r.dir + "/SONG.MZK";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p))
+        out += buf;
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(out, "note quarter 0 G4\nbar 0 pickup\nending 1 bars 1\ntuplet 3:2 eighth\nchord G\nlyric Hap hyphen\n"
+                   "note eighth 0 G4\nlyric py\nnote eighth 0 A4\nlyric day\nnote eighth 0 B4\nnote quarter 0 C5\n"
+                   "note quarter 0 D5\nnote quarter 0 E5\nbar 0 end-repeat\nnote half 0 F5\nnote quarter 0 G5\n"
+                   "note quarter 0 A5\nbar 0\nnote half 0 G5\nnote half 0 G5\nbar 0\n");
 }
