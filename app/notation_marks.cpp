@@ -494,7 +494,10 @@ void eraseMarksObj::before(musicItem* it)
             group = t;
             members = in;
             preceding = ahead;
-            if (it->type() == Tnote && written >= t->spanF256()) {
+            bool after = false;   // music after the group, whose time it keeps
+            for (musicItem* g = last->next(); g && !after; g = g->next())
+                after = isValue(g);
+            if (it->type() == Tnote && written >= t->spanF256() && after) {
                 restInstead = true;
                 restValue = static_cast<restObj*>(it)->time_exp;
                 restDots = static_cast<unsigned char>(static_cast<restObj*>(it)->getDots());

@@ -71,8 +71,8 @@ int setEnding(musicItem* at, unsigned passes, unsigned bars);
 musicItem* flipPickup(musicItem* at);
 
 // Erasing a value takes its chord symbol and lyric syllable with it.  A
-// note of a whole tuplet group leaves a rest of its value in its place, so
-// that the group keeps its time; a group that would take in a value that
+// note of a whole tuplet group with music after it leaves a rest of its
+// value in its place, so that the group keeps its time; a group that would take in a value that
 // was not its member (after one of its rests went) goes, and so does a
 // group left without members.  before() is told the item about to be
 // erased, after() tidies up once it is gone (before anything else changes

@@ -163,9 +163,12 @@ TEST(NotationEntry, ErasingTakesTheMarksOfTheValue)
         {"c d \" 'G' Enter L 'la' Enter Backspace", "C4q"},
         {"c d Left \" 'G' Enter L 'la' Enter Home Del", "D4q"},
         {"c d Left \" 'G' Enter Backspace", "D4q"},
-        // a note of a whole group leaves a rest of its value
+        // a note of a whole group leaves a rest of its value, the first one too
         {"4 ( 3 c d e f Left Left Backspace", "T3:2e C4e Re E4e F4e"},
-        {"4 ( 3 c d . e Left Backspace", "T3:2e C4e Re. E4e"},
+        {"4 ( 3 c . d 3 e 4 f Home Right Backspace", "T3:2e Re. D4e E4s F4e"},
+        // at the end of the melody nothing after it keeps time: the group
+        // is being entered, and loses its last value
+        {"4 ( 3 c d e Backspace", "T3:2e C4e D4e"},
         // a group being entered loses its last member, or goes with its only one
         {"4 ( 3 c d Backspace", "T3:2e C4e"},
         {"4 ( 3 c Backspace", ""},
