@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/entry_point.h"
 #include "app/main_loop.h"
 #include "app/menu_commands.h"
 #include "app/mouse_tools.h"
@@ -76,6 +77,20 @@ bool pressFor(musicItem*& at)
     return true;
 }
 
+// The indicator under note v while its syllable is asked for, when the
+// window shows it.
+void indicate(musicItem* v)
+{
+    unsigned char z = WI_NOT_DRAWN;
+    musicItem* m = staff.getCur();
+    for (unsigned i = 0; m && i < staff.notesShown && i < WI_NOT_DRAWN; ++i, m = m->next())
+        if (m == v)
+            z = (unsigned char)i;
+    mouse.hide();
+    indicatorAt(z);
+    mouse.show();
+}
+
 void lyricsFrom(musicItem* v, char* buf, int key, musicItem*& last)
 {
     while (v) {
@@ -97,8 +112,10 @@ void lyricsFrom(musicItem* v, char* buf, int key, musicItem*& last)
         }
         musicItem* have = markOf(v, Tlyric);
         std::strcpy(buf, have ? static_cast<lyricObj*>(have)->text : "");
+        indicate(v);
         key = G_editWord(buf, lyricTextMax, lyricPrompt, syllableEnders);
     }
+    indicate(nullptr);
 }
 
 void repeatCommand(unsigned mark)
@@ -255,6 +272,7 @@ musicItem* askLyrics(musicItem* v)
     musicItem* have = markOf(v, Tlyric);
     char buf[lyricTextMax + 1];
     std::strcpy(buf, have ? static_cast<lyricObj*>(have)->text : "");
+    indicate(v);
     int key = G_editWord(buf, lyricTextMax, lyricPrompt, syllableEnders);
     lyricsFrom(v, buf, key, last);
     return last;

@@ -267,6 +267,7 @@ TEST(NotationEntry, UndoneAndRedone)
         const char* is;
     } cases[] = {
         {keys("c d"), keys("\" 'G' Enter"), "C4q D4q", "C4q \"G\" D4q"},
+        {keys("c \" 'G' Enter"), keys("\" Ctrl+Y 'D' Enter"), "\"G\" C4q", "\"D\" C4q"},
         {keys("c d Home"), keys("L 'a' Space 'b' Enter"), "C4q D4q", "L:a C4q L:b D4q"},
         {keys("4 c"), keys("( 3 d"), "C4e", "C4e T3:2e D4e"},
         {keys("5 c c c c c Home Right"), keys("P"), "C4q C4q C4q C4q | C4q", "C4q |p C4q C4q C4q C4q |"},
