@@ -432,8 +432,16 @@ void placeBar()
         return;
     }
     barLineObj* b = new barLineObj(0);
+    tupletObj* across = groupAcrossBar();
     if (!insertAt(b, s.before, s.index)) {
         delete b;
+        return;
+    }
+    if (!across && groupAcrossBar()) {
+        // a bar line never splits a tuplet group
+        takeOut(b);
+        redraw();
+        G_message(tupletMessage);
         return;
     }
     entrySettle(b, 0);

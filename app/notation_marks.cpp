@@ -364,6 +364,11 @@ int readEnding(const char* text, unsigned& passes, unsigned& bars)
     return 1;
 }
 
+tupletObj* groupAcrossBar()
+{
+    return staff.getFirst() ? tupletOverBar(staff.getFirst(), 4, 4, autoBars()) : nullptr;
+}
+
 int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool future)
 {
     musicItem* old = v ? markOf(v, Ttuplet) : nullptr;

@@ -93,6 +93,11 @@ private:
     unsigned char restDots = 0;
 };
 
+// The first tuplet group that stands across a bar line (or, with automatic
+// bar lines, runs over the end of its bar), or null: a bar line placed that
+// makes one is refused with tupletMessage.
+tupletObj* groupAcrossBar();
+
 // Takes item it out of the melody and destroys it.
 void takeOut(musicItem* it);
 

@@ -191,6 +191,14 @@ TEST(NotationEntry, RefusedWithAMessage)
     EditorRun t = runEditor(keys("6 c 5 c . ( 3 c") + "shot said\n" + keys("Enter d"));
     EXPECT_EQ(t.text("said", 108), "Unable to place a tuplet across a bar line.");
     EXPECT_EQ(t["melody"], "C4h C4q. D4e ~ | D4e");
+    // nor a bar line inside a group, typed or placed
+    EditorRun k = runEditor(keys("4 ( 3 c d Left |") + "shot said\nkey Enter\n");
+    EXPECT_EQ(k.text("said", 108), "Unable to place a tuplet across a bar line.");
+    EXPECT_EQ(k["melody"], "T3:2e C4e D4e");
+    EditorRun m = runEditor(keys("4 ( 3 c d e") + "move 160 278\ndown\nmove 110 277\nup\n" + click(itemX(0, 22), 100) +
+                            "shot said\nkey Enter\n");
+    EXPECT_EQ(m.text("said", 108), "Unable to place a tuplet across a bar line.");
+    EXPECT_EQ(m["melody"], "T3:2e C4e D4e E4e");
     // a text with a space is refused, and the box comes again for another
     EditorRun c = runEditor(keys("c \"") + "type G 7\nkey Enter\nshot said\nkey Enter\nshot again\n" +
                             keys("Ctrl+Y 'G7' Enter"));
