@@ -377,14 +377,14 @@ void eraseAfter()
         idx++;
     }
     // past the marks to the value they belong to, which takes them along
-    for (musicItem* v = t; isMark(v); v = v->next())
-        if (hasValue(v->next())) {
-            idx += 1;
-            for (musicItem* m = t; m != v; m = m->next())
-                idx++;
-            t = v->next();
-            break;
-        }
+    musicItem* v = t;
+    unsigned vi = idx;
+    for (; isMark(v); v = v->next())
+        vi++;
+    if (hasValue(v)) {
+        t = v;
+        idx = vi;
+    }
     if (!t)
         return;
     eraseMarksObj marks;
