@@ -84,7 +84,7 @@ STORED_TEXT(s_inst2,
     "    Notes    Crunch Ties, Transpose; tuplets, chord symbols and lyrics\r\n"
     "\r\n"
     "  MORE KEYS  (for the item marked under the staff)\r\n"
-    "    ( 3  the next notes a triplet (( 2 to ( 9 other tuplets)   P  pickup ends\r\n"
+    "    ( 3  triplet (( 2 to ( 9 others)   [ ]  repeat start, end   P  pickup end\r\n"
     "    \"  chord symbol   L  lyrics: Space next note, - hyphen, _ extender, Enter\r\n"
     "\r\n"
     "  Ctrl+Z undoes the last action, Ctrl+Y redoes it.\r\n"

@@ -461,6 +461,18 @@ void placePickup()
     marksChanged(1);
 }
 
+// [ and ]: a start or end repeat at the entry point, on the bar line there
+// (put in when there is none); again, the sign goes.
+void placeRepeat(unsigned mark)
+{
+    if (!staff.getFirst())
+        return;
+    entrySpot s = entryLocate();
+    musicItem* b = flipRepeatAfter(s.before, mark);
+    entrySettle(b, 0);
+    marksChanged(1);
+}
+
 // The value that the chord symbol and lyric keys start at: the one the
 // indicator marks, or at the melody's start its first value.
 musicItem* markedValue()
@@ -530,6 +542,7 @@ void keyEntry(unsigned short code)
     }
     enum { NONE, EDIT, MOVE, PLAY } kind = NONE;
     int letter = -2, accidental = -1, steps = 0, erase = 0, move = 0, bar = 0, dot = 0, pickup = 0;
+    unsigned repeat = 0;
     if (ch >= 'a' && ch <= 'g')
         letter = (ch - 'a' + 5) % 7;   // A is the sixth letter from C
     else if (ch >= 'A' && ch <= 'G')
@@ -548,6 +561,10 @@ void keyEntry(unsigned short code)
         bar = 1;
     else if (ch == 'p' || ch == 'P')
         pickup = 1;
+    else if (ch == '[')
+        repeat = BMstartRepeat;
+    else if (ch == ']')
+        repeat = BMendRepeat;
     else if (ch == 8)
         erase = -1;
     else if (ch == ' ')
@@ -592,6 +609,8 @@ void keyEntry(unsigned short code)
             placeBar();
         else if (pickup)
             placePickup();
+        else if (repeat)
+            placeRepeat(repeat);
         else if (erase < 0)
             eraseBefore();
         else if (erase > 0)

@@ -438,28 +438,50 @@ int setEnding(musicItem* at, unsigned passes, unsigned bars)
     return 1;
 }
 
+namespace {
+
+// The bar line at the place after item at (null: the head): at itself, or
+// the one right after it (after its tie); made is set when none stood there
+// and one carrying mark went in.
+barLineObj* barAfter(musicItem* at, unsigned mark, bool& made)
+{
+    made = false;
+    if (at && at->type() == Tbar)
+        return static_cast<barLineObj*>(at);
+    musicItem* place = at && at->next() && at->next()->type() == Ttie ? at->next() : at;
+    musicItem* bar = place ? place->next() : staff.getFirst();
+    if (bar && bar->type() == Tbar)
+        return static_cast<barLineObj*>(bar);
+    barLineObj* b = new barLineObj(0, (unsigned char)mark);
+    linkAfter(place, b);
+    made = true;
+    return b;
+}
+
+} // namespace
+
+musicItem* flipRepeatAfter(musicItem* at, unsigned mark)
+{
+    bool made;
+    barLineObj* b = barAfter(at, mark, made);
+    if (!made)
+        b->marks = b->marks ^ mark;
+    return b;
+}
+
 musicItem* flipPickup(musicItem* at)
 {
     if (!at)
         return nullptr;
-    musicItem* bar = at;
-    if (at->type() != Tbar) {
-        musicItem* place = at->next() && at->next()->type() == Ttie ? at->next() : at;
-        bar = place->next();
-        if (!bar || bar->type() != Tbar) {
-            bar = new barLineObj(0, BMpickup);
-            linkAfter(place, bar);
-            at = nullptr;   // a new one: nothing to flip
-        }
-    }
-    barLineObj* b = static_cast<barLineObj*>(bar);
-    bool on = !at || !(b->marks & BMpickup);
+    bool made;
+    barLineObj* b = barAfter(at, BMpickup, made);
+    bool on = made || !(b->marks & BMpickup);
     for (musicItem* m = staff.getFirst(); m; m = m->next())
         if (m->type() == Tbar)
             static_cast<barLineObj*>(m)->marks &= ~BMpickup;
     if (on)
         b->marks |= BMpickup;
-    return bar;
+    return b;
 }
 
 void eraseMarksObj::before(musicItem* it)

@@ -63,6 +63,12 @@ int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool futur
 // changed.
 int setEnding(musicItem* at, unsigned passes, unsigned bars);
 
+// Flips the repeat mark (BMstartRepeat or BMendRepeat) at the place after
+// item at (null: the melody's head): on at itself when it is a bar line,
+// else on the bar line right after it (after its tie), put there when there
+// is none.  The bar line, or null when nothing changed.
+musicItem* flipRepeatAfter(musicItem* at, unsigned mark);
+
 // Marks the end of the pickup at item at: a bar line itself, else the bar
 // line right after it (after its tie), put there when there is none; the
 // bar line that ended the pickup before ends it no more.  A bar line that

@@ -132,7 +132,7 @@ TEST(NotationEntry, KeysWriteChordSymbolsAndLyrics)
     }
 }
 
-TEST(NotationEntry, PickupKey)
+TEST(NotationEntry, RepeatAndPickupKeys)
 {
     struct Case {
         const char* keys;
@@ -145,6 +145,12 @@ TEST(NotationEntry, PickupKey)
         {"5 c P Left P", "C4q"},
         // a plain bar line there is barred away, as always
         {"5 c | c c c c c", "C4q C4q C4q C4q | C4q C4q"},
+        // [ and ] mark the bar line at the entry point, or put one there
+        {"c c c c [ c c c c ]", "C4q C4q C4q C4q |[ C4q C4q C4q C4q |]"},
+        {"c c c c [ ]", "C4q C4q C4q C4q |[]"},
+        {"c c c c [ [", "C4q C4q C4q C4q |"},
+        {"c Home [", "|[ C4q"},
+        {"c c ] c c c c", "C4q C4q |] C4q C4q C4q C4q |"},
     };
     for (const Case& c : cases) {
         EditorRun r = runEditor(keys(c.keys));
@@ -278,6 +284,7 @@ TEST(NotationEntry, UndoneAndRedone)
         {keys("c \" 'G' Enter"), keys("\" Ctrl+Y 'D' Enter"), "\"G\" C4q", "\"D\" C4q"},
         {keys("c d Home"), keys("L 'a' Space 'b' Enter"), "C4q D4q", "L:a C4q L:b D4q"},
         {keys("4 c"), keys("( 3 d"), "C4e", "C4e T3:2e D4e"},
+        {keys("c c c c"), keys("["), "C4q C4q C4q C4q |", "C4q C4q C4q C4q |["},
         {keys("5 c c c c c Home Right"), keys("P"), "C4q C4q C4q C4q | C4q", "C4q |p C4q C4q C4q C4q |"},
         {keys("c d \" 'G' Enter L 'la' Enter"), keys("Backspace"), "C4q \"G\" L:la D4q", "C4q"},
         {openTune("BARS.MZK"), menu(3, 4) + click(itemX(1), 100), bars, "C4q D4q E4q F4q |] G4q A4q B4q C5q |"},
