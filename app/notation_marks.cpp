@@ -94,6 +94,8 @@ void eraseAfter(musicItem* pred)
         } else if (index < staff.curNote) {
             staff.curNote--;
         }
+        if (gone->type() == Tbar)
+            static_cast<barLineObj*>(gone)->delAdj();
         pred->delAfter();
     }
     if (!staff.first) {

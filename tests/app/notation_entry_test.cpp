@@ -91,6 +91,7 @@ TEST(NotationEntry, KeysWriteTuplets)
     for (const Case& c : cases) {
         EditorRun r = runEditor(keys(c.keys));
         EXPECT_EQ(r["melody"], c.melody) << c.keys;
+        EXPECT_EQ(r["fault"], "") << c.keys;
         EXPECT_EQ(r.status, 0) << c.keys;
     }
 }
@@ -128,6 +129,7 @@ TEST(NotationEntry, KeysWriteChordSymbolsAndLyrics)
     for (const Case& c : cases) {
         EditorRun r = runEditor(keys(c.keys));
         EXPECT_EQ(r["melody"], c.melody) << c.keys;
+        EXPECT_EQ(r["fault"], "") << c.keys;
         EXPECT_EQ(r.status, 0) << c.keys;
     }
 }
@@ -155,6 +157,7 @@ TEST(NotationEntry, RepeatAndPickupKeys)
     for (const Case& c : cases) {
         EditorRun r = runEditor(keys(c.keys));
         EXPECT_EQ(r["melody"], c.melody) << c.keys;
+        EXPECT_EQ(r["fault"], "") << c.keys;
     }
 }
 
@@ -185,6 +188,7 @@ TEST(NotationEntry, ErasingTakesTheMarksOfTheValue)
     for (const Case& c : cases) {
         EditorRun r = runEditor(keys(c.keys));
         EXPECT_EQ(r["melody"], c.melody) << c.keys;
+        EXPECT_EQ(r["fault"], "") << c.keys;
     }
     // the eraser does the same
     EditorRun e = runEditor(keys("c d Left \" 'G' Enter L 'la' Enter") + tool(24) + click(itemX(0), 100) + leave());
@@ -201,6 +205,9 @@ TEST(NotationEntry, RefusedWithAMessage)
     EditorRun k = runEditor(keys("4 ( 3 c d Left |") + "shot said\nkey Enter\n");
     EXPECT_EQ(k.text("said", 108), "Unable to place a tuplet across a bar line.");
     EXPECT_EQ(k["melody"], "T3:2e C4e D4e");
+    EditorRun later = runEditor(keys("4 ( 3 c d e 5 c c c c Home Right Right |") + "key Enter\n");
+    EXPECT_EQ(later["melody"], "T3:2e C4e D4e E4e C4q C4q C4q | C4q");
+    EXPECT_EQ(later["fault"], "") << "the bar line after it links back past the refused one";
     EditorRun m = runEditor(keys("4 ( 3 c d e") + "move 160 278\ndown\nmove 110 277\nup\n" + click(itemX(0, 22), 100) +
                             "shot said\nkey Enter\n");
     EXPECT_EQ(m.text("said", 108), "Unable to place a tuplet across a bar line.");
@@ -267,6 +274,7 @@ TEST(NotationEntry, MenusWriteTheMarksWherePressed)
     for (const Case& c : cases) {
         EditorRun r = runEditor(openTune("BARS.MZK") + c.script, true, writeTunes);
         EXPECT_EQ(r["melody"], c.melody) << c.script;
+        EXPECT_EQ(r["fault"], "") << c.script;
         EXPECT_EQ(r.status, 0);
     }
 }
@@ -296,8 +304,10 @@ TEST(NotationEntry, UndoneAndRedone)
     for (const Case& c : cases) {
         EditorRun u = runEditor(c.before + c.action + keys("Ctrl+Z"), true, writeTunes);
         EXPECT_EQ(u["melody"], c.was) << c.action;
+        EXPECT_EQ(u["fault"], "") << c.action;
         EditorRun r = runEditor(c.before + c.action + keys("Ctrl+Z Ctrl+Shift+Z"), true, writeTunes);
         EXPECT_EQ(r["melody"], c.is) << c.action;
+        EXPECT_EQ(r["fault"], "") << c.action;
     }
 }
 
