@@ -208,6 +208,8 @@ void markDrawingObj::tupletBracket(unsigned x2u, int closed)
     char label[8];
     tupletLabel(tupletN, tupletM, label);
     int y = tupletTop - 5;
+    if (y > MR_TUPLET_HIGH)
+        y = MR_TUPLET_HIGH;
     if (y < MR_TUPLET_LOW)
         y = MR_TUPLET_LOW;
     int x1 = int(tupletX), x2 = int(x2u);
@@ -290,7 +292,7 @@ void markDrawingObj::drawn(int step, const readEventObj& e, unsigned x, unsigned
                 closeEnding(x, 0);
             openEnding(static_cast<endingObj*>(m), x + 1, 1);
             mouse.show();
-        } else if (t == Tchord || t == Tlyric) {
+        } else if (t == Tchord || t == Tlyric || t == Ttuplet) {
             marksWaiting = 1;
         }
         return;
@@ -319,8 +321,13 @@ void markDrawingObj::drawn(int step, const readEventObj& e, unsigned x, unsigned
             int top = iconTop(e);
             if (top < tupletTop)
                 tupletTop = top;
-            if (e.tupletLast)
+            if (e.tupletLast) {
                 tupletBracket(x + (w > 6 ? w - 4 : w), 1);
+                // a group that ends with the melody takes the values
+                // appended after it
+                if (!m->next())
+                    marksWaiting = 1;
+            }
         }
     }
     mouse.show();

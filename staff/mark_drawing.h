@@ -18,7 +18,8 @@ enum markRowEnum {
     MR_ENDING_LINE = 6,     // the ending's bracket line; its hooks reach down 8
     MR_ENDING_TEXT = 6,     // top of the ending's text cell, inside the bracket
     MR_CHORD_TEXT = 22,     // top of a chord symbol's text cell
-    MR_TUPLET_LOW = 20,     // a tuplet's bracket line stands no higher than this
+    MR_TUPLET_LOW = 40,     // a tuplet's bracket line stands no higher than this,
+    MR_TUPLET_HIGH = 58,    // and no lower than this: above the staff, its hooks clear of the top line
     MR_LYRIC_TEXT = 112     // top of a lyric syllable's text cell
 };
 
@@ -63,7 +64,8 @@ private:
     unsigned tupletX;
     int tupletTop;              // the highest icon top of its members, below wpt
     unsigned tupletN, tupletM;
-    // a chord symbol or syllable read, its value not yet drawn
+    // a chord symbol, syllable or tuplet read, its value not yet drawn, or
+    // a tuplet group that ends with the melody
     int marksWaiting;
     // lyrics: where the last syllable's text ends, and whether a hyphen or an
     // extender goes from there

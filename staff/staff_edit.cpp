@@ -68,6 +68,7 @@ void staffObj::insertAtIndex(musicItem* ins, unsigned char z)
     VERIFY(ins);
     int afterLast = 0;
     int chain = ins->next() != nullptr;
+    int mark = isNotationMark(ins->type());   // asked now: checkTies may take a lone tie away
     placed = lastKept(ins);
     if (!first) {
         first = cur = ins;
@@ -114,7 +115,7 @@ void staffObj::insertAtIndex(musicItem* ins, unsigned char z)
         // for (a chord symbol's value, a tuplet's member, the bar line that
         // closes an ending), is drawn with the whole window while it has
         // room for it.
-        if ((marksWaiting || isNotationMark(ins->type())) && drawX < unsigned(wpw - RIGHT_SPACE))
+        if ((marksWaiting || mark) && drawX < unsigned(wpw - RIGHT_SPACE))
             afterLast = 0;
     }
     if (active) {
