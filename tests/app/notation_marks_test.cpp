@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A tune with pickups, repeats and endings, tuplets, chord symbols, lyrics and
-// minor keys in the editor, which does not show them yet: it opens, draws,
-// plays, transposes, saves and undoes them without losing one.
+// minor keys in the editor: it opens, draws, plays, transposes, saves and
+// undoes them without losing one; the key dialog chooses a major or a minor
+// key.
 #include <gtest/gtest.h>
 
 #include "editor_run.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -43,11 +45,11 @@ std::string bytesOf(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-const std::string okKey = click(280, 153), sharper = click(400, 153);
+const std::string okKey = click(280, 153), sharper = click(400, 153), flatter = click(247, 153);
 
 } // namespace
 
-TEST(NotationMarks, ShownAsTheTuneWithoutThemAndKeptThroughPlayAndSave)
+TEST(NotationMarks, DrawnPlayedAndSavedWithoutLosingOne)
 {
     EditorRun m = runEditor(openTune("MARKS.MZK") + moveTo(400, 320) + "shot open\n" + click(85, 205) +
                                 "wait 4000\n" + menu(1, 2) + "key Ctrl+Y\ntype AGAIN\nkey Enter\n",
@@ -58,8 +60,8 @@ TEST(NotationMarks, ShownAsTheTuneWithoutThemAndKeptThroughPlayAndSave)
                                 "wait 4000\n",
                             true, writeTunes);
     ASSERT_EQ(p.status, 0);
-    // the marks take no room and draw nothing: the staff is the plain tune's
-    EXPECT_EQ(shotPart(m.shot["open"], "notes"), shotPart(p.shot["open"], "notes"));
+    // the marks are drawn (the staff's own tests look at how)
+    EXPECT_NE(shotPart(m.shot["open"], "notes"), shotPart(p.shot["open"], "notes"));
     // played as written, the triplet in the time of a quarter: 180 quarters
     // a minute, a quarter is 333 ms
     std::vector<unsigned long> starts;
@@ -89,4 +91,31 @@ TEST(NotationMarks, TransposedWithTheirNotesAndUndone)
     EditorRun back = runEditor(openTune("MARKS.MZK") + menu(5, 1) + sharper + sharper + okKey + "key Ctrl+Z\n",
                                true, writeTunes);
     EXPECT_EQ(back["melody"], marked);
+}
+
+TEST(NotationMarks, KeyDialogChoosesTheMajorOrTheMinorKey)
+{
+    const std::string minorBox = click(365, 183), majorBox = click(275, 183);
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* melody;
+    } cases[] = {
+        {"the minor key chosen", menu(3, 0) + minorBox + okKey, "k0m"},
+        {"the major key by default", menu(3, 0) + okKey, "k0"},
+        {"chosen, then undone", menu(3, 0) + flatter + minorBox + okKey + "key Ctrl+Z\n", ""},
+        {"undone and done again", menu(3, 0) + flatter + minorBox + okKey + "key Ctrl+Z\nkey Ctrl+Shift+Z\n", "k-1m"},
+        // the key in force is offered as it is meant: D minor here
+        {"a minor key in force is preselected", openTune("MARKS.MZK") + menu(3, 0) + okKey + click(30, 100),
+         "k-1m k-1m 3/4 D4q"},
+        {"and can be made major", openTune("MARKS.MZK") + menu(3, 0) + majorBox + okKey + click(30, 100),
+         "k-1 k-1m 3/4 D4q"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(c.script, true, writeTunes);
+        ASSERT_EQ(r.status, 0) << c.what;
+        // a key placed before the tune's own: the tune's head is enough
+        bool head = std::strstr(c.melody, "D4q") != nullptr;
+        EXPECT_EQ(head ? r["melody"].substr(0, std::strlen(c.melody)) : r["melody"], c.melody) << c.what;
+    }
 }
