@@ -7,7 +7,14 @@
 
 #include "editor_run.h"
 
+#include "app/entry_point.h"
+#include "platform/graphics.h"
+#include "staff/staff_view.h"
+#include "tests/support/headless_fixture.h"
+
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <fstream>
 #include <iterator>
 
@@ -118,4 +125,38 @@ TEST(NotationMarks, KeyDialogChoosesTheMajorOrTheMinorKey)
         bool head = std::strstr(c.melody, "D4q") != nullptr;
         EXPECT_EQ(head ? r["melody"].substr(0, std::strlen(c.melody)) : r["melody"], c.melody) << c.what;
     }
+}
+
+// The item indicator under a mark of notation, which takes no room, is its
+// tick alone at the mark's place; under a value it spans the value.
+TEST(NotationMarks, IndicatorUnderAMarkIsItsTickAlone)
+{
+    ASSERT_EQ(support::headlessScreen(nullptr), grOk);
+    support::resetStaff();
+    staff.setMelody(chainOf("C5q \"G7\" L:la D5q E5q"));
+    staff.activate();
+    const int row = staff.wpt + staff.wph - 2;
+    auto blueRun = [&] {
+        int lo = 9999, hi = -1;
+        for (int x = staff.wpl; x <= staff.wpl + staff.wpw; x++)
+            if (getpixel(x, row) == BLUE) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        return std::make_pair(lo, hi);
+    };
+    const int start = staff.wpl + int(staff.leftSP);
+    struct Case {
+        unsigned char index;
+        int from, to;    // from the first item's start
+    } cases[] = {{0, 0, 17}, {1, 17, 20}, {2, 17, 20}, {3, 17, 34}};
+    for (const Case& c : cases) {
+        indicatorAt(c.index);
+        EXPECT_EQ(blueRun(), std::make_pair(start + c.from, start + c.to)) << int(c.index);
+        EXPECT_EQ(getpixel(start + c.to, row - 4), BLUE) << "the tick, " << int(c.index);
+    }
+    indicatorAt(WI_NOT_DRAWN);
+    EXPECT_EQ(blueRun().second, -1);
+    staff.active = 0;
+    staff.setMelody(nullptr);
 }
