@@ -465,3 +465,44 @@ TEST_F(MarksTest, AClickFindsTheValueOfItsMarks)
         EXPECT_EQ(staff.itemAtX((unsigned short)(startX(4) - staff.wpl - staff.leftSP + dx)), 4) << dx;
     EXPECT_EQ(staff.itemAtX((unsigned short)(startX(4) - staff.wpl - staff.leftSP)), 0) << "the end of C5q";
 }
+
+// Marks in every order a tune file may hold them (an ending over more bars
+// than follow, endings that overlap, a tuplet or a syllable with no value
+// after it, groups cut by bar lines), drawn from every bar of the melody:
+// nothing is drawn outside the window or on the indicator's strip.
+TEST_F(MarksTest, AnyOrderOfMarksStaysInsideTheWindow)
+{
+    const char* tokens[] = {"C5q", "A6e", "C3s", "Rq", "Re.", "|", "|[", "|]", "|][", "|p", "E1/1", "E12/3",
+                            "E3/9", "T3:2e", "T5:4s", "T2:3q", "\"G7\"", "\"F#m7b5/C#\"", "L-:la",
+                            "L_:looooooooong", "L:x", "~", "k-3m", "6/8"};
+    const int count = sizeof tokens / sizeof tokens[0];
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int run = 0; run < 60; run++) {
+        std::string m = "k0";
+        int n = 5 + int(next() % 80);
+        for (int i = 0; i < n; i++)
+            m += std::string(" ") + tokens[next() % count];
+        SCOPED_TRACE(m);
+        setfillstyle(SOLID_FILL, LIGHTGRAY);
+        bar(0, 0, 639, 349);
+        staff.setMelody(nullptr);
+        staff.visible = 0;
+        staff.activate();
+        std::vector<unsigned> empty = aroundWindow();
+        load(m);
+        for (int bars = 0; bars < 25; bars++) {
+            ASSERT_TRUE(aroundWindow() == empty) << "window from item " << staff.curNote;
+            for (int y = staff.itemBottom() + 1; y <= staff.wpt + staff.wph; y++)
+                for (int x = staff.wpl; x <= staff.wpl + staff.wpw; x++)
+                    ASSERT_EQ(getpixel(x, y), WHITE) << "strip at " << x << "," << y << ", item " << staff.curNote;
+            unsigned at = staff.curNote;
+            ++staff;
+            if (staff.curNote == at)
+                break;
+        }
+    }
+}
