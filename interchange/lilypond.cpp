@@ -433,7 +433,10 @@ int writeLilyPond(musicItem* first, const exportOptsObj& o, std::string& out, st
     } else {
         // The MIDI plays the repeats as the melody does, the melody alone.
         out += "\\score {\n  " + layout + "\n  \\layout { }\n}\n";
-        out += "\\score {\n  " + std::string(unfold ? "\\unfoldRepeats " : "") + staff + "\n  \\midi { }\n}\n";
+        // Its lyrics are those of the music as written: with the repeats
+        // unfolded they are left out of it.
+        std::string played = unfold ? "\\unfoldRepeats " + staff : staff + (anyLyric ? " \\addlyrics \\words" : "");
+        out += "\\score {\n  " + played + "\n  \\midi { }\n}\n";
     }
     if (signRepeats)
         notes += std::to_string(signRepeats) + (signRepeats == 1 ? " repeat" : " repeats") +

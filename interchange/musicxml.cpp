@@ -374,6 +374,34 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         if (w.ending[j])
             stopsAt[endingClose(w, j)] = w.ending[j];
     unsigned endingsLeft = w.endingsLeft;
+    // How often each end-repeat bar line plays its music: as often as the
+    // endings of the repeat name passes, twice where it has none.
+    std::vector<unsigned> times(ev.size(), 2);
+    {
+        size_t from = 0;
+        for (size_t j = 0; j < ev.size(); j++) {
+            if (ev[j].kind != RKbar)
+                continue;
+            if (ev[j].marks & BMendRepeat) {
+                unsigned mask = 0;
+                for (size_t k = from; k < j; k++)
+                    if (w.ending[k])
+                        mask |= w.ending[k]->passes;
+                bool follows = j + 1 < ev.size() && w.ending[j + 1];
+                for (size_t k = j + 1; k < ev.size() && w.ending[k]; k = endingClose(w, k) + 1)
+                    mask |= w.ending[k]->passes;
+                unsigned t = 0;
+                while (t < 8 && (mask >> t & 1u))
+                    t++;
+                if (mask)
+                    times[j] = t;
+                if (!follows)
+                    from = j + 1;
+            }
+            if (ev[j].marks & BMstartRepeat)
+                from = j + 1;
+        }
+    }
 
     const size_t partDepth = x.depth();
     unsigned measureNo = 0, opened = 0;
@@ -473,7 +501,8 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
             x.empty("ending", " number=\"" + passList(en, ", ") + "\" type=\"" + (back ? "stop" : "discontinue") + "\"");
         }
         if (i < ev.size() && (ev[i].marks & BMendRepeat))
-            x.empty("repeat", " direction=\"backward\"");
+            x.empty("repeat", std::string(" direction=\"backward\"") +
+                                  (times[i] > 2 ? " times=\"" + std::to_string(times[i]) + "\"" : ""));
     };
     const lyricObj* lastLyric = nullptr;
 
