@@ -205,6 +205,7 @@ int writeLilyPond(musicItem* first, const exportOptsObj& o, std::string& out, st
     std::vector<std::string> pre(n + 1), post(n + 1);
     std::vector<unsigned char> drawn(n, 0);   // the repeat marks of a bar line that the structure draws
     std::vector<char> inStructure(n + 1, 0);  // an ending that is an alternative
+    std::vector<char> signOnly(n, 0);         // an end-repeat bar line that repeats nothing more
     bool unfold = false;
     {
         size_t start = 0;
@@ -237,10 +238,15 @@ int writeLilyPond(musicItem* first, const exportOptsObj& o, std::string& out, st
                     last = endingClose(w, alts[a]);
                     if (last == n && a + 1 < alts.size())
                         fits = false;
+                    // every alternative but the last goes back; the last may
+                    // end in a repeat sign too, which repeats nothing more
                     bool back = last < n && (ev[last].marks & BMendRepeat);
-                    if (back != (a + 1 < alts.size()))
+                    if (!back && a + 1 < alts.size())
                         fits = false;
                 }
+                // the first alternative is the one that ends the repeat
+                if (!alts.empty() && alts[0] >= i)
+                    fits = false;
                 if (!alts.empty()) {
                     volta = 0;
                     while (volta < 8 && (seen >> volta & 1u))
@@ -258,8 +264,10 @@ int writeLilyPond(musicItem* first, const exportOptsObj& o, std::string& out, st
                         post[endingClose(w, at)] += "} ";
                         inStructure[at] = 1;
                         size_t c = endingClose(w, at);
-                        if (c < n)
+                        if (c < n && a + 1 < alts.size())
                             drawn[c] |= ev[c].marks & BMendRepeat;
+                        else if (c < n)
+                            signOnly[c] = 1;
                     }
                     post[last] += alts.empty() ? "} " : "} } ";
                     drawn[i] |= BMendRepeat;
@@ -344,7 +352,7 @@ int writeLilyPond(musicItem* first, const exportOptsObj& o, std::string& out, st
                 line += std::string("\\bar \"") +
                         (marks == (BMstartRepeat | BMendRepeat) ? ":..:" : marks == BMstartRepeat ? ".|:" : ":|.") +
                         "\" ";
-                signRepeats += marks & BMendRepeat ? 1 : 0;
+                signRepeats += (marks & BMendRepeat) && !signOnly[i] ? 1 : 0;
             }
             if (++bars % 4 == 0) {
                 out += line + post[i] + "\n";

@@ -231,7 +231,32 @@ MUSESCORE = shutil.which("mscore3") or shutil.which("musescore3")
 env = dict(os.environ, XML_CATALOG_FILES=os.path.join(schema, "catalog.xml"))
 xsd = os.path.join(schema, "musicxml.xsd")
 
+# Repeats and endings as a user may leave them: an ending of the second pass
+# alone, a pickup repeated before the endings, an ending before the music it
+# should end, a last ending that repeats back, an ending after the last bar
+# line, repeats that start at the end or stand in a row.  MuseScore, abcm2ps
+# and LilyPond read each export without a complaint.
+ODD = ["|[ C5w |] E2/1 D5w |6", "3/4 A4q |p[ C5h. |] E1/1 D5h |] E2/1 E5h |6", "E1/1 C5w | D5w |] E2/1 E5w |",
+       "|[ C5w | E1/1 D5w |] E2/1 E5w |] F5w |", "C5w | E1/1", "C5w |[", "|[ |[ C5w |] |] D5w"]
+
 with tempfile.TemporaryDirectory() as d:
+    for k, text in enumerate(ODD):
+        tf, xml, abc, ly = (os.path.join(d, "odd%d.%s" % (k, x)) for x in ("mzk", "musicxml", "abc", "ly"))
+        run([tune_of_text, tf, text])
+        for out in (xml, abc, ly):
+            r = run([mzk, "export", tf, out])
+            check(r.returncode == 0, text + ": export " + out)
+        r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, xml], env=env)
+        check(r.returncode == 0, text + ": schema: " + r.stderr)
+        if MUSESCORE:
+            status, errors = musescore(["-o", xml + ".mid", xml], d)
+            check(status == 0 and not errors, text + ": MuseScore reads it: %s" % errors)
+        # (abc2midi finds fault with such repeats as they stand; abcm2ps sets them)
+        r = run(["abcm2ps", abc, "-O", abc + ".ps"])
+        check(r.returncode == 0 and "rror" not in r.stdout + r.stderr, text + ": abcm2ps: " + r.stdout + r.stderr)
+        r = run(["lilypond", "-s", "-o", os.path.join(d, "odd%d" % k), ly])
+        check(r.returncode == 0 and r.stdout + r.stderr == "", text + ": lilypond: " + r.stdout + r.stderr)
+
     for tune in TUNES:
         name = tune["name"]
         want = played(tune["played"])
