@@ -153,7 +153,8 @@ int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::st
     std::string out;
     if (f->write(first, o, out, notes))
         return 1;
-    notationNotes(first, notes);
+    if (f->write != writeMidi)      // the MIDI writer carries the notation itself
+        notationNotes(first, notes);
     return saveFileBytes(fn, out.data(), out.size());
 }
 

@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Standard MIDI Files: written as type 1 with a tempo track and one melody
-// track at 4096 ticks a quarter (every value the model holds, up to seven
-// dots on a 128th, is a whole number of ticks); read from the first track
-// that has notes outside channel 10.
+// track, the music as it is played (repeats taken, endings on their passes),
+// at 4096 ticks a quarter (every value the model holds, up to seven dots on
+// a 128th, is a whole number of ticks), or 20160 when the melody has a
+// tuplet (every value of a tuplet of up to nine in the time of up to nine is
+// then whole); read from the first track that has notes outside channel 10.
+//
+// What the model holds beyond notes goes into the events of the format:
+// lyric syllables are lyric events on their notes (a syllable with a hyphen
+// to the next ends in "-"), chord symbols text events at their values in
+// the melody track, a minor key the key signature's minor flag, and a
+// pickup a time signature of its own length for the first bar, the bars'
+// time signature from the first downbeat after it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -70,10 +79,104 @@ std::string tempoBytes(unsigned tempo, unsigned nwb)
 
 } // namespace
 
+namespace {
+
+// Exact times of the writer, in 1/5160960 of a whole note: every value the
+// model holds (16384ths) and every tuplet member (the reading's units) is a
+// whole number of them.
+const unsigned long long fineWhole = 5160960;
+const unsigned long long finePerValueUnit = fineWhole / unitsPerWhole;    // 315
+const unsigned long long finePerReadUnit = fineWhole / wholeUnits;         // 8
+const unsigned tupletTicksPerQuarter = 20160;
+
+unsigned long long fineLength(const readEventObj& e)
+{
+    if (e.tupletN)
+        return e.units * finePerReadUnit;
+    return valueUnits(e.timeExp, e.dots) * finePerValueUnit;
+}
+
+std::string timeBytes(unsigned bpm, unsigned p)
+{
+    unsigned dd = 0;
+    while ((1u << dd) < p)
+        dd++;
+    std::string b;
+    b.push_back((char)bpm);
+    b.push_back((char)dd);
+    b.push_back((char)std::max(1u, 96u / p));
+    b.push_back(8);
+    return b;
+}
+
+// The pickup: the music before the first bar line, when that bar line ends
+// the pickup and the bar it leaves is shorter than the bar of the time in
+// force.  It is stated as a time signature of its own length (num / den)
+// where one can say it, so that every note keeps its time and the first
+// downbeat after it starts a bar; a length no time signature holds (part of
+// a tuplet) is instead the end of a bar that starts with silence (lead).
+struct pickupObj {
+    std::size_t bar = 0;                // the event of its bar line; 0 for no pickup
+    unsigned long long at = 0;          // where it ends, in fine units
+    unsigned num = 0, den = 0;          // its time signature; 0 for none
+    unsigned long long lead = 0;        // the silence before it, in fine units
+};
+
+pickupObj findPickup(const std::vector<readEventObj>& ev)
+{
+    pickupObj pk;
+    unsigned long long pos = 0;
+    for (std::size_t i = 0; i < ev.size(); i++) {
+        const readEventObj& e = ev[i];
+        if (e.kind == RKnote || e.kind == RKrest)
+            pos += fineLength(e);
+        if (e.kind != RKbar)
+            continue;
+        if (pos == 0)
+            continue;           // a bar line at the head closes no bar
+        if (!(e.marks & BMpickup))
+            return pk;
+        unsigned bpm = e.bpm ? e.bpm : 1, p = nearestPowerOfTwo(e.nwb ? e.nwb : 4);
+        // the bar as the file states it: bpm / p of a whole note
+        if (pos * p >= fineWhole * bpm)
+            return pk;
+        pk.bar = i;
+        pk.at = pos;
+        for (unsigned d = p; d <= 128; d *= 2)
+            if (pos * d % fineWhole == 0 && pos * d / fineWhole <= 255) {
+                pk.num = (unsigned)(pos * d / fineWhole);
+                pk.den = d;
+                return pk;
+            }
+        // the bar's length less the pickup's, rounded to the fine units
+        pk.lead = fineWhole * bpm / p - pos;
+        return pk;
+    }
+    return pk;
+}
+
+} // namespace
+
 int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes)
 {
     std::vector<readEventObj> ev;
-    readAll(first, ev);
+    playedOrder(first, ev);
+    bool tuplets = false;
+    for (auto& e : ev)
+        tuplets = tuplets || e.tupletN;
+    const unsigned tpq = tuplets ? tupletTicksPerQuarter : ticksPerQuarter;
+    const unsigned long long finePerTick = fineWhole / 4 / tpq;
+    // ticks of an exact time: the nearest (a value of a tuplet's members
+    // with several dots on a short value may fall between two)
+    auto tickOf = [finePerTick](unsigned long long fine) { return (fine + finePerTick / 2) / finePerTick; };
+
+    const pickupObj pk = findPickup(ev);
+    if (pk.bar && !pk.den)
+        notes += "pickup written as the end of a bar that starts with silence\n";
+    bool pickupTimeDone = false;        // its time signature is written
+    bool barsTimeDue = false;           // the bars' time signature is due after it
+    std::string barsTime = timeBytes(4, 4);
+
     trackObj tempoTrack, melody;
     if (!o.title.empty())
         tempoTrack.meta(0, 0x03, o.title);
@@ -84,48 +187,84 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
         melody.data += "\xC0";
         melody.data.push_back((char)o.program);
     }
-    unsigned long long now = 0;
+    unsigned long long pos = 0;         // fine units
+    unsigned long long now = 0;         // ticks
+    bool anyValue = false;
     unsigned nwb = 4;
     bool tempoDone = false;
     bool sounding = false;
     int key = 0;
     unsigned clamped = 0;
-    for (auto& e : ev) {
+    for (std::size_t i = 0; i < ev.size(); i++) {
+        const readEventObj& e = ev[i];
         switch (e.kind) {
         case RKkey: {
             std::string b;
             b.push_back((char)(signed char)e.sharps);
-            b.push_back(0);
+            b.push_back(e.minor ? 1 : 0);
             tempoTrack.meta(now, 0x59, b);
             break;
         }
         case RKtime: {
-            unsigned p = nearestPowerOfTwo(e.nwb), dd = 0;
-            while ((1u << dd) < p)
-                dd++;
+            unsigned p = nearestPowerOfTwo(e.nwb);
             unsigned bpm = e.bpm ? e.bpm : 1;
             if (p != e.nwb || bpm != e.bpm)
                 notes += "time " + std::to_string(e.bpm) + "/" + std::to_string(e.nwb) + " written as " +
                          std::to_string(bpm) + "/" + std::to_string(p) + "\n";
-            std::string b;
-            b.push_back((char)bpm);
-            b.push_back((char)dd);
-            b.push_back((char)std::max(1u, 96u / p));
-            b.push_back(8);
-            tempoTrack.meta(now, 0x58, b);
+            if (pk.den && i < pk.bar) {
+                // inside the pickup: its own length stands for the bar
+                barsTime = timeBytes(bpm, p);
+                barsTimeDue = true;
+                if (!pickupTimeDone)
+                    tempoTrack.meta(now, 0x58, timeBytes(pk.num, pk.den));
+                pickupTimeDone = true;
+            } else {
+                tempoTrack.meta(now, 0x58, timeBytes(bpm, p));
+                barsTimeDue = false;
+            }
             if (!tempoDone || e.nwb != nwb)
                 tempoTrack.meta(now, 0x51, tempoBytes(o.tempo, e.nwb));
             tempoDone = true;
             nwb = e.nwb;
             break;
         }
+        case RKbar:
+            if (pk.den && i == pk.bar)
+                barsTimeDue = true;
+            break;
         case RKnote:
         case RKrest: {
+            if (!anyValue) {
+                anyValue = true;
+                pos += pk.lead;
+                now = tickOf(pos);
+            }
             if (!tempoDone) {
-                tempoTrack.meta(now, 0x51, tempoBytes(o.tempo, nwb));
+                tempoTrack.meta(0, 0x51, tempoBytes(o.tempo, nwb));
                 tempoDone = true;
             }
+            if (pk.den && !pickupTimeDone) {
+                // the pickup of a melody without a time signature: 4/4
+                tempoTrack.meta(0, 0x58, timeBytes(pk.num, pk.den));
+                pickupTimeDone = true;
+                barsTimeDue = true;
+            }
+            if (barsTimeDue && i > pk.bar) {
+                tempoTrack.meta(now, 0x58, barsTime);
+                barsTimeDue = false;
+            }
+            if (e.chord)
+                melody.meta(now, 0x01, e.chord->text);
+            if (e.lyric)
+                melody.meta(now, 0x05, std::string(e.lyric->text) + (e.lyric->flags & LFhyphen ? "-" : ""));
             if (e.kind == RKnote && !(e.tiedFrom && sounding)) {
+                if (sounding) {
+                    // a tie the played order does not follow: the note ends here
+                    melody.at(now);
+                    melody.data += "\x80";
+                    melody.data.push_back((char)key);
+                    melody.data.push_back((char)64);
+                }
                 key = e.key;
                 if (key < 0 || key > 127) {
                     clamped++;
@@ -136,7 +275,8 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
                 melody.data.push_back((char)key);
                 melody.data.push_back((char)80);
             }
-            now += valueUnits(e.timeExp, e.dots);
+            pos += fineLength(e);
+            now = tickOf(pos);
             sounding = e.kind == RKnote && e.tieNext;
             if (e.kind == RKnote && !sounding) {
                 melody.at(now);
@@ -150,6 +290,12 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
             break;
         }
     }
+    if (sounding) {
+        melody.at(now);
+        melody.data += "\x80";
+        melody.data.push_back((char)key);
+        melody.data.push_back((char)64);
+    }
     if (!tempoDone)
         tempoTrack.meta(0, 0x51, tempoBytes(o.tempo, nwb));
     melody.end = now;
@@ -159,7 +305,7 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
     be(out, 6, 4);
     be(out, 1, 2);
     be(out, 2, 2);
-    be(out, ticksPerQuarter, 2);
+    be(out, tpq, 2);
     tempoTrack.chunk(out);
     melody.chunk(out);
     return 0;

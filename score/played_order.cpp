@@ -71,6 +71,11 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
     std::size_t endingStop = none;  // the end of the ending being played
     unsigned long now = 0;
     std::size_t i = 0;
+    // A tie joins a value to the next one as written: where the music
+    // jumps (back to a repeat's start, over an ending), the values on either
+    // side of the jump are not joined, and the later one sounds anew.
+    std::size_t lastValue = none;   // in out
+    bool jumped = false;
     while (i < n) {
         if (!w.real[i]) {
             if (w.isEnding(i)) {
@@ -84,6 +89,7 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
                         pass = 1;
                     }
                     i = past;
+                    jumped = true;
                     continue;
                 }
                 endingStop = w.endingEnd(i);
@@ -96,9 +102,16 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
         o.atUnits = now;
         o.at = now / unitsPer256;
         o.pass = pass;
-        out.push_back(o);
-        if (ev.kind == RKnote || ev.kind == RKrest)
+        if (ev.kind == RKnote || ev.kind == RKrest) {
+            if (jumped && lastValue != none) {
+                out[lastValue].tieNext = false;
+                o.tiedFrom = false;
+            }
+            jumped = false;
+            lastValue = out.size();
             now += ev.units;
+        }
+        out.push_back(o);
         std::size_t next = i + 1;
         if (ev.kind == RKbar && (ev.marks & BMendRepeat)) {
             bool any;
@@ -108,6 +121,7 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
                 ++pass;
                 endingStop = none;
                 i = start;
+                jumped = true;
                 continue;
             }
             start = next;
@@ -127,4 +141,6 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
         }
         i = next;
     }
+    if (jumped && lastValue != none)
+        out[lastValue].tieNext = false;    // the tie's value is passed over at the end
 }
