@@ -143,7 +143,8 @@ struct toneObj {
 // it names and passed over on the others.  A repeat without endings is played
 // twice; with endings, as many times as its endings name.  at and atUnits
 // are the times as played; pass tells the time through the repeat.  Where
-// the music jumps, no tie joins the values on either side of the jump.
+// the music jumps, a tie joins the values on either side of the jump only
+// when the one is tied on and the other tied from the same sound.
 void playedOrder(musicItem* first, std::vector<readEventObj>& out);
 
 // Every tone of the melody at tempo (beats per minute of the time signature's

@@ -71,9 +71,11 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
     std::size_t endingStop = none;  // the end of the ending being played
     unsigned long now = 0;
     std::size_t i = 0;
-    // A tie joins a value to the next one as written: where the music
+    // A tie joins a value to the next one as written.  Where the music
     // jumps (back to a repeat's start, over an ending), the values on either
-    // side of the jump are not joined, and the later one sounds anew.
+    // side of the jump are joined only when the one before is tied on and
+    // the one after is tied from the same sound (a tie into the second
+    // ending); otherwise the one before ends and the one after sounds anew.
     std::size_t lastValue = none;   // in out
     bool jumped = false;
     while (i < n) {
@@ -104,8 +106,13 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
         o.pass = pass;
         if (ev.kind == RKnote || ev.kind == RKrest) {
             if (jumped && lastValue != none) {
-                out[lastValue].tieNext = false;
-                o.tiedFrom = false;
+                readEventObj& before = out[lastValue];
+                bool holds = before.tieNext && o.tiedFrom && before.kind == o.kind &&
+                             (o.kind == RKrest || before.key == o.key);
+                before.tieNext = holds;
+                o.tiedFrom = holds;
+            } else if (jumped) {
+                o.tiedFrom = false;     // nothing before it is played
             }
             jumped = false;
             lastValue = out.size();
