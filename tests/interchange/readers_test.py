@@ -177,9 +177,11 @@ with tempfile.TemporaryDirectory() as d:
         out = os.path.join(d, "marks." + ext)
         r = run([mzk, "export", marks, out])
         check(r.returncode == 0, "export of the marks ." + ext + ": " + r.stderr)
-        check(r.stderr == "4 repeat signs and endings left out (the melody is written once)\n"
-                          "1 pickup mark left out\n1 tuplet written as plain values\n"
-                          "1 chord symbol left out\n2 lyric syllables left out\n1 minor key named as major\n",
+        # (the MIDI file carries them all, the repeat played out)
+        check(r.stderr == ("" if ext == "mid" else
+                           "4 repeat signs and endings left out (the melody is written once)\n"
+                           "1 pickup mark left out\n1 tuplet written as plain values\n"
+                           "1 chord symbol left out\n2 lyric syllables left out\n1 minor key named as major\n"),
               "the marks' notes ." + ext + ": " + r.stderr)
     r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, os.path.join(d, "marks.musicxml")], env=env)
     check(r.returncode == 0, "schema of the marks: " + r.stderr)
@@ -188,7 +190,8 @@ with tempfile.TemporaryDirectory() as d:
     r = run(["lilypond", "-s", "marks.ly"], cwd=d)
     check(r.returncode == 0, "lilypond of the marks: " + r.stdout + r.stderr)
     marks_notes, _ = notes_of(os.path.join(d, "marks.mid"))
-    check([k for k, _ in marks_notes] == [62, 65, 69, 67, 65, 69, 62], "the marks' MIDI: %s" % marks_notes)
+    check([k for k, _ in marks_notes] == [62, 65, 69, 67, 65, 69, 65, 69, 67, 65, 62],
+          "the marks' MIDI: %s" % marks_notes)
 
     m = mido.MidiFile(os.path.join(d, "t.mid"))
     check(m.type == 1 and m.ticks_per_beat == 4096 and len(m.tracks) == 2, "MIDI type 1, 4096, two tracks")
