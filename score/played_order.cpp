@@ -55,7 +55,24 @@ const unsigned maxPasses = 8;
 void playedOrder(musicItem* first, std::vector<readEventObj>& out)
 {
     out.clear();
+    // A melody without an end-repeat or an ending plays as it is read.
+    std::size_t items = 0;
+    bool jumps = false;
+    for (musicItem* p = first; p; p = p->Pnext, ++items) {
+        classType t = p->type();
+        jumps = jumps || t == Tending || (t == Tbar && (static_cast<barLineObj*>(p)->marks & BMendRepeat));
+    }
+    if (!jumps) {
+        out.reserve(items);
+        melodyReadObj rd(first);
+        readEventObj e;
+        while (rd.next(e))
+            out.push_back(e);
+        return;
+    }
     walkObj w;
+    w.ev.reserve(items);
+    w.real.reserve(items);
     {
         melodyReadObj rd(first);
         readEventObj e;

@@ -2,7 +2,10 @@
 """The notation in MIDI exports, as mido reads the files: the division, the
 tick, key and length of every note in the order the music is played
 (repeats and endings taken), the pickup's time signature, lyric and text
-events on their notes, and the key signature's mode.
+events on their notes, and the key signature's mode.  And the other way:
+files that mido and abc2midi write, with triplets and other tuplets in
+their timing, lyrics, chord texts, a minor key and a pickup, as mzk import
+reads them (shown by mzk dump).
 
 Usage: /usr/bin/python3 midi_notation_test.py MZK_BINARY TUNE_OF_TEXT"""
 
@@ -67,6 +70,13 @@ cases = [
       (7 * Q // 2, 71, 3 * Q // 2), (5 * Q, 69, Q), (6 * Q, 62, Q // 2),
       (13 * Q // 2, 67, 3 * Q // 2), (8 * Q, 69, 3 * Q // 2), (19 * Q // 2, 71, 3 * Q // 2), (11 * Q, 67, 3 * Q // 2)],
      {"time": [(0, "1/8"), (Q // 2, "6/8")], "key": [(0, "G")], "lyric": [], "text": []}),
+    # A repeat from the head, whose last bar is short by the pickup: the
+    # time signature played again is not restated, so the bars run on.
+    ("6/8 D4e |p G4q. A4q. | B4q. A4q |]", Q,
+     [(0, 62, Q // 2), (Q // 2, 67, 3 * Q // 2), (2 * Q, 69, 3 * Q // 2), (7 * Q // 2, 71, 3 * Q // 2), (5 * Q, 69, Q),
+      (6 * Q, 62, Q // 2), (13 * Q // 2, 67, 3 * Q // 2), (8 * Q, 69, 3 * Q // 2), (19 * Q // 2, 71, 3 * Q // 2),
+      (11 * Q, 69, Q)],
+     {"time": [(0, "1/8"), (Q // 2, "6/8")]}),
     # A repeat from the head, without a start sign: the pickup of 4/4 in
     # a melody without a time signature; the last bar short by it.
     ("C5q |p D5w | E5h. |]", Q,
@@ -128,9 +138,129 @@ with tempfile.TemporaryDirectory() as d:
 
     # The lyric and the text of a value come before its note, so that a
     # reader that takes events in order has them when the note begins.
-    m = mido.MidiFile(os.path.join(d, "t3.mid"))
+    lyrics_case = [i for i, c in enumerate(cases) if c[0].startswith("k-2m")][0]
+    m = mido.MidiFile(os.path.join(d, "t%d.mid" % lyrics_case))
     order = [msg.type for msg in m.tracks[1] if msg.type in ("text", "lyrics", "note_on")][:3]
     check(order == ["text", "lyrics", "note_on"], "the first note's events come as %s" % order)
+
+
+
+def dump(path):
+    r = subprocess.run([mzk, "dump", path], capture_output=True, text=True)
+    check(r.returncode == 0, "mzk dump %s: %s" % (path, r.stderr))
+    return r.stdout.splitlines()
+
+
+def smf(path, events, tpq=480, head=()):
+    """A type 1 file: a tempo track of head's meta messages at tick 0 and
+    after, and a melody track of events (tick, message), written by mido."""
+    m = mido.MidiFile(ticks_per_beat=tpq)
+    for evs in (list(head), list(events)):
+        t = mido.MidiTrack()
+        now = 0
+        for tick, msg in sorted(evs, key=lambda e: e[0]):
+            t.append(msg.copy(time=tick - now))
+            now = tick
+        m.tracks.append(t)
+    m.save(path)
+
+
+def notes(*spec, gap=0):
+    """Note events from (key or None for a rest, ticks) in a row; each note
+    let go gap ticks early."""
+    out, now = [], 0
+    for key, length in spec:
+        if key is not None:
+            out.append((now, mido.Message("note_on", note=key, velocity=80)))
+            out.append((now + length - gap, mido.Message("note_off", note=key, velocity=0)))
+        now += length
+    return out
+
+
+def meta(tick, kind, **kw):
+    return (tick, mido.MetaMessage(kind, **kw))
+
+
+def body(lines):
+    """The dump's items after the key and time at the head."""
+    return [l for l in lines if not l.startswith(("key ", "time "))] if lines[:1] else lines
+
+
+with tempfile.TemporaryDirectory() as d:
+    # Each file as mido writes it, and the items mzk import makes of it
+    # (from the first value on), and what it says it rounded.
+    E, Q, S = 160, 320, 80   # triplet members at 480 ticks a quarter: eighth, quarter, sixteenth
+    cases = [
+        ("triplets of eighths, quarters and sixteenths, a rest inside",
+         notes((60, E), (62, E), (64, E), (65, 480), (67, Q), (None, Q), (71, Q), (72, S), (74, S), (76, S),
+               (77, 240), (79, 960)),
+         [], ["tuplet 3:2 eighth", "note eighth 0 C4", "note eighth 0 D4", "note eighth 0 E4", "note quarter 0 F4",
+              "tuplet 3:2 quarter", "note quarter 0 G4", "rest quarter 0", "note quarter 0 B4", "bar 0",
+              "tuplet 3:2 sixteenth", "note sixteenth 0 C5", "note sixteenth 0 D5", "note sixteenth 0 E5",
+              "note eighth 0 F5", "note half 0 G5"], ""),
+        ("a triplet of a quarter and an eighth, played a little short",
+         notes((60, 2 * E), (62, E), (64, 480), gap=10) + notes((None, 960), (65, 960)),   # F4 after 960 ticks
+         [], ["tuplet 3:2 eighth", "note quarter 0 C4", "note eighth 0 D4", "note quarter 0 E4", "note half 0 F4",
+              "bar 0"], ""),
+        ("five sixteenths in the time of four",
+         notes((60, 96), (62, 96), (64, 96), (65, 96), (67, 96), (69, 480), (71, 960)),
+         [], ["tuplet 5:4 sixteenth"] + ["note sixteenth 0 %s" % n for n in ("C4", "D4", "E4", "F4", "G4")] +
+             ["note quarter 0 A4", "note half 0 B4", "bar 0"], ""),
+        ("lengths of no tuplet are rounded, as before",
+         notes((60, 100), (62, 1820)),
+         [], None, "Rounded: 2 lengths."),
+        ("lyrics on their notes, a hyphen and a line end; chord texts; D minor",
+         notes((62, 480), (65, 480), (69, 960)) +
+         [meta(0, "lyrics", text="Hal-"), meta(480, "lyrics", text="lo\r"), meta(960, "lyrics", text=" there "),
+          meta(0, "text", text="Dm"), meta(480, "text", text="Verse"), meta(960, "text", text="A7")],
+         [meta(0, "key_signature", key="Dm")],
+         ["chord Dm", "lyric Hal hyphen", "note quarter 0 D4", "lyric lo", "note quarter 0 F4", "chord A7",
+          "lyric there", "note half 0 A4", "bar 0"], ""),
+        ("a pickup: a short first bar in a time of its own",
+         notes((62, 240), (67, 720), (69, 720), (71, 720), (67, 480)),
+         [meta(0, "time_signature", numerator=1, denominator=8), meta(240, "time_signature", numerator=6, denominator=8)],
+         ["note eighth 0 D4", "bar 0 pickup", "note quarter 1 G4", "note quarter 1 A4", "bar 0", "note quarter 1 B4",
+          "note quarter 0 G4"], ""),
+    ]
+    for i, (what, events, head, want, told) in enumerate(cases):
+        mid, tune = os.path.join(d, "in%d.mid" % i), os.path.join(d, "IN%d.MZK" % i)
+        smf(mid, events, head=head)
+        r = subprocess.run([mzk, "import", mid, tune], capture_output=True, text=True)
+        check(r.returncode == 0, "%s: mzk import gives %d %s" % (what, r.returncode, r.stderr))
+        check(r.stderr.strip() == told, "%s: the import says %r, not %r" % (what, r.stderr.strip(), told))
+        if want is None:
+            continue
+        got = body(dump(tune))
+        check(got == want, "%s: read as\n  %s\nnot\n  %s" % (what, got, want))
+    check(dump(os.path.join(d, "IN4.MZK"))[0] == "key -1 minor", "D minor read as %s" % dump(os.path.join(d, "IN4.MZK"))[:1])
+    check(dump(os.path.join(d, "IN5.MZK"))[1] == "time 6/8", "the pickup's melody is in %s" % dump(os.path.join(d, "IN5.MZK"))[:2])
+
+    # abc2midi's triplets (each note a tick late and a tick short): read as
+    # the triplets they are.
+    abc = os.path.join(d, "t.abc")
+    with open(abc, "w") as f:
+        f.write("X:1\nT:t\nM:4/4\nL:1/8\nK:G\n(3GAB c2 (3def g2 | (3:2:3G2A2B2 d4 |]\n")
+    r = subprocess.run(["abc2midi", abc, "-o", os.path.join(d, "abc.mid")], capture_output=True, text=True)
+    check(r.returncode == 0, "abc2midi: " + r.stdout + r.stderr)
+    tune = os.path.join(d, "ABC.MZK")
+    r = subprocess.run([mzk, "import", os.path.join(d, "abc.mid"), tune], capture_output=True, text=True)
+    check(r.returncode == 0 and r.stderr == "", "import of abc2midi's file: %s" % r.stderr)
+    got = [l for l in dump(tune) if l.startswith(("tuplet", "note"))]
+    want = (["tuplet 3:2 eighth", "note eighth 0 G4", "note eighth 0 A4", "note eighth 0 B4", "note quarter 0 C5",
+             "tuplet 3:2 eighth", "note eighth 0 D5", "note eighth 0 E5", "note eighth 0 F5", "note quarter 0 G5",
+             "tuplet 3:2 quarter", "note quarter 0 G4", "note quarter 0 A4", "note quarter 0 B4", "note half 0 D5"])
+    check(got == want, "abc2midi's triplets read as\n  %s" % got)
+
+    # Our own export comes back with its notation (the repeat played out).
+    tune, mid, back = os.path.join(d, "OWN.MZK"), os.path.join(d, "own.mid"), os.path.join(d, "BACK.MZK")
+    own = '6/8 k-1m "Dm" L-:Hal D4e |p L:lo F4q. T3:2e A4e G4e F4e E4e | "A7" E4h. |'
+    subprocess.run([tune_of_text, tune, own], check=True)
+    subprocess.run([mzk, "export", tune, mid], check=True, capture_output=True)
+    r = subprocess.run([mzk, "import", mid, back], capture_output=True, text=True)
+    check(r.returncode == 0 and r.stderr == "", "import of our export: %s" % r.stderr)
+    got, want = dump(back), dump(tune)
+    check(sorted(got[:2]) == sorted(want[:2]) and body(got) == body(want),
+          "our export comes back as\n  %s\nnot\n  %s" % (got, want))
 
 if failures:
     print("%d failures" % len(failures))
