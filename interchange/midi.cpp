@@ -11,7 +11,8 @@
 // to the next ends in "-"), chord symbols text events at their values in
 // the melody track, a minor key the key signature's minor flag, and a
 // pickup a time signature of its own length for the first bar, the bars'
-// time signature from the first downbeat after it.
+// time signature from the first downbeat after it.  The reader takes them
+// back from there, and finds the tuplets in the notes' timing.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -482,7 +483,6 @@ unsigned long long toUnits(unsigned long long tick, unsigned tpq)
     long double u = (long double)tick * (unitsPerWhole / 4) / tpq;
     return (unsigned long long)std::llround(u / 64) * 64;
 }
-
 
 // One step of the melody as it is built, in order: a value (a note, or the
 // silence before one) or a key change, a time change or the pickup's end.
