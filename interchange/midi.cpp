@@ -198,6 +198,7 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
     bool sounding = false;
     int key = 0;
     unsigned clamped = 0;
+    unsigned extenders = 0;     // a lyric event has none: the note goes on alone
     for (std::size_t i = 0; i < ev.size(); i++) {
         const readEventObj& e = ev[i];
         switch (e.kind) {
@@ -267,8 +268,10 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
             }
             if (e.chord)
                 melody.meta(now, 0x01, e.chord->text);
-            if (e.lyric)
+            if (e.lyric) {
                 melody.meta(now, 0x05, std::string(e.lyric->text) + (e.lyric->flags & LFhyphen ? "-" : ""));
+                extenders += e.pass == 1 && (e.lyric->flags & LFextender);
+            }
             if (e.kind == RKnote && !(e.tiedFrom && sounding)) {
                 if (sounding) {
                     // a tie the played order does not follow: the note ends here
@@ -313,6 +316,8 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
     melody.end = now;
     if (clamped)
         notes += std::to_string(clamped) + " notes outside the MIDI range written at its edge\n";
+    if (extenders)
+        notes += std::to_string(extenders) + (extenders == 1 ? " lyric extender" : " lyric extenders") + " left out\n";
     out += "MThd";
     be(out, 6, 4);
     be(out, 1, 2);

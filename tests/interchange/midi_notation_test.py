@@ -127,8 +127,13 @@ with tempfile.TemporaryDirectory() as d:
         subprocess.run([tune_of_text, tune, melody], check=True)
         r = subprocess.run([mzk, "export", tune, mid], capture_output=True, text=True)
         check(r.returncode == 0, "%r: mzk export gives %d %s" % (melody, r.returncode, r.stderr))
-        told = [l for l in r.stderr.splitlines() if "pickup written as the end of a bar" not in l]
+        # only what MIDI cannot hold is said: the pickup written otherwise,
+        # the extender after a syllable
+        told = [l for l in r.stderr.splitlines()
+                if l not in ("pickup written as the end of a bar that starts with silence", "1 lyric extender left out")]
         check(not told, "%r: the export says it left something out: %s" % (melody, told))
+        check(("L_:" in melody) == ("1 lyric extender left out" in r.stderr),
+              "%r: the extender is told as %r" % (melody, r.stderr))
         tpq, notes, metas = read(mid)
         check(tpq == division, "%r: %d ticks a quarter, not %d" % (melody, tpq, division))
         check(notes == want_notes, "%r: notes\n  %s\nnot\n  %s" % (melody, notes, want_notes))
