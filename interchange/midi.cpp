@@ -3,8 +3,10 @@
 // track, the music as it is played (repeats taken, endings on their passes),
 // at 4096 ticks a quarter (every value the model holds, up to seven dots on
 // a 128th, is a whole number of ticks), or 20160 when the melody has a
-// tuplet (every value of a tuplet of up to nine in the time of up to nine is
-// then whole); read from the first track that has notes outside channel 10.
+// tuplet (its members are then whole numbers of ticks, but for the shortest
+// values in groups of two, four or eight, which fall on the nearest tick;
+// times are kept exactly, so nothing drifts); read from the first track
+// that has notes outside channel 10.
 //
 // What the model holds beyond notes goes into the events of the format:
 // lyric syllables are lyric events on their notes (a syllable with a hyphen
