@@ -4,7 +4,7 @@
 for a tune of plain values and for one with the notation (a pickup, repeats
 with two endings, triplets, chord symbols and lyrics), at several sizes.
 
-Usage: tools/measure/notation_times.py BUILD_DIR [BEFORE_BUILD_DIR] [ITEMS ...]
+Usage: tools/measure/notation_midi_times.py BUILD_DIR [BEFORE_BUILD_DIR] [ITEMS ...]
 
 With a second build folder (one of main, say) its mzk is timed on the same
 files, for the figures before and after.  Each command runs five times; the
