@@ -5,7 +5,8 @@ tick, key and length of every note in the order the music is played
 events on their notes, and the key signature's mode.  And the other way:
 files that mido and abc2midi write, with triplets and other tuplets in
 their timing, lyrics, chord texts, a minor key and a pickup, as mzk import
-reads them (shown by mzk dump).
+reads them (shown by mzk dump).  And our MIDI export against abc2midi's
+playing of our ABC export of the same tunes.
 
 Usage: /usr/bin/python3 midi_notation_test.py MZK_BINARY TUNE_OF_TEXT"""
 
@@ -266,6 +267,43 @@ with tempfile.TemporaryDirectory() as d:
     got, want = dump(back), dump(tune)
     check(sorted(got[:2]) == sorted(want[:2]) and body(got) == body(want),
           "our export comes back as\n  %s\nnot\n  %s" % (got, want))
+
+
+# The same tunes as abc2midi plays our ABC export of them: repeats, endings,
+# pickups and tuplets in the same order and time as in our MIDI export.
+with tempfile.TemporaryDirectory() as d:
+    def timed(path):
+        """(start, key, length) in quarters, to the nearest 96th (abc2midi
+        starts its notes a tick late and lets them go early)."""
+        m = mido.MidiFile(path)
+        out = []
+        for track in m.tracks:
+            now, on = 0, {}
+            for msg in track:
+                now += msg.time
+                if msg.type == "note_on" and msg.velocity > 0 and msg.channel == 0:
+                    on[msg.note] = now
+                elif msg.type in ("note_off", "note_on") and msg.note in on:
+                    start = on.pop(msg.note)
+                    q = m.ticks_per_beat
+                    out.append((round(start * 96 / q), msg.note, round((now - start) * 96 / q)))
+        return sorted(out)
+
+    for i, melody in enumerate([
+            "6/8 k1 D4e |p[ G4q. A4q. | E1/1 B4q. A4q D4e |] E2/1 B4q. G4q. |",
+            "3/4 |[ C5q T3:2e D5e E5e F5e G5q | E12/1 A5h. |] E3/1 B5h. |",
+            "2/4 C5e |p[ T3:2s D5s E5s F5s G5e A5q | B5q. C5e |] C6h |"]):
+        tune, ours, abc = (os.path.join(d, "x%d.%s" % (i, x)) for x in ("MZK", "mid", "abc"))
+        subprocess.run([tune_of_text, tune, melody], check=True)
+        for out in (ours, abc):
+            subprocess.run([mzk, "export", tune, out], check=True, capture_output=True)
+        theirs = os.path.join(d, "x%d.abc.mid" % i)
+        r = subprocess.run(["abc2midi", abc, "-o", theirs], capture_output=True, text=True)
+        check(r.returncode == 0, "abc2midi of %r: %s" % (melody, r.stdout + r.stderr))
+        a, b = timed(ours), timed(theirs)
+        close = len(a) == len(b) and all(k == kk and abs(s - ss) <= 1 and abs(n - nn) <= 2
+                                         for (s, k, n), (ss, kk, nn) in zip(a, b))
+        check(close, "%r: our MIDI plays\n  %s\nabc2midi plays our ABC as\n  %s" % (melody, a, b))
 
 if failures:
     print("%d failures" % len(failures))
