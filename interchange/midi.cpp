@@ -195,7 +195,8 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
     bool anyValue = false;
     unsigned nwb = 4;
     unsigned timeBpm = 4, timeP = 4;    // the time stated last
-    bool keyMinor = false;              // the key stated last is minor
+    int keySharps = 0;                  // the key stated last
+    bool keyMinor = false;
     bool tempoDone = false;
     bool sounding = false;
     int key = 0;
@@ -207,8 +208,9 @@ int writeMidi(musicItem* first, const exportOptsObj& o, std::string& out, std::s
         case RKkey: {
             // a key or time played again that changes nothing, on a repeat,
             // is not stated again (a time signature would start a bar)
-            if (e.pass > 1 && e.sharps == e.sharpsBefore && e.minor == keyMinor)
+            if (e.pass > 1 && e.sharps == keySharps && e.minor == keyMinor)
                 break;
+            keySharps = e.sharps;
             keyMinor = e.minor;
             std::string b;
             b.push_back((char)(signed char)e.sharps);
