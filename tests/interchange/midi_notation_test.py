@@ -78,6 +78,11 @@ cases = [
       (6 * Q, 62, Q // 2), (13 * Q // 2, 67, 3 * Q // 2), (8 * Q, 69, 3 * Q // 2), (19 * Q // 2, 71, 3 * Q // 2),
       (11 * Q, 69, Q)],
      {"time": [(0, "1/8"), (Q // 2, "6/8")]}),
+    # A key change inside a repeat is stated again where the repeat goes
+    # back to the key before it.
+    ("|[ k2 D5q | k0 C5q |] E5q", Q,
+     [(0, 74, Q), (Q, 72, Q), (2 * Q, 74, Q), (3 * Q, 72, Q), (4 * Q, 76, Q)],
+     {"key": [(0, "D"), (Q, "C"), (2 * Q, "D"), (3 * Q, "C")]}),
     # A repeat from the head, without a start sign: the pickup of 4/4 in
     # a melody without a time signature; the last bar short by it.
     ("C5q |p D5w | E5h. |]", Q,
