@@ -22,7 +22,7 @@ constexpr double staffLine = 0.11, stemWidth = 0.12, ledgerWidth = 0.16;
 constexpr double thinBar = 0.16, thickBar = 0.5, barGap = 0.4, afterBar = 1.2;
 constexpr double beamThick = 0.48, beamStep = 0.75;
 constexpr double minGap = 0.45;     // between the ink of one value and the next
-constexpr double systemGap = 12.0;  // least distance of two staves' middle lines
+constexpr double systemGap = 10.0;  // least distance of two staves' middle lines
 constexpr double lastFill = 2.0 / 3.0;
 constexpr double chordPt = 11.0, lyricPt = 10.0, endingPt = 9.5, barNumberPt = 8.0;
 constexpr double repeatDotGap = 0.35;  // between a repeat's dots and its thin line
@@ -271,7 +271,8 @@ void layoutObj::read(musicItem* first)
     beam();
 }
 
-// Beam groups, bar by bar.  A pickup bar is beamed as the end of a full bar.
+// Beam groups, bar by bar.  A pickup bar is beamed as the end of a full bar;
+// a tuplet's members are beamed apart from the values around them.
 void layoutObj::beam()
 {
     unsigned long shift = 0;
@@ -292,6 +293,7 @@ void layoutObj::beam()
     std::vector<std::size_t> slotElem;
     unsigned bpm = 4, nwb = 4;
     bool brk = false, firstBar = true;
+    const tupletObj* lastTuplet = nullptr;
     int base = 0;
     auto flush = [&]() {
         std::vector<int> g;
@@ -313,7 +315,13 @@ void layoutObj::beam()
         case RKrest: {
             unsigned m = e.bpm && e.nwb ? e.bpm * 256 / e.nwb : 256;
             unsigned long pos = m ? (e.at - barStart + (firstBar ? shift : 0)) % m : 0;
-            slots.push_back({pos, e.f256, e.timeExp, e.dots, e.kind == RKnote, brk});
+            // a tuplet is beamed on its own
+            if (e.tuplet != lastTuplet || (e.tuplet && e.tupletFirst))
+                brk = true;
+            lastTuplet = e.tuplet;
+            // a tuplet's members take the time they are played in
+            const unsigned played = e.tupletN ? unsigned(e.units / unitsPer256) : e.f256;
+            slots.push_back({pos, played, e.timeExp, e.dots, e.kind == RKnote, brk});
             slotElem.push_back(i);
             brk = false;
             break;
@@ -330,7 +338,8 @@ void layoutObj::beam()
             if (e.kind == RKtime) {
                 flush();
                 barStart = e.at;
-                firstBar = false;
+                if (e.at > 0)
+                    firstBar = false;
             }
             brk = true;
             break;
@@ -355,7 +364,8 @@ double layoutObj::timeWidth(unsigned bpm, unsigned nwb) const
 double layoutObj::keyWidth(int sharps, int naturals) const
 {
     double s = font.box(sharps < 0 ? "accidentals.flat" : "accidentals.sharp").x1 + 0.15;
-    return std::min(7, std::abs(sharps)) * s + naturals * (font.box("accidentals.natural").x1 + 0.15);
+    return std::min(7, std::abs(sharps)) * s + naturals * (font.box("accidentals.natural").x1 + 0.15) +
+           (naturals && sharps ? 0.35 : 0.0);
 }
 
 double layoutObj::prefixWidth(int sharps, bool time, unsigned bpm, unsigned nwb, bool startRepeat) const
@@ -607,6 +617,8 @@ double layoutObj::drawKey(systemObj& sy, double x, int sharps, int naturals, int
         glyph(sy, "accidentals.natural", x, st * 0.5, -1);
         x += font.box("accidentals.natural").x1 + 0.15;
     }
+    if (naturals && sharps)
+        x += 0.35;
     const char* g = sharps > 0 ? "accidentals.sharp" : "accidentals.flat";
     for (int i = 0; i < std::abs(sharps) && i < 7; i++) {
         int st = (sharps > 0 ? sharpSteps[i] : flatSteps[i]) + shift;
@@ -1292,7 +1304,7 @@ void layoutObj::paginate(engravingObj& out)
         while (i < systems.size()) {
             const systemObj& s = systems[i];
             double mid = on.empty() ? y + s.top * sp
-                                    : std::max(mids.back() + systemGap * sp, mids.back() - prevBottom * sp + 3.0 * sp + s.top * sp);
+                                    : std::max(mids.back() + systemGap * sp, mids.back() - prevBottom * sp + 2.0 * sp + s.top * sp);
             if (!on.empty() && mid - s.bottom * sp > bottom)
                 break;
             on.push_back(i);
