@@ -161,8 +161,9 @@ TEST_F(EngravedSvg, EndingBracketsStandOverTheirBars)
             const boxObj& b = headOf(hs, pos[i]).box;
             bool inside = int(i) >= 8 + 4 * n && int(i) < 12 + 4 * n;
             EXPECT_EQ(b.x0 > t.x1 && b.x1 < t.x2, inside) << "note " << i;
-            if (inside)
+            if (inside) {
                 EXPECT_LT(t.y1, b.y0) << "above the note " << i;
+            }
         }
         EXPECT_GT(labels[std::size_t(n)]->x, t.x1);
         EXPECT_GT(labels[std::size_t(n)]->y, t.y1);
@@ -302,8 +303,9 @@ TEST_F(EngravedSvg, ChordSymbolsAboveAndLyricsBelowTheirNotes)
         EXPECT_NEAR(lyrics[i]->x, (h.x0 + h.x1) / 2, 0.5) << "centred on its note";
         EXPECT_NEAR(lyrics[i]->y, lyrics[0]->y, 0.01) << "one line";
         EXPECT_GT(textBox(*lyrics[i]).y0, staffBottom(st) + st.space / 2);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(textBox(*lyrics[i]).x0, textBox(*lyrics[i - 1]).x1) << "in note order, apart";
+        }
     }
     std::vector<const textObj*> hyphens = textsOf(p, "hyphen");
     ASSERT_EQ(hyphens.size(), 1u);
@@ -364,10 +366,11 @@ TEST_F(EngravedSvg, NothingCollidesWithChordsAndLyrics)
         }
         for (std::size_t i = 0; i < things.size(); i++)
             for (std::size_t j = i + 1; j < things.size(); j++)
-                if (things[i].first != things[j].first)
+                if (things[i].first != things[j].first) {
                     EXPECT_FALSE(overlap(things[i].second, things[j].second))
                         << p.uses[i].glyph << " of " << things[i].first << " and " << p.uses[j].glyph << " of "
                         << things[j].first;
+                }
     }
     EXPECT_GT(texts, 16 * 12);
 }
@@ -471,8 +474,9 @@ TEST_F(EngravedSvg, TheTempoStandsOverTheTimeSignature)
         ASSERT_EQ(t.size(), 1u);
         EXPECT_EQ(t[0]->text, "= 120");
         for (const textObj& o : p.texts)
-            if (o.kind == "chord")
+            if (o.kind == "chord") {
                 EXPECT_FALSE(overlap(textBox(o), textBox(*t[0])));
+            }
         EXPECT_LT(p.boxOf(*note).y1, staffTop(st) - st.space);
     }
 }
