@@ -857,11 +857,18 @@ void layoutObj::drawTuplets(systemObj& sy, const std::vector<std::size_t>& shown
             beamed &= m.kind == EKnote && m.beam == el[shown[mem[0]]].beam;
         }
         if (beamed) {
-            // the beam holds nothing else
-            int g = el[shown[mem[0]]].beam;
-            for (std::size_t k = 0; k < el.size() && beamed; k++)
-                if (el[k].beam == g && el[k].e.tuplet != f.e.tuplet)
-                    beamed = false;
+            // the beam holds nothing else: the values next to the group are not on it
+            const int g = el[shown[mem[0]]].beam;
+            for (std::size_t k = shown[mem[0]]; k-- > 0;)
+                if (el[k].kind == EKnote || el[k].kind == EKrest) {
+                    beamed &= el[k].beam != g;
+                    break;
+                }
+            for (std::size_t k = shown[mem.back()] + 1; k < el.size(); k++)
+                if (el[k].kind == EKnote || el[k].kind == EKrest) {
+                    beamed &= el[k].beam != g;
+                    break;
+                }
         }
         const bool above = notes == 0 || 2 * ups >= notes;
         const elemObj& l = el[shown[mem.back()]];
