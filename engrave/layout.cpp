@@ -24,6 +24,7 @@ constexpr double beamThick = 0.48, beamStep = 0.75;
 constexpr double minGap = 0.45;     // between the ink of one value and the next
 constexpr double systemGap = 10.0;  // least distance of two staves' middle lines
 constexpr double lastFill = 2.0 / 3.0;
+constexpr double minSqueeze = 0.8;  // the closest a system is set: of the room its values would take
 constexpr double chordPt = 11.0, lyricPt = 10.0, endingPt = 9.5, barNumberPt = 8.0;
 constexpr double repeatDotGap = 0.35;  // between a repeat's dots and its thin line
 constexpr double tupletScale = 0.6;    // a tuplet's number, of the time signature's digits
@@ -1033,9 +1034,10 @@ void layoutObj::drawEndings(systemObj& sy, std::size_t from, std::size_t to, con
 }
 
 // Line breaking over the whole tune: of all the ways of breaking it at bar
-// lines into systems that each fit, the one whose systems are stretched
-// most evenly (the sum of the squares of each system's stretch, a last
-// system short enough to keep its natural width costing nothing).  breaks
+// lines into systems that each fit (set no closer than minSqueeze), the one
+// whose systems are stretched or squeezed least (the sum of the squares of
+// each system's stretch, a squeeze counting four times; a last system
+// short enough to keep its natural width costing nothing).  breaks
 // gets, for each system, the bar after its last; it stays empty when some
 // bar fits no system.
 void layoutObj::breakLines(std::vector<std::size_t>& breaks)
@@ -1043,7 +1045,7 @@ void layoutObj::breakLines(std::vector<std::size_t>& breaks)
     const std::size_t n = bars.size();
     if (!n)
         return;
-    std::vector<double> inner(n), opening(n), room(n), courtesy(n + 1, 0.0);
+    std::vector<double> inner(n), opening(n), innerMin(n), openingMin(n), room(n), courtesy(n + 1, 0.0);
     int sharps = 0;
     unsigned bpm = 4, nwb = 4;
     for (std::size_t b = 0; b < n; b++) {
@@ -1061,11 +1063,13 @@ void layoutObj::breakLines(std::vector<std::size_t>& breaks)
         double lead = 0;
         for (std::size_t j = m.a; j < k; j++)
             lead += advance(el[j], 1.0, false);
-        double w = 0;
+        double w = 0, wMin = 0;
         for (std::size_t j = k; j < m.b; j++)
-            w += advance(el[j], 1.0, false);
+            w += advance(el[j], 1.0, false), wMin += advance(el[j], minSqueeze, false);
         opening[b] = w;
         inner[b] = w + lead;
+        openingMin[b] = wMin;
+        innerMin[b] = wMin + lead;
         room[b] = width - prefixWidth(sharps, b == 0 || m.leadTime, bpm, nwb, b > 0 && splitRepeat(m.a - 1));
         for (std::size_t j = k; j < m.b; j++) {
             if (el[j].kind == EKkey)
@@ -1081,15 +1085,16 @@ void layoutObj::breakLines(std::vector<std::size_t>& breaks)
     for (std::size_t a = 0; a < n; a++) {
         if (cost[a] >= inf)
             continue;
-        double w = opening[a] - afterBar;
+        double w = opening[a] - afterBar, wMin = openingMin[a] - afterBar;
         for (std::size_t z = a + 1; z <= n; z++) {
             if (z > a + 1)
-                w += inner[z - 1];
+                w += inner[z - 1], wMin += innerMin[z - 1];
             const double r = room[a] - courtesy[z];
-            if (w > r + 1e-9)
+            if (wMin > r + 1e-9)
                 break;
+            // set wider costs the square of the stretch; closer, four times as much
             const double stretch = (r - w) / std::max(w, 1.0);
-            double c = 10.0 + 1000.0 * stretch * stretch;
+            double c = 10.0 + 1000.0 * stretch * stretch * (stretch < 0 ? 4.0 : 1.0);
             if (z == n && w < lastFill * r)
                 c = 10.0;
             if (cost[a] + c < cost[z])
@@ -1163,6 +1168,14 @@ void layoutObj::buildSystem(std::size_t from, std::size_t to, bool last, bool ju
         double lo = 1.0, hi = 2.0;
         while (total(hi) < room && hi < 1000)
             hi *= 2;
+        for (int it = 0; it < 40; it++) {
+            double mid = (lo + hi) / 2;
+            (total(mid) < room ? lo : hi) = mid;
+        }
+        s = lo;
+    } else if (fill && total(1.0) > room) {
+        // a system the line breaking chose to set a little closer
+        double lo = minSqueeze, hi = 1.0;
         for (int it = 0; it < 40; it++) {
             double mid = (lo + hi) / 2;
             (total(mid) < room ? lo : hi) = mid;

@@ -93,7 +93,7 @@ TEST_F(EngravedSvg, RepeatBarLinesFaceTheRepeatedMusic)
     }
     std::string text;
     for (int i = 0; i < 40; i++)
-        text += "C5s D5s E5s F5s G5s A5s B5s C6s D6q E5q |][ ";
+        text += std::string("C5s D5s E5s F5s G5s A5s B5s C6s D6q E5q ") + (i < 39 ? "|][ " : "|] ");
     std::vector<pageObj> pages = engrave(text);
     ASSERT_FALSE(pages.empty());
     const pageObj& p = pages[0];

@@ -211,9 +211,10 @@ TEST_F(EngravedSvg, AWholeBarRestIsCentredInItsBar)
 // the clef and the key in force.
 TEST_F(EngravedSvg, AChangeAtASystemBreakIsAnnouncedAtTheEndBefore)
 {
-    // six bars fill a system of the opening: the change is the third's first bar
+    // seven bars fill a system of the opening (set a little closer than their
+    // natural width): the change is the third's first bar
     std::string text = "k1 ";
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < 7; i++)
         text += "G4q A4q B4q C5q | D5q B4q G4h | ";
     text += "k-1 3/4 ";
     for (int i = 0; i < 5; i++)
