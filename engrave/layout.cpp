@@ -1035,9 +1035,10 @@ void layoutObj::drawEndings(systemObj& sy, std::size_t from, std::size_t to, con
 
 // Line breaking over the whole tune: of all the ways of breaking it at bar
 // lines into systems that each fit (set no closer than minSqueeze), the one
-// whose systems are stretched or squeezed least (the sum of the squares of
-// each system's stretch, a squeeze counting four times; a last system
-// short enough to keep its natural width costing nothing).  breaks
+// whose systems are stretched or squeezed least: the sum of the squares of
+// each system's stretch, as a share of the room that can grow (values set
+// at their ink's width cannot), a squeeze counting four times, and a last
+// system short enough to keep its natural width costing nothing.  breaks
 // gets, for each system, the bar after its last; it stays empty when some
 // bar fits no system.
 void layoutObj::breakLines(std::vector<std::size_t>& breaks)
@@ -1045,7 +1046,7 @@ void layoutObj::breakLines(std::vector<std::size_t>& breaks)
     const std::size_t n = bars.size();
     if (!n)
         return;
-    std::vector<double> inner(n), opening(n), innerMin(n), openingMin(n), room(n), courtesy(n + 1, 0.0);
+    std::vector<double> inner(n), opening(n), innerMin(n), openingMin(n), give(n, 0.0), room(n), courtesy(n + 1, 0.0);
     int sharps = 0;
     unsigned bpm = 4, nwb = 4;
     for (std::size_t b = 0; b < n; b++) {
@@ -1064,8 +1065,12 @@ void layoutObj::breakLines(std::vector<std::size_t>& breaks)
         for (std::size_t j = m.a; j < k; j++)
             lead += advance(el[j], 1.0, false);
         double w = 0, wMin = 0;
-        for (std::size_t j = k; j < m.b; j++)
+        for (std::size_t j = k; j < m.b; j++) {
             w += advance(el[j], 1.0, false), wMin += advance(el[j], minSqueeze, false);
+            // what grows as the system is stretched: the room of values set wider than their ink
+            if ((el[j].kind == EKnote || el[j].kind == EKrest) && advance(el[j], 1.0, false) > advance(el[j], 0.0, false))
+                give[b] += el[j].ideal;
+        }
         opening[b] = w;
         inner[b] = w + lead;
         openingMin[b] = wMin;
@@ -1085,15 +1090,15 @@ void layoutObj::breakLines(std::vector<std::size_t>& breaks)
     for (std::size_t a = 0; a < n; a++) {
         if (cost[a] >= inf)
             continue;
-        double w = opening[a] - afterBar, wMin = openingMin[a] - afterBar;
+        double w = opening[a] - afterBar, wMin = openingMin[a] - afterBar, g = give[a];
         for (std::size_t z = a + 1; z <= n; z++) {
             if (z > a + 1)
-                w += inner[z - 1], wMin += innerMin[z - 1];
+                w += inner[z - 1], wMin += innerMin[z - 1], g += give[z - 1];
             const double r = room[a] - courtesy[z];
             if (wMin > r + 1e-9)
                 break;
             // set wider costs the square of the stretch; closer, four times as much
-            const double stretch = (r - w) / std::max(w, 1.0);
+            const double stretch = (r - w) / std::max(g, 1.0);
             double c = 10.0 + 1000.0 * stretch * stretch * (stretch < 0 ? 4.0 : 1.0);
             if (z == n && w < lastFill * r)
                 c = 10.0;
