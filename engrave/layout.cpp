@@ -90,6 +90,38 @@ double bottomIn(const systemObj& sy, double x0, double x1, double floor)
     return floor;
 }
 
+// A chord symbol in runs of text and music glyphs: the sharps and flats of
+// its root, its bass and its alterations ("F#m7b5", "Bb", "C/Eb") are the
+// music font's, the rest is text.
+struct chordRunObj {
+    std::string text;
+    const char* glyph;      // null for a run of text
+};
+
+std::vector<chordRunObj> chordRuns(const char* t)
+{
+    std::vector<chordRunObj> out;
+    std::string cur;
+    for (std::size_t i = 0; t[i]; i++) {
+        const char c = t[i];
+        const bool afterLetter = i > 0 && t[i - 1] >= 'A' && t[i - 1] <= 'G' && (i == 1 || t[i - 2] == '/');
+        const bool beforeDigit = t[i + 1] >= '0' && t[i + 1] <= '9';
+        if (c == '#' || (c == 'b' && (afterLetter || beforeDigit))) {
+            if (!cur.empty())
+                out.push_back({cur, nullptr});
+            cur.clear();
+            out.push_back({"", c == '#' ? "accidentals.sharp" : "accidentals.flat"});
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        out.push_back({cur, nullptr});
+    return out;
+}
+
+constexpr double chordAccScale = 0.6;
+
 std::string passesText(const endingObj* e)
 {
     std::string t;
@@ -167,6 +199,7 @@ private:
     void measureTexts();
     double text(systemObj& sy, const std::string& t, double size, int align, double x, double y, const std::string& cls);
     double textW(const std::string& t, double size) const { return font.textWidth(t, size) / sp; }
+    double chordWidth(const char* t) const;
     double repeatStartWidth() const;
     double repeatEndWidth() const;
     double drawRepeat(systemObj& sy, double x, bool start, bool end);
@@ -548,6 +581,14 @@ void layoutObj::measure()
     measureTexts();
 }
 
+double layoutObj::chordWidth(const char* t) const
+{
+    double w = 0;
+    for (const chordRunObj& r : chordRuns(t))
+        w += r.glyph ? (font.box(r.glyph).x1 - font.box(r.glyph).x0) * chordAccScale + 0.35 : textW(r.text, chordPt);
+    return w;
+}
+
 // Room for chord symbols and lyrics: each text needs its width before the
 // next one of its kind, shared out over the values between them.
 void layoutObj::measureTexts()
@@ -559,7 +600,7 @@ void layoutObj::measureTexts()
             continue;
         values.push_back(i);
         if (x.e.chord)
-            x.chordW = textW(x.e.chord->text, chordPt);
+            x.chordW = chordWidth(x.e.chord->text);
         if (x.e.lyric)
             x.lyricW = textW(x.e.lyric->text, lyricPt);
     }
@@ -935,8 +976,22 @@ void layoutObj::drawTexts(systemObj& sy, const std::vector<std::size_t>& shown, 
     if (chords)
         for (std::size_t i = 0; i < shown.size(); i++) {
             const elemObj& x = el[shown[i]];
-            if ((x.kind == EKnote || x.kind == EKrest) && x.e.chord)
-                text(sy, x.e.chord->text, chordPt, -1, noteX(x, xs[i]), base, "chord item-" + std::to_string(x.e.index));
+            if ((x.kind == EKnote || x.kind == EKrest) && x.e.chord) {
+                double cx = noteX(x, xs[i]);
+                const double capMid = 0.36 * chordPt / sp;
+                for (const chordRunObj& r : chordRuns(x.e.chord->text)) {
+                    if (!r.glyph) {
+                        cx += text(sy, r.text, chordPt, -1, cx, base, "chord item-" + std::to_string(x.e.index));
+                        continue;
+                    }
+                    // a sharp centred on the letters' middle, a flat standing on their line
+                    const glyphBoxObj b = font.box(r.glyph);
+                    const double y = r.glyph[12] == 's' ? base + capMid - (b.y0 + b.y1) / 2 * chordAccScale
+                                                        : base - b.y0 * chordAccScale;
+                    glyph(sy, r.glyph, cx + 0.2 - b.x0 * chordAccScale, y, -1, chordAccScale);
+                    cx += (b.x1 - b.x0) * chordAccScale + 0.35;
+                }
+            }
         }
     if (!lyrics)
         return;
