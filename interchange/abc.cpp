@@ -239,10 +239,14 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
         case RKbar: {
             bool exact = true;
             const char* b = barText(e.thick, exact);
-            if (!exact) {
+            // A short first bar reads as a pickup: one whose bar line is not
+            // marked so is stated exactly.
+            bool notPickup = !bars && inBar > 0 && !(e.marks & BMpickup) && e.nwb &&
+                             inBar < unitsPerWhole * e.bpm / e.nwb;
+            if (!exact)
                 inexact++;
+            if (!exact || notPickup)
                 say("bar " + std::to_string(e.thick));
-            }
             put(b, false);
             barAcc.clear();
             keyChangeObj kc((char)e.sharps);
@@ -881,10 +885,13 @@ void abcReader::hold(abcNote n)
 void abcReader::barLine(unsigned thick)
 {
     flush();
-    if (exactBar >= 0)
+    // A bar line stated exactly is as stated: never the end of a pickup the
+    // directive does not name.
+    bool stated = exactBar >= 0;
+    if (stated)
         thick = (unsigned)exactBar;
     exactBar = -1;
-    b.bar(thick);
+    b.bar(thick, 0, stated);
     barAcc.clear();
 }
 

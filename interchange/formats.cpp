@@ -65,12 +65,16 @@ void wrapped(std::string& out, const std::string& list, size_t width)
 
 std::string importCountsObj::text() const
 {
-    std::string out, left, rounded, signs;
+    std::string out, left, rounded, cut, signs, major;
     item(left, chordNotes, "chord note", "chord notes");
     item(left, graces, "grace note", "grace notes");
     item(left, voices, "value of another voice", "values of other voices");
     item(left, overlays, "value of a voice overlay", "values of voice overlays");
     item(left, repeats, "repeat sign", "repeat signs");
+    item(left, endings, "ending", "endings");
+    item(left, chords, "chord symbol", "chord symbols");
+    item(left, syllables, "lyric syllable", "lyric syllables");
+    item(left, verses, "syllable of another verse", "syllables of other verses");
     item(left, textLines, "line of text", "lines of text");
     item(left, ties, "tie over a key or time change", "ties over a key or time change");
     item(left, tunes, "other tune", "other tunes");
@@ -79,10 +83,15 @@ std::string importCountsObj::text() const
     item(left, cues, "cue note", "cue notes");
     item(left, other, "other element", "other elements");
     item(rounded, tuplets, "tuplet value", "tuplet values");
+    item(rounded, nestedTuplets, "nested tuplet", "nested tuplets");
     item(rounded, lengths, "length", "lengths");
+    item(cut, chordsCut, "chord symbol", "chord symbols");
+    item(cut, syllablesCut, "lyric syllable", "lyric syllables");
     item(signs, keySigns, "key signature", "key signatures");
+    item(major, modes, "modal key", "modal keys");
     for (auto& [head, list] : {std::pair<const char*, std::string&>{"Left out: ", left}, {"Rounded: ", rounded},
-                               {"Written as accidentals: ", signs}}) {
+                               {"Cut to fit: ", cut}, {"Written as accidentals: ", signs},
+                               {"Written as major: ", major}}) {
         if (list.empty())
             continue;
         if (!out.empty())
