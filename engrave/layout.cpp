@@ -22,7 +22,7 @@ constexpr double staffLine = 0.11, stemWidth = 0.12, ledgerWidth = 0.16;
 constexpr double thinBar = 0.16, thickBar = 0.5, barGap = 0.4, afterBar = 1.2;
 constexpr double beamThick = 0.48, beamStep = 0.75;
 constexpr double minGap = 0.45;     // between the ink of one value and the next
-constexpr double systemGap = 10.0;  // least distance of two staves' middle lines
+constexpr double systemGap = 9.0;   // least distance of two staves' middle lines
 constexpr double lastFill = 2.0 / 3.0;
 constexpr double minSqueeze = 0.8;  // the closest a system is set: of the room its values would take
 constexpr double chordPt = 11.0, lyricPt = 10.0, endingPt = 9.5, barNumberPt = 8.0;
@@ -1384,7 +1384,7 @@ void layoutObj::paginate(engravingObj& out)
         while (i < systems.size()) {
             const systemObj& s = systems[i];
             double mid = on.empty() ? y + s.top * sp
-                                    : std::max(mids.back() + systemGap * sp, mids.back() - prevBottom * sp + 2.0 * sp + s.top * sp);
+                                    : std::max(mids.back() + systemGap * sp, mids.back() - prevBottom * sp + 1.5 * sp + s.top * sp);
             if (!on.empty() && mid - s.bottom * sp > bottom)
                 break;
             on.push_back(i);
