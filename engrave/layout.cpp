@@ -1155,8 +1155,11 @@ void layoutObj::breakLines(std::vector<std::size_t>& breaks)
             // set wider costs the square of the stretch; closer, four times as much
             const double stretch = (r - w) / std::max(g, 1.0);
             double c = 10.0 + 1000.0 * stretch * stretch * (stretch < 0 ? 4.0 : 1.0);
-            if (z == n && w < lastFill * r)
-                c = 10.0;
+            if (z == n && w < lastFill * r) {
+                // kept at its natural width: costing only for how short it is
+                const double shortBy = (lastFill * r - w) / r;
+                c = 10.0 + 1000.0 * shortBy * shortBy;
+            }
             if (cost[a] + c < cost[z])
                 cost[z] = cost[a] + c, from[z] = a;
         }
