@@ -8,6 +8,7 @@
 // files survive a reload, and an autosaved copy is offered for recovery
 // once its tab is closed, never while it is open.
 //   node web_test.js PAGE_DIR MELODECK_HEADLESS SCRIPTS_DIR WORK_DIR
+// (WEB_TEST_ONLY=NAME.txt runs that script alone before the storage checks.)
 'use strict';
 
 const fs = require('fs');
