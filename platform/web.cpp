@@ -55,6 +55,9 @@ EM_ASYNC_JS(void, web_end, (int status), { await Module.melodeck.end(status); })
 EM_ASYNC_JS(int, web_lock, (int fd, const char* name, int release),
             { return await Module.melodeck.lock(fd, UTF8ToString(name), release); });
 
+// A number of this tab's own, drawn at random when the page starts.
+EM_JS(int, web_tab_number, (), { return Module.melodeck.tabNumber; });
+
 namespace plat {
 
 namespace {
@@ -302,6 +305,11 @@ int platform_use_web()
     plat::setBackend(&w);
     return 0;
 }
+
+// Every tab is a process of its own: the names made of the process id (the
+// autosaved copy's, a save's temporary file) differ between tabs started
+// in the same second, as they do between editors on the desktop.
+extern "C" pid_t __wrap_getpid() { return pid_t(web_tab_number()); }
 
 // The desktop's file locks are the browser's locks here: a lock file of
 // another tab's editor that is still open counts as held, and the lock goes

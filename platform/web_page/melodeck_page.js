@@ -307,6 +307,7 @@
   const stats = { firstFrame: 0, frames: [] };
   let lastYieldChannel = null;
   const melodeck = {
+    tabNumber: 2 + Math.floor(Math.random() * 0x3ffffffd),
     stats,
     offered,
     pointer: null,   // the pointer's spot on the canvas, null while hidden
