@@ -220,7 +220,6 @@ void lyricsCommand()
 
 void marksChanged(int rebar)
 {
-    recountMelody();
     mouse.hide();
     if (rebar)
         staff.autoBar(0);

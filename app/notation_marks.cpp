@@ -25,16 +25,114 @@ bool isValue(musicItem* it)
     return it && (it->type() == Tnote || it->type() == Trest);
 }
 
-// The item before it in the melody and its chain index; false when it is
-// not in the melody.
-bool locate(musicItem* it, musicItem*& pred, unsigned& index)
+// Where the walks to an edit begin.  An edit lies in the window or after
+// it, so the walks start at the bar line (or the head) that opens the bar of
+// the window start, and the bars are measured from there (or from a time
+// change after it, before the window start) in the time in force at the
+// window start: what an edit costs does not grow with the melody before the
+// window.  An item that the window's bar does not reach is looked for from
+// the head, in 4/4 as the head starts.
+struct walkObj {
+    musicItem* bar = nullptr;   // the bar line or head the walks begin at
+    musicItem* from = nullptr;  // where the bars are measured from: bar, or a time change after it
+    unsigned bpm = 4, nwb = 4;  // the time in force at from
+};
+
+walkObj headWalk()
+{
+    walkObj w;
+    w.bar = w.from = staff.first;
+    return w;
+}
+
+walkObj windowWalk()
+{
+    musicItem* cur = staff.cur;
+    if (!cur || cur == staff.first)
+        return headWalk();
+    musicItem* s = cur;
+    if (cur->type() != Tbar) {
+        barLineObj* nb = cur->nextBar();
+        if (!nb || !nb->prev)
+            return headWalk();   // the window starts inside the last bar
+        s = nb->prev;
+    }
+    walkObj w;
+    w.bar = w.from = s;
+    for (musicItem* m = s; m != cur; m = m->next()) {
+        if (!m)
+            return headWalk();   // a stale back link
+        if (m->type() == Ttime)
+            w.from = m;
+    }
+    w.bpm = staff.stTime.bpm;
+    w.nwb = staff.stTime.nwb;
+    return w;
+}
+
+// A walk that meets item target (null: the melody's end).
+walkObj walkTo(musicItem* target)
+{
+    walkObj w = windowWalk();
+    if (!target || w.bar == staff.first)
+        return w;
+    for (musicItem* m = w.bar; m; m = m->next())
+        if (m == target)
+            return w;
+    return headWalk();
+}
+
+// Item it from start (at or before the window start): its predecessor (null
+// at the head) and whether it stands before the window start.
+bool locateFrom(musicItem* start, musicItem* it, musicItem*& pred, bool& beforeCur)
 {
     pred = nullptr;
-    index = 0;
-    for (musicItem* m = staff.getFirst(); m; pred = m, m = m->next(), ++index)
-        if (m == it)
-            return true;
+    bool seenCur = false;
+    for (musicItem* m = start; m; pred = m, m = m->next()) {
+        if (m == staff.cur)
+            seenCur = true;
+        if (m == it) {
+            beforeCur = !seenCur;
+            return start == staff.first || m != start;
+        }
+    }
     return false;
+}
+
+// The item before it in the melody and whether it stands before the
+// window start; false when it is not in the melody.
+bool locate(musicItem* it, musicItem*& pred, bool& beforeCur)
+{
+    beforeCur = false;
+    musicItem* start = walkTo(it).bar;
+    if (locateFrom(start, it, pred, beforeCur))
+        return true;
+    // a bar line the walk begins at: from the bar line before it
+    if (start == it && it->type() == Tbar && static_cast<barLineObj*>(it)->prev &&
+        locateFrom(static_cast<barLineObj*>(it)->prev, it, pred, beforeCur))
+        return true;
+    return start != staff.first && locateFrom(staff.first, it, pred, beforeCur);
+}
+
+bool beforeWindow(musicItem* it)
+{
+    musicItem* pred;
+    bool before = false;
+    locate(it, pred, before);
+    return before;
+}
+
+// The back links of the bar lines after a new head: remapBars from there
+// changes no more than the first bar line's.
+void relinkHead()
+{
+    musicItem* h = staff.first;
+    if (!h)
+        return;
+    if (h->type() == Tbar)
+        static_cast<barLineObj*>(h)->prev = h;
+    if (barLineObj* b = h->nextBar())
+        b->prev = h;
 }
 
 // Links item in after pred (null: at the melody's head), keeping the
@@ -48,14 +146,11 @@ void linkAfter(musicItem* pred, musicItem* item)
         else
             staff.curNote++;
         staff.first = item;
-        staff.first->remapBars();
+        relinkHead();
     } else {
-        unsigned index;
-        musicItem* p;
-        locate(pred, p, index);
-        pred->insAfter(item);
-        if (index + 1 <= staff.curNote)
+        if (staff.cur && pred != staff.cur && beforeWindow(pred))
             staff.curNote++;
+        pred->insAfter(item);
         if (item->type() == Tbar)
             static_cast<barLineObj*>(item)->insAdj(staff.first);
     }
@@ -70,9 +165,6 @@ void eraseAfter(musicItem* pred)
     musicItem* gone = pred ? pred->next() : staff.first;
     if (!gone)
         return;
-    unsigned index;
-    musicItem* p;
-    locate(gone, p, index);
     if (!pred) {
         staff.first = gone->next();
         if (staff.cur == gone)
@@ -81,17 +173,16 @@ void eraseAfter(musicItem* pred)
             staff.curNote--;
         gone->Pnext = nullptr;
         delete gone;
-        if (staff.first)
-            staff.first->remapBars();
+        relinkHead();
     } else {
         if (staff.cur == gone) {
             if (gone->next()) {
                 staff.cur = gone->next();
             } else {
                 staff.cur = pred;
-                staff.curNote = index - 1;
+                staff.curNote--;
             }
-        } else if (index < staff.curNote) {
+        } else if (beforeWindow(gone)) {
             staff.curNote--;
         }
         if (gone->type() == Tbar)
@@ -110,8 +201,8 @@ void eraseAfter(musicItem* pred)
 void takeOut(musicItem* it)
 {
     musicItem* pred;
-    unsigned index;
-    if (locate(it, pred, index))
+    bool before;
+    if (locate(it, pred, before))
         eraseAfter(pred);
 }
 
@@ -133,7 +224,8 @@ runObj runBefore(musicItem* v)
 {
     runObj r;
     musicItem* last = nullptr;
-    for (musicItem* m = staff.getFirst(); m && m != v; last = m, m = m->next()) {
+    // the walk begins at a bar line or the head, which no run reaches back over
+    for (musicItem* m = walkTo(v).bar; m && m != v; last = m, m = m->next()) {
         classType t = m->type();
         if (t == Tacc || t == Ttuplet || t == Tchord || t == Tlyric) {
             if (r.items.empty())
@@ -168,7 +260,6 @@ int setText(musicItem* v, classType kind, const char* text, unsigned char flags)
         if (!old)
             return 0;
         eraseItem(old);
-        recountMelody();
         return 1;
     }
     if (!textFits(text, max))
@@ -195,8 +286,9 @@ int setText(musicItem* v, classType kind, const char* text, unsigned char flags)
 // The last bar line before item at, or null.
 musicItem* barBefore(musicItem* at)
 {
-    musicItem* bar = nullptr;
-    for (musicItem* m = staff.getFirst(); m && m != at; m = m->next())
+    musicItem* start = walkTo(at).bar;
+    musicItem* bar = start && start != staff.first && start->type() == Tbar ? start : nullptr;
+    for (musicItem* m = start; m && m != at; m = m->next())
         if (m->type() == Tbar)
             bar = m;
     return bar;
@@ -211,10 +303,11 @@ bool autoBars()
 // melody's end): automatic barring would have to put it across a bar line.
 bool noRoomFor(tupletObj* t)
 {
-    melodyReadObj r(staff.getFirst());
+    walkObj w = walkTo(t);
+    melodyReadObj r(w.from, 0, 0, w.bpm, w.nwb);
     readEventObj e;
     unsigned long barStart = 0, end = 0;
-    unsigned bpm = 4, nwb = 4;
+    unsigned bpm = w.bpm, nwb = w.nwb;
     unsigned long at = 0;
     bool found = false;
     while (r.next(e)) {
@@ -236,6 +329,14 @@ bool noRoomFor(tupletObj* t)
     unsigned long bar = (unsigned long)tm.m256() * unitsPer256;
     unsigned long fill = at - barStart + t->unitsOf(t->spanF256());
     return fill > bar && fill - bar >= 4 * unitsPer256;
+}
+
+// The first group across a bar line from the window's bar to the end of the
+// bar that holds item to (null: to the melody's end).
+tupletObj* overBarNear(musicItem* to)
+{
+    walkObj w = walkTo(to);
+    return w.from ? tupletOverBar(w.from, w.bpm, w.nwb, autoBars(), to) : nullptr;
 }
 
 } // namespace
@@ -368,7 +469,9 @@ int readEnding(const char* text, unsigned& passes, unsigned& bars)
 
 tupletObj* groupAcrossBar()
 {
-    return staff.getFirst() ? tupletOverBar(staff.getFirst(), 4, 4, autoBars()) : nullptr;
+    // the bars the window shows, and the one after them
+    musicItem* last = staff.getCur() && staff.notesShown ? (*staff.getCur())[staff.notesShown] : nullptr;
+    return overBarNear(last);
 }
 
 int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool future)
@@ -383,7 +486,7 @@ int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool futur
     tupletObj* t = static_cast<tupletObj*>(old);
     if (t && t->n == n && t->m == m && t->base == base)
         return 0;
-    tupletObj* before = staff.getFirst() ? tupletOverBar(staff.getFirst(), 4, 4, autoBars()) : nullptr;
+    tupletObj* before = overBarNear(v);
     unsigned char savedN = 0, savedM = 0;
     timeExpEnum savedBase = whole;
     if (t) {
@@ -400,7 +503,7 @@ int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool futur
         else
             linkAfter(staff.getFirst() ? staff.getFirst()->getLast() : nullptr, t);
     }
-    tupletObj* after = tupletOverBar(staff.getFirst(), 4, 4, autoBars());
+    tupletObj* after = overBarNear(v ? v : t);
     if (after == t || (!before && after) || ((future || !v) && autoBars() && noRoomFor(t))) {
         if (old) {
             t->n = savedN;
@@ -499,7 +602,8 @@ void eraseMarksObj::before(musicItem* it)
     for (musicItem* m : runBefore(it).items)
         if (m->type() == Tchord || m->type() == Tlyric)
             marks.push_back(m);
-    for (musicItem* m = staff.getFirst(); m && !group; m = m->next()) {
+    // a group never reaches over a bar line: it starts in the bar of the value
+    for (musicItem* m = walkTo(it).bar; m && m != it && !group; m = m->next()) {
         if (m->type() != Ttuplet)
             continue;
         tupletObj* t = static_cast<tupletObj*>(m);
@@ -541,8 +645,8 @@ void eraseMarksObj::after()
     for (musicItem* m : marks)
         eraseItem(m);
     musicItem* pred;
-    unsigned index;
-    if (group && locate(group, pred, index)) {
+    bool beforeCur;
+    if (group && locate(group, pred, beforeCur)) {
         if (restInstead) {
             // after the last of the group's items before the note that is
             // still there
@@ -579,7 +683,6 @@ void eraseMarksObj::after()
     members.clear();
     preceding.clear();
     group = nullptr;
-    recountMelody();
 }
 
 void recountMelody()
