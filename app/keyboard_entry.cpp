@@ -222,9 +222,15 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
             takeOut(item);
         redraw();
         if (r < 0) {
-            G_message(tupletMessage);
+            G_message(r == -2 ? tupletFitMessage : tupletMessage);
             return;
         }
+    } else if (groupRunsOver(item)) {
+        // a value too long for the rest of its group
+        takeOut(item);
+        redraw();
+        G_message(tupletFitMessage);
+        return;
     }
     afterInsert();
     entrySettle(item, f);
@@ -364,6 +370,8 @@ void eraseBefore()
         return;
     marks.after();
     staff.autoBar(1);
+    if (marks.settle())
+        redraw();
     entryAfter(marks.rest ? marks.rest : keep);
 }
 
@@ -393,6 +401,8 @@ void eraseAfter()
         return;
     marks.after();
     staff.autoBar(1);
+    if (marks.settle())
+        redraw();
 }
 
 void stepLeft()

@@ -17,6 +17,7 @@ const char chordTextMessage[] = "A chord symbol is 1 to 15 characters, without s
 const char lyricTextMessage[] = "A syllable is 1 to 14 characters, without spaces.";
 const char tupletTextMessage[] = "Unable to read the tuplet: n:m (2 to 9), as 3:2.";
 const char endingTextMessage[] = "Unable to read the ending: passes/bars, as 1,2/2.";
+const char tupletFitMessage[] = "Unable to fit the notes into the tuplet.";
 
 namespace {
 
@@ -165,6 +166,8 @@ void eraseAfter(musicItem* pred)
     musicItem* gone = pred ? pred->next() : staff.first;
     if (!gone)
         return;
+    if (staff.placed == gone)
+        staff.placed = nullptr;
     if (!pred) {
         staff.first = gone->next();
         if (staff.cur == gone)
@@ -504,7 +507,12 @@ int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool futur
             linkAfter(staff.getFirst() ? staff.getFirst()->getLast() : nullptr, t);
     }
     tupletObj* after = overBarNear(v ? v : t);
-    if (after == t || (!before && after) || ((future || !v) && autoBars() && noRoomFor(t))) {
+    unsigned written, count;
+    t->group(written, count);
+    int refused = written > t->spanF256() ? -2 : 0;
+    if (!refused && (after == t || (!before && after) || ((future || !v) && autoBars() && noRoomFor(t))))
+        refused = -1;
+    if (refused) {
         if (old) {
             t->n = savedN;
             t->m = savedM;
@@ -512,9 +520,33 @@ int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool futur
         } else {
             eraseItem(t);
         }
-        return -1;
+        return refused;
     }
     return 1;
+}
+
+tupletObj* groupRunsOver(musicItem* v)
+{
+    if (!isValue(v))
+        return nullptr;
+    // a group never reaches over a bar line: it starts in the bar of the value
+    for (musicItem* m = walkTo(v).bar; m && m != v; m = m->next()) {
+        if (m->type() != Ttuplet)
+            continue;
+        tupletObj* t = static_cast<tupletObj*>(m);
+        unsigned written, count;
+        musicItem* last = t->group(written, count);
+        if (!last)
+            continue;
+        for (musicItem* g = m->next(); g; g = g->next()) {
+            if (g == v)
+                return written > t->spanF256() ? t : nullptr;
+            if (g == last)
+                break;
+        }
+        m = last;
+    }
+    return nullptr;
 }
 
 int setEnding(musicItem* at, unsigned passes, unsigned bars)
@@ -597,6 +629,16 @@ void eraseMarksObj::before(musicItem* it)
     group = nullptr;
     rest = nullptr;
     restInstead = false;
+    ending = nullptr;
+    if (it && it->type() == Tbar) {
+        // the ending that the bar line opens, after the value marks there may be
+        musicItem* n = it->next();
+        while (isMark(n) && n->type() != Tending)
+            n = n->next();
+        if (n && n->type() == Tending)
+            ending = n;
+        return;
+    }
     if (!isValue(it))
         return;
     for (musicItem* m : runBefore(it).items)
@@ -642,6 +684,7 @@ void eraseMarksObj::before(musicItem* it)
 
 void eraseMarksObj::after()
 {
+
     for (musicItem* m : marks)
         eraseItem(m);
     musicItem* pred;
@@ -683,6 +726,28 @@ void eraseMarksObj::after()
     members.clear();
     preceding.clear();
     group = nullptr;
+}
+
+int eraseMarksObj::settle()
+{
+    musicItem* e = ending;
+    ending = nullptr;
+    musicItem* pred;
+    bool beforeCur;
+    if (!e || !locate(e, pred, beforeCur))
+        return 0;
+    musicItem* bar = barBefore(e);
+    musicItem* start = bar ? bar->next() : staff.getFirst();
+    bool atStart = true;
+    for (musicItem* m = start; m != e && atStart; m = m->next())
+        atStart = isMark(m);
+    if (atStart)
+        return 0;
+    // the bar keeps the ending it opens with; one moved there would stand on it
+    if (start->type() != Tending)
+        linkAfter(bar, new endingObj(*static_cast<endingObj*>(e)));
+    takeOut(e);
+    return 1;
 }
 
 void recountMelody()
