@@ -59,6 +59,12 @@ int secondBar(int j)
     return itemX(4) - 17 / 2 + 4 + 17 * j + 8;
 }
 
+// The last n characters of text.
+std::string tailOf(const std::string& text, std::size_t n)
+{
+    return text.size() < n ? text : text.substr(text.size() - n);
+}
+
 std::string leave()
 {
     return click(400, 320);
@@ -427,4 +433,30 @@ TEST(NotationEntry, ErasedBarLineBeforeAnEnding)
         EXPECT_NE(u["melody"], c.melody) << c.script;
         EXPECT_EQ(u["fault"], "") << c.script;
     }
+}
+
+// Far into a long tune, the edits look at the bars of the window in the
+// time in force there: a triplet of quarters has no room after two
+// quarters of a 3/4 bar, and the chain stays sound through the edits.
+TEST(NotationEntry, EditsFarIntoALongTune)
+{
+    auto tunes = [] {
+        std::string waltz = "3/4";
+        for (int i = 0; i < 60; ++i)
+            waltz += " C4q D4q E4q |";
+        saveText("WALTZ.MZK", (waltz + " F4q G4q").c_str());
+    };
+    EditorRun t = runEditor(openTune("WALTZ.MZK") + keys("End 5 ( 3 c") + "shot said\nkey Enter\n", true, tunes);
+    EXPECT_EQ(t.text("said", 108), "Unable to place a tuplet across a bar line.");
+    EXPECT_EQ(t["fault"], "");
+    EXPECT_EQ(tailOf(t["melody"], 21), "C4q D4q E4q | F4q G4q") << "the value goes with the group refused";
+
+    // a chord symbol and a syllable near the end, a triplet of eighths at
+    // the end, and two of its members erased
+    EditorRun e = runEditor(openTune("WALTZ.MZK") +
+                                keys("End Left \" 'G7' Enter L 'la' Enter End 4 ( 3 a b c Backspace Left Backspace"),
+                            true, tunes);
+    EXPECT_EQ(e["fault"], "");
+    const std::string want = "C4q D4q E4q | \"G7\" L:la F4q G4q T3:2e B4e |";
+    EXPECT_EQ(tailOf(e["melody"], want.size()), want);
 }
