@@ -131,7 +131,8 @@ void endingLabel(unsigned char passes, char* out)
 markDrawingObj::markDrawingObj(musicItem* first, musicItem* start)
     : endingOpen(0), endingHooked(0), endingX(0), endingBars(0), endingPasses(0), tupletOpen(0),
       tupletX(0), tupletTop(0), tupletN(0), tupletM(0), marksWaiting(0), hyphenFrom(-1),
-      extenderFrom(-1), extenderTo(0), waiting(0)
+      extenderFrom(-1), extenderTo(0), syllable(nullptr), syllableX(0), syllableHead(0), lyricRight(0),
+      waiting(0)
 {
     if (!first || !start || start == first)
         return;
@@ -238,22 +239,64 @@ void markDrawingObj::endExtender()
 }
 
 // A syllable stands centred under its value's head; a hyphen waiting from
-// the syllable before stands midway between the two.
+// the syllable before stands midway between the two.  Syllables under
+// values close together would run into each other: the earlier one is cut
+// to the room it has, up to the middle between the two heads (less the
+// room of its hyphen), and the later one starts after it.  Syllables that
+// do not meet stand as they are.
+const int SYLLABLE_GAP = 2;     // between two syllables
+const int HYPHEN_GAP = 5;       // between two syllables joined by a hyphen
+
+void markDrawingObj::writeSyllable(int limit)
+{
+    lyricObj* l = syllable;
+    if (!l)
+        return;
+    syllable = nullptr;
+    char buf[lyricTextMax + 1];
+    std::snprintf(buf, sizeof buf, "%s", l->text);
+    std::size_t n = std::strlen(buf);
+    while (limit >= 0 && n > 1 && syllableX + textWidth(buf) > limit)
+        buf[--n] = 0;
+    int written = markText(syllableX, MR_LYRIC_TEXT, buf);
+    int end = syllableX + written;
+    lyricRight = end + (l->flags & LFhyphen ? HYPHEN_GAP : SYLLABLE_GAP);
+    if (l->flags & LFhyphen)
+        hyphenFrom = end;
+    if (l->flags & LFextender) {
+        extenderFrom = end + 1;
+        if (extenderTo < syllableHead + 5)
+            extenderTo = syllableHead + 5;
+    }
+}
+
 void markDrawingObj::lyric(const readEventObj& e, unsigned x, unsigned)
 {
     int head = int(x) + 7;      // the middle of the value's icon head
     if (!e.lyric) {
-        if (extenderFrom >= 0) {
-            if (e.kind == RKnote)
+        if (extenderFrom >= 0 || (syllable && (syllable->flags & LFextender))) {
+            if (e.kind == RKnote) {
                 extenderTo = head + 5;
-            else
+            } else {
+                writeSyllable(-1);
                 endExtender();
+            }
         }
         return;
     }
-    endExtender();
     int tw = textWidth(e.lyric->text);
     int tx = head - tw / 2;
+    if (syllable) {
+        int gap = syllable->flags & LFhyphen ? HYPHEN_GAP : SYLLABLE_GAP;
+        if (syllableX + textWidth(syllable->text) + gap <= tx) {
+            writeSyllable(-1);
+        } else {
+            writeSyllable((syllableHead + head) / 2 - gap / 2);
+        }
+        if (tx < lyricRight)
+            tx = lyricRight;
+    }
+    endExtender();
     if (tx < 1)
         tx = 1;
     if (hyphenFrom >= 0) {
@@ -269,14 +312,10 @@ void markDrawingObj::lyric(const readEventObj& e, unsigned x, unsigned)
         }
         hyphenFrom = -1;
     }
-    int written = markText(tx, MR_LYRIC_TEXT, e.lyric->text);
-    int end = tx + written;
-    if (e.lyric->flags & LFhyphen)
-        hyphenFrom = end;
-    if (e.lyric->flags & LFextender) {
-        extenderFrom = end + 1;
-        extenderTo = head + 5;
-    }
+    syllable = e.lyric;
+    syllableX = tx;
+    syllableHead = head;
+    extenderTo = head + 5;
 }
 
 void markDrawingObj::drawn(int step, const readEventObj& e, unsigned x, unsigned w)
@@ -335,6 +374,9 @@ void markDrawingObj::drawn(int step, const readEventObj& e, unsigned x, unsigned
 
 void markDrawingObj::finish(unsigned x)
 {
+    mouse.hide();
+    writeSyllable(-1);
+    mouse.show();
     waiting = endingOpen || tupletOpen || marksWaiting || hyphenFrom >= 0 || extenderFrom >= 0;
     mouse.hide();
     int end = int(x) < staffLineEnd() ? int(x) : staffLineEnd();

@@ -51,6 +51,7 @@ private:
     void closeEnding(unsigned x, int hooked);
     void tupletBracket(unsigned x2, int closed);
     void lyric(const readEventObj& e, unsigned x, unsigned w);
+    void writeSyllable(int limit);
     void endExtender();
 
     // the ending being drawn
@@ -72,6 +73,12 @@ private:
     int hyphenFrom;             // window offset, -1 for none
     int extenderFrom;           // window offset, -1 for none
     int extenderTo;             // the end of the last note under the extender
+    // the syllable read and placed, written once the next one shows how much
+    // room it has
+    lyricObj* syllable;
+    int syllableX;              // where its text starts
+    int syllableHead;           // the middle of its note's head
+    int lyricRight;             // the first offset free for the next syllable
     int waiting;                // what pending() tells
 };
 
