@@ -244,7 +244,7 @@ void markDrawingObj::endExtender()
 // to the room it has, up to the middle between the two heads (less the
 // room of its hyphen), and the later one starts after it.  Syllables that
 // do not meet stand as they are.
-const int SYLLABLE_GAP = 2;     // between two syllables
+const int SYLLABLE_GAP = 4;     // between two syllables
 const int HYPHEN_GAP = 5;       // between two syllables joined by a hyphen
 
 void markDrawingObj::writeSyllable(int limit)
