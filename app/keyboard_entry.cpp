@@ -287,7 +287,14 @@ void addDot()
     if (!hasValue(s.before))
         return;
     restObj* r = static_cast<restObj*>(s.before);
-    r->setDots((r->getDots() + 1) % 8);
+    unsigned had = r->getDots();
+    r->setDots((had + 1) % 8);
+    if (groupRunsOver(r)) {
+        // the dot would make it too long for the rest of its group
+        r->setDots(had);
+        G_message(tupletFitMessage);
+        return;
+    }
     unsigned f = r->getf256();
     staff.autoBar(0);
     redraw();

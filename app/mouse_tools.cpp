@@ -315,7 +315,14 @@ void dot_tie_tool(char del, char tie)
 
         if (!tie) {
             restObj* ri = static_cast<restObj*>(it);
-            ri->setDots(del ? 0 : (ri->getDots() + 1) % 8);
+            unsigned had = ri->getDots();
+            ri->setDots(del ? 0 : (had + 1) % 8);
+            if (groupRunsOver(ri)) {
+                // the dot would make it too long for the rest of its group
+                ri->setDots(had);
+                G_message(tupletFitMessage);
+                continue;
+            }
             staff.autoBar(0);
         } else if (!del) {
             musicItem* n = it->next();

@@ -375,6 +375,10 @@ TEST(NotationEntry, ValuesTooLongForTheirGroupAreRefused)
         // where two are left, it fills the group
         {keys("4 ( 3 c 5 d"), nullptr, "T3:2e C4e D4q"},
         {keys("4 ( 3 c d 5 e 4 e"), fit, "T3:2e C4e D4e"},
+        // a dot on the last member, typed or from the palette
+        {keys("4 ( 3 c d e ."), fit, "T3:2e C4e D4e E4e"},
+        {keys("4 ( 3 c d e") + tool(21) + click(itemX(2), 100) + leave(), fit, "T3:2e C4e D4e E4e"},
+        {keys("4 ( 3 c d ."), nullptr, "T3:2e C4e D4e."},
         // a triplet of eighths begun on a quarter with a quarter after it
         {openTune("BARS.MZK") + menu(5, 2) + keys("Ctrl+Y '3:2/8' Enter") + click(itemX(0), 100), fit, bars},
         // placed from the palette into the last eighth of a group
