@@ -24,7 +24,6 @@
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/scale.h"
-#include "platform/synth.h"
 
 // ---- the page's side ----
 
