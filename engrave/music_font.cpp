@@ -5,13 +5,24 @@
 #include <glob.h>
 #include <map>
 
+#if MELODECK_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 // The music font's em is a staff height: four staff spaces.
 static const double unitsPerSpace = 250.0;
+
+#if !MELODECK_FONTCONFIG
+// The serif faces looked for where fontconfig is not, in this order.
+static const char* const serifFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSerif.ttf",
+};
+#endif
 
 struct musicFontData {
     FT_Library lib = nullptr;
@@ -68,6 +79,8 @@ int musicFontObj::load()
     if (loadMusic())
         return 1;
 
+    int index = 0;
+#if MELODECK_FONTCONFIG
     FcPattern* pat = FcNameParse((const FcChar8*)"serif");
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
@@ -76,7 +89,6 @@ int musicFontObj::load()
     FcPatternDestroy(pat);
     FcChar8* file = nullptr;
     FcChar8* family = nullptr;
-    int index = 0;
     if (m && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
         textFile = (const char*)file;
         if (FcPatternGetString(m, FC_FAMILY, 0, &family) == FcResultMatch)
@@ -85,7 +97,19 @@ int musicFontObj::load()
     }
     if (m)
         FcPatternDestroy(m);
-    if (textFile.empty() || FT_New_Face(d->lib, textFile.c_str(), index, &d->text))
+#else
+    // Without fontconfig (the web page): the first of Debian's serif faces
+    // that is there, named by its own family.
+    for (const char* f : serifFiles) {
+        if (FT_New_Face(d->lib, f, 0, &d->text) == 0) {
+            textFile = f;
+            if (d->text->family_name)
+                textFamily = d->text->family_name;
+            break;
+        }
+    }
+#endif
+    if (textFile.empty() || (!d->text && FT_New_Face(d->lib, textFile.c_str(), index, &d->text)))
         return 2;
     if (textFamily.empty())
         textFamily = "serif";

@@ -173,6 +173,7 @@ paperEnum paperFromEnvironment()
         if (v == "letter")
             return PAPER_LETTER;
     }
+#ifdef _NL_PAPER_HEIGHT   // (glibc's: the web page's C library has no paper category)
     if (locale_t loc = newlocale(LC_PAPER_MASK, "", locale_t(0))) {
         union {
             const char* string;
@@ -183,6 +184,7 @@ paperEnum paperFromEnvironment()
         freelocale(loc);
         return mm == 279 ? PAPER_LETTER : PAPER_A4;
     }
+#endif
     for (const char* var : {"LC_ALL", "LC_PAPER", "LANG"}) {
         const char* v = std::getenv(var);
         if (v && *v)

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sampled instruments where there is no synthesizer (the web page): no
+// sound font is found, so the program keeps to the speaker's square wave,
+// and a synthesizer asked to open one stays silent.
+#include "platform/instrument_synth.h"
+
+#include <cstring>
+#include <utility>
+
+namespace plat {
+
+const char* soundFontPath() { return nullptr; }
+
+InstrumentSynth::~InstrumentSynth() {}
+
+int InstrumentSynth::open(const char*, int) { return 1; }
+
+void InstrumentSynth::setProgram(int program) { program_ = program; }
+
+void InstrumentSynth::play(std::vector<NoteEvent> events)
+{
+    events_ = std::move(events);
+    next_ = events_.size();
+}
+
+void InstrumentSynth::stop() { next_ = events_.size(); }
+
+bool InstrumentSynth::busy() const { return false; }
+
+void InstrumentSynth::render(float* out, int n, bool add, float)
+{
+    if (!add && n > 0)
+        std::memset(out, 0, sizeof(float) * std::size_t(n));
+}
+
+void InstrumentSynth::applyDue() {}
+
+} // namespace plat
