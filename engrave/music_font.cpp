@@ -5,24 +5,14 @@
 #include <glob.h>
 #include <map>
 
-#if MELODECK_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "print/font_files.h"
+
 // The music font's em is a staff height: four staff spaces.
 static const double unitsPerSpace = 250.0;
-
-#if !MELODECK_FONTCONFIG
-// The serif faces looked for where fontconfig is not, in this order.
-static const char* const serifFiles[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
-    "/usr/share/fonts/truetype/freefont/FreeSerif.ttf",
-};
-#endif
 
 struct musicFontData {
     FT_Library lib = nullptr;
@@ -79,37 +69,10 @@ int musicFontObj::load()
     if (loadMusic())
         return 1;
 
-    int index = 0;
-#if MELODECK_FONTCONFIG
-    FcPattern* pat = FcNameParse((const FcChar8*)"serif");
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
-    FcPatternDestroy(pat);
-    FcChar8* file = nullptr;
-    FcChar8* family = nullptr;
-    if (m && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
-        textFile = (const char*)file;
-        if (FcPatternGetString(m, FC_FAMILY, 0, &family) == FcResultMatch)
-            textFamily = (const char*)family;
-        FcPatternGetInteger(m, FC_INDEX, 0, &index);
-    }
-    if (m)
-        FcPatternDestroy(m);
-#else
-    // Without fontconfig (the web page): the first of Debian's serif faces
-    // that is there, named by its own family.
-    for (const char* f : serifFiles) {
-        if (FT_New_Face(d->lib, f, 0, &d->text) == 0) {
-            textFile = f;
-            if (d->text->family_name)
-                textFamily = d->text->family_name;
-            break;
-        }
-    }
-#endif
-    if (textFile.empty() || (!d->text && FT_New_Face(d->lib, textFile.c_str(), index, &d->text)))
+    fontFileObj f = findFontFile("serif");
+    textFile = f.file;
+    textFamily = f.family;
+    if (textFile.empty() || FT_New_Face(d->lib, textFile.c_str(), f.index, &d->text))
         return 2;
     if (textFamily.empty())
         textFamily = "serif";
