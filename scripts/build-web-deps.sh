@@ -38,7 +38,14 @@ mkdir -p "$work" "$stamps" "$logs" "$prefix/include" "$prefix/lib/pkgconfig"
 # A library is built again when its source version, the flags, emcc or the
 # way this script builds it change.
 flagsum=$(printf '%s %s' "$CFLAGS" "$(emcc -dumpversion)" | sha1sum | cut -c1-12)
-recipe() { { declare -f "$1" cmake_lib configure_lib; echo "$flagsum"; } | sha1sum | cut -c1-12; }
+recipe() {
+  local body
+  body=$(declare -f "$1")
+  { echo "$body"
+    case $body in *cmake_lib*) declare -f cmake_lib ;; esac
+    case $body in *configure_lib*) declare -f configure_lib ;; esac
+    echo "$flagsum"; } | sha1sum | cut -c1-12
+}
 
 # unpack PKG: the Debian source package PKG (with Debian's changes where they
 # were fetched, upstream alone where not) into $work; sets $dir and $version.
@@ -89,10 +96,13 @@ step() {
   echo "build-web-deps: $name built in $((SECONDS - t0)) s"
 }
 
+# The programs that CMake's checks run go to node, without its fetch (which
+# emscripten's loader would take for the browser's).
 cmake_lib() {
-  emcmake cmake -S . -B _build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+  emcmake cmake -S . -B _build -G Ninja "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@"
+    -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
+    -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG "$@"
   cmake --build _build -j "$jobs"
   cmake --install _build
 }
@@ -164,7 +174,7 @@ build_cairo() {
 
 build_libxml2() {
   cmake_lib -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_LZMA=OFF \
-    -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_THREADS=OFF -DLIBXML2_WITH_MODULES=OFF -DLIBXML2_WITH_HTTP=OFF \
+    -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_MODULES=OFF -DLIBXML2_WITH_HTTP=OFF \
     -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
 }
 
@@ -180,7 +190,16 @@ build_pugixml() {
 
 build_ogg() { cmake_lib -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF; }
 build_vorbis() { cmake_lib -DBUILD_TESTING=OFF; }
-build_opus() { cmake_lib -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_BUILD_TESTING=OFF -DBUILD_TESTING=OFF -DOPUS_STACK_PROTECTOR=OFF; }
+build_opus() {
+  # (its release lacks a file its CMake build includes: the configure script;
+  # its config.sub predates the emscripten triplet)
+  find . \( -name aclocal.m4 -o -name configure -o -name Makefile.in -o -name config.h.in \) -exec touch {} +
+  CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" emconfigure ./configure --prefix="$prefix" \
+    --host=wasm32-unknown-linux --enable-static --disable-shared --disable-doc --disable-extra-programs \
+    --disable-stack-protector --disable-intrinsics --disable-rtcd
+  emmake make -j "$jobs" libopus.la
+  emmake make install-libLTLIBRARIES install-pkgincludeHEADERS install-pkgconfigDATA
+}
 build_flac() {
   cmake_lib -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF \
     -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
@@ -190,17 +209,26 @@ build_sndfile() {
     -DENABLE_EXTERNAL_LIBS=ON -DENABLE_PACKAGE_CONFIG=ON -DINSTALL_MANPAGES=OFF
 }
 
-step zlib zlib build_zlib
-step libpng libpng1.6 build_png
-step freetype freetype build_freetype
-step pixman pixman build_pixman
-step cairo cairo build_cairo
-step libxml2 libxml2 build_libxml2
-step libzip libzip build_libzip
-step pugixml pugixml build_pugixml
-step ogg libogg build_ogg
-step vorbis libvorbis build_vorbis
-step opus opus build_opus
-step flac flac build_flac
-step sndfile libsndfile build_sndfile
+# group STEP...: the steps ("NAME PKG FUNCTION") side by side, each in its
+# own folder with its own log; the group fails when one of them does.
+group() {
+  local pids=() p failed=0
+  for s in "$@"; do
+    # shellcheck disable=SC2086
+    step $s &
+    pids+=($!)
+  done
+  for p in "${pids[@]}"; do
+    wait "$p" || failed=1
+  done
+  [ $failed -eq 0 ] || exit 1
+}
+
+# In the order of what each needs (everything needs zlib).
+group "zlib zlib build_zlib"
+group "libpng libpng1.6 build_png" "freetype freetype build_freetype" "pixman pixman build_pixman" \
+  "libxml2 libxml2 build_libxml2" "libzip libzip build_libzip" "pugixml pugixml build_pugixml" \
+  "ogg libogg build_ogg" "opus opus build_opus"
+group "cairo cairo build_cairo" "vorbis libvorbis build_vorbis" "flac flac build_flac"
+group "sndfile libsndfile build_sndfile"
 echo "build-web-deps: the libraries are in $prefix"
