@@ -11,9 +11,13 @@ namespace plat {
 
 const char* soundFontPath() { return nullptr; }
 
-InstrumentSynth::~InstrumentSynth() {}
+InstrumentSynth::~InstrumentSynth() { settings_ = synth_ = nullptr; }
 
-int InstrumentSynth::open(const char*, int) { return 1; }
+int InstrumentSynth::open(const char*, int rate)
+{
+    rate_ = rate;
+    return 1;
+}
 
 void InstrumentSynth::setProgram(int program) { program_ = program; }
 
@@ -21,6 +25,8 @@ void InstrumentSynth::play(std::vector<NoteEvent> events)
 {
     events_ = std::move(events);
     next_ = events_.size();
+    pos_ = 0;
+    sounding_ = -1;
 }
 
 void InstrumentSynth::stop() { next_ = events_.size(); }
@@ -31,6 +37,8 @@ void InstrumentSynth::render(float* out, int n, bool add, float)
 {
     if (!add && n > 0)
         std::memset(out, 0, sizeof(float) * std::size_t(n));
+    pos_ += n;
+    total_ += n;
 }
 
 void InstrumentSynth::applyDue() {}

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "platform/alloc_failure.h"
 #include "platform/verify.h"
 #include "score/item_pool.h"
 #include "score/record_bytes.h"
@@ -63,7 +64,7 @@ void* musicItem::operator new(std::size_t n)
             return p;
         std::new_handler h = std::get_new_handler();
         if (!h)
-            throw std::bad_alloc();
+            ALLOC_FAILED();
         h();
     }
 }

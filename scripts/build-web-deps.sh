@@ -4,8 +4,9 @@
 # emscripten: static archives, no exceptions, into build-web/deps/ (include/,
 # lib/, lib/pkgconfig/).  The sources are Debian's own source packages, which
 # scripts/install-deps.sh fetches (scripts/fetch-web-sources.sh); this script
-# never downloads.  A library already built (same source version, same
-# flags) is skipped.
+# never downloads.  Where a library must change to work in WebAssembly, the
+# change is a patch of ours in scripts/web-patches/.  A library already built
+# (same source version, same flags, same recipe) is skipped.
 #
 #   scripts/build-web-deps.sh [PREFIX]    (default build-web/deps)
 #
@@ -44,6 +45,7 @@ recipe() {
   { echo "$body"
     case $body in *cmake_lib*) declare -f cmake_lib ;; esac
     case $body in *configure_lib*) declare -f configure_lib ;; esac
+    case $body in *web-patches*) cat "$root"/scripts/web-patches/*.patch ;; esac
     echo "$flagsum"; } | sha1sum | cut -c1-12
 }
 
@@ -163,6 +165,10 @@ build_pixman() {
 }
 
 build_cairo() {
+  local p
+  for p in "$root"/scripts/web-patches/cairo-*.patch; do
+    patch -p1 <"$p"
+  done
   # No windows, fonts through FreeType alone (no fontconfig), no threads.
   # (its config.sub predates the emscripten triplet)
   configure_lib src --host=wasm32-unknown-linux --enable-ft=yes --enable-fc=no --enable-png=yes --enable-pdf=yes --enable-svg=yes --enable-ps=yes \

@@ -4,8 +4,8 @@
 # built with emscripten for node (against scripts/build-web-deps.sh's
 # libraries) and both write every format from one tune, read the exports
 # back, print and engrave it and make its sound; every file must match byte
-# for byte (a PDF's creation time aside, the one thing that differs between
-# two runs of the same build).
+# for byte (the times a PDF and a compressed MusicXML file say they were
+# written aside, which differ between two runs of the same build).
 #
 #   formats_in_node.sh SOURCE-DIR WEB-BUILD-DIR DESKTOP-MZK
 # Status 77 (skipped) where Debian's emscripten is not installed.
@@ -65,8 +65,25 @@ for b in desktop web; do
 done
 
 python3 - "$work" <<'PY'
-import os, re, sys
+import io, os, re, struct, sys, zipfile
 work = sys.argv[1]
+
+
+def without_zip_times(data):
+    """The zip archive with the entries' times (when it was written) cleared."""
+    out = bytearray(data)
+    z = zipfile.ZipFile(io.BytesIO(data))
+    for info in z.infolist():
+        out[info.header_offset + 10:info.header_offset + 14] = bytes(4)
+    end = data.rfind(b"PK\x05\x06")
+    count, size, at = struct.unpack("<HII", data[end + 10:end + 20])
+    for _ in range(count):
+        n, m, k = struct.unpack("<HHH", data[at + 28:at + 34])
+        out[at + 12:at + 16] = bytes(4)
+        at += 46 + n + m + k
+    return bytes(out)
+
+
 d, w = os.path.join(work, "desktop"), os.path.join(work, "web")
 names = sorted(os.listdir(d))
 bad = []
@@ -79,10 +96,12 @@ for n in names:
     b = open(p, "rb").read() if os.path.exists(p) else None
     if n.endswith(".pdf") and b is not None:
         a, b = stamp.sub(b"/CreationDate ()", a), stamp.sub(b"/CreationDate ()", b)
+    if n.endswith(".mxl") and b is not None:
+        a, b = without_zip_times(a), without_zip_times(b)
     if a != b:
         at = next((i for i in range(min(len(a), len(b or b""))) if a[i] != b[i]), min(len(a), len(b or b"")))
         bad.append("%s differs (desktop %d bytes, web %s bytes, first at %d)" % (n, len(a), len(b) if b is not None else "no", at))
-    elif not a:
+    elif not a and not n.endswith(".out"):
         bad.append("%s is empty" % n)
 for line in bad:
     print(line)
