@@ -77,7 +77,12 @@ melodyBuildObj::melodyBuildObj()
     k.setAccSet(acc);
 }
 
-melodyBuildObj::~melodyBuildObj() { delete head; }
+melodyBuildObj::~melodyBuildObj()
+{
+    delete head;
+    delete waitingChord;
+    delete waitingLyric;
+}
 
 void melodyBuildObj::add(musicItem* m)
 {
@@ -109,9 +114,12 @@ void melodyBuildObj::dropTie()
     tieAfter = nullptr;
 }
 
-void melodyBuildObj::placeBar(unsigned thick)
+void melodyBuildObj::placeBar(unsigned thick, unsigned marks)
 {
-    add(new barLineObj((unsigned char)(thick & 7)));
+    add(new barLineObj((unsigned char)(thick & 7), (unsigned char)(marks & 7)));
+    barsPlaced++;
+    if (openEnding)
+        endingBars++;
     keyChangeObj k((char)keySharps);
     k.setAccSet(acc);
     fill = 0;
@@ -133,18 +141,22 @@ void melodyBuildObj::tieBreaks()
     dropTie();
 }
 
-void melodyBuildObj::key(int sharps)
+void melodyBuildObj::key(int sharps, bool minor)
 {
+    if (grouping())
+        closeGroup();
     if (sharps < -7)
         sharps = -7;
     if (sharps > 7)
         sharps = 7;
-    if (tieAfter && sharps == keySharps)
+    if (tieAfter && sharps == keySharps && minor == keyMinor)
         return;
     tieBreaks();
     dueBar();
     keySharps = sharps;
+    keyMinor = minor;
     keyChangeObj* k = new keyChangeObj((char)sharps);
+    k->minor = minor ? 1 : 0;
     k->setAccSet(acc);
     add(k);
 }
@@ -153,6 +165,8 @@ void melodyBuildObj::time(unsigned bpm, unsigned nwb)
 {
     bpm = bpm > 255 ? 255 : bpm;
     nwb = nwb > 255 ? 255 : nwb;
+    if (grouping())
+        closeGroup();
     if (tieAfter && bpm == timeBpm && nwb == timeNwb)
         return;
     tieBreaks();
@@ -164,10 +178,261 @@ void melodyBuildObj::time(unsigned bpm, unsigned nwb)
     fill = 0;
 }
 
-void melodyBuildObj::bar(unsigned thick)
+void melodyBuildObj::bar(unsigned thick, unsigned marks, bool asStated)
 {
-    if (ownBars || barFull || fill == 0 || (thick & 7))
-        placeBar(thick);
+    if (grouping())
+        closeGroup();
+    marks &= asStated ? (BMstartRepeat | BMendRepeat | BMpickup) : (BMstartRepeat | BMendRepeat);
+    if (marks && last && last->type() == Tbar) {
+        // The marks of the bar line just placed.
+        barLineObj* b = static_cast<barLineObj*>(last);
+        b->marks = (b->marks | marks) & 7;
+        if (thick & 7)
+            b->thick = thick & 7;
+        return;
+    }
+    // The first bar, short: the pickup, once values follow it.
+    bool pickup = !asStated && !barsPlaced && !barFull && fill > 0 && fill < barLen;
+    if (ownBars || barFull || fill == 0 || (thick & 7) || marks || pickup) {
+        placeBar(thick, marks);
+        if (pickup && last && last->type() == Tbar)
+            pickupBar = static_cast<barLineObj*>(last);
+    }
+}
+
+void melodyBuildObj::unlink(musicItem* before, musicItem* it)
+{
+    if (before)
+        before->Pnext = it->Pnext;
+    else
+        head = it->Pnext;
+    if (last == it)
+        last = before;
+    it->Pnext = nullptr;
+    delete it;
+    items--;
+}
+
+void melodyBuildObj::ending(unsigned passes)
+{
+    if (grouping())
+        closeGroup();
+    endingStop();
+    if (passes == 0 || passes > 0xFF) {
+        counts.endings++;
+        return;
+    }
+    dueBar();
+    if (fill != 0 || barFull) {
+        // Inside a bar: where the file's bar line was left out, it stands
+        // again; the file's own bars cannot start an ending there.
+        if (ownBars) {
+            counts.endings++;
+            return;
+        }
+        placeBar(0);
+    }
+    musicItem* before = last;
+    endingObj* e = new endingObj((unsigned char)passes, 1);
+    add(e);
+    if (last != e)
+        return;
+    openEnding = e;
+    beforeEnding = before;
+    endingBars = 0;
+}
+
+void melodyBuildObj::endingStop()
+{
+    if (grouping())
+        closeGroup();
+    if (!openEnding)
+        return;
+    if (fill != 0 && !barFull && !ownBars)
+        placeBar(0);    // the file's bar line that ends it, left out in a short bar
+    unsigned bars = endingBars + (fill != 0 || barFull ? 1 : 0);
+    endingObj* e = openEnding;
+    openEnding = nullptr;
+    bool values = false;
+    for (musicItem* p = e->Pnext; p && !values; p = p->Pnext)
+        values = p->type() == Tnote || p->type() == Trest;
+    if (!values || bars == 0) {
+        unlink(beforeEnding, e);
+        counts.endings++;
+        return;
+    }
+    e->bars = (unsigned char)(bars > 255 ? 255 : bars);
+}
+
+void melodyBuildObj::tuplet(unsigned n, unsigned m, int base)
+{
+    if (grouping())
+        closeGroup();
+    if (n == 0 || m == 0 || n > 255 || m > 255)
+        return;
+    groupOpen = true;
+    groupNested = false;
+    groupN = n;
+    groupM = m;
+    groupBase = base >= 0 && base <= one28th ? base : -1;
+    groupWritten = 0;
+    calls.clear();
+}
+
+void melodyBuildObj::tupletEnd()
+{
+    if (grouping())
+        closeGroup();
+}
+
+void melodyBuildObj::tupletNested()
+{
+    if (groupOpen)
+        groupNested = true;
+}
+
+// A call kept while a group is open; the group ends by itself once its
+// values make n of its base, or once they are longer than any group.
+void melodyBuildObj::keep(const callObj& c)
+{
+    calls.push_back(c);
+    if (c.kind != callObj::Cnote && c.kind != callObj::Crest)
+        return;
+    groupWritten += c.len * groupN / groupM;
+    double span = groupBase >= 0 ? (double)groupN * (double)valueUnits((unsigned)groupBase, 0) : -1;
+    if ((span > 0 && std::fabs(groupWritten - span) < 1e-6 * span) ||
+        groupWritten > 9.0 * (double)unitsPerWhole || calls.size() >= 4096)
+        closeGroup();
+}
+
+// Whether the group gathered is held as a tuplet: its base value and the
+// 256ths it plays.
+bool melodyBuildObj::groupHolds(unsigned& base, unsigned& played)
+{
+    if (groupNested || groupN < 2 || groupN > 9 || groupM < 1 || groupM > 9 || groupN == groupM)
+        return false;
+    if (std::fabs(exactAt - (double)placedAt) > 1e-6)
+        return false;   // it does not start in step with the values placed
+    unsigned long sum = 0;
+    unsigned members = 0;
+    for (const callObj& c : calls) {
+        if (c.kind != callObj::Cnote && c.kind != callObj::Crest)
+            continue;
+        double w = c.len * groupN / groupM;
+        unsigned long whole = (unsigned long)std::llround(w);
+        unsigned te, d;
+        if (std::fabs(w - (double)whole) > 1e-6 * (w > 1 ? w : 1) || !exact(whole, te, d) || !wholeF256(te, d))
+            return false;
+        sum += whole;
+        members++;
+    }
+    if (!members)
+        return false;
+    for (unsigned b = 0; b <= one28th; b++)
+        if (sum == groupN * valueUnits(b, 0)) {
+            base = b;
+            played = groupM * (256u >> b);
+            unsigned now = barFull ? 0 : fill;
+            return ownBars || now + played <= barLen;
+        }
+    return false;
+}
+
+void melodyBuildObj::closeGroup()
+{
+    groupOpen = false;
+    std::vector<callObj> cs;
+    unsigned base = 0, played = 0;
+    bool holds = groupHolds(base, played);
+    cs.swap(calls);
+    replaying = true;
+    bool wasQuiet = quiet;
+    double start = exactAt;
+    if (holds) {
+        dueBar();
+        add(new tupletObj((unsigned char)groupN, (unsigned char)groupM, timeExpEnum(base)));
+        member = true;
+    } else {
+        if (groupNested)
+            counts.nestedTuplets++;
+        quiet = true;
+    }
+    for (const callObj& c : cs) {
+        switch (c.kind) {
+        case callObj::Cnote:
+            if (!holds && !groupNested)
+                counts.tuplets++;
+            note(c.len, c.letter, c.octave, c.alter, c.shown, c.tieNext);
+            break;
+        case callObj::Crest:
+            if (!holds && !groupNested)
+                counts.tuplets++;
+            rest(c.len);
+            break;
+        case callObj::Cacc: accidental(c.alter, c.letter, c.octave); break;
+        case callObj::Cchord: chord(c.text); break;
+        case callObj::Clyric: lyric(c.text, c.flags); break;
+        }
+    }
+    if (holds) {
+        member = false;
+        unsigned long end = (unsigned long)std::llround(start) + groupM * valueUnits(base, 0);
+        exactAt = (double)end;
+        placedAt = end;
+        fill += played;
+        if (!ownBars && fill >= barLen)
+            barFull = true;
+    }
+    quiet = wasQuiet;
+    replaying = false;
+}
+
+void melodyBuildObj::placeMarks()
+{
+    if (waitingChord) {
+        chordSymbolObj* c = waitingChord;
+        waitingChord = nullptr;
+        add(c);
+    }
+    if (waitingLyric) {
+        lyricObj* l = waitingLyric;
+        waitingLyric = nullptr;
+        add(l);
+    }
+}
+
+void melodyBuildObj::chord(const std::string& text)
+{
+    if (grouping()) {
+        callObj c{callObj::Cchord, 0, C, 0, natural, false, false, text, 0};
+        return keep(c);
+    }
+    std::string t;
+    int fit = fitText(text, chordTextMax, t);
+    if (fit == 2 || waitingChord) {
+        counts.chords++;
+        return;
+    }
+    if (fit == 1)
+        counts.chordsCut++;
+    waitingChord = new chordSymbolObj(t.c_str());
+}
+
+void melodyBuildObj::lyric(const std::string& text, unsigned flags)
+{
+    if (grouping()) {
+        callObj c{callObj::Clyric, 0, C, 0, natural, false, false, text, flags};
+        return keep(c);
+    }
+    std::string t;
+    int fit = fitText(text, lyricTextMax, t);
+    if (fit == 2 || waitingLyric) {
+        counts.syllables++;
+        return;
+    }
+    if (fit == 1)
+        counts.syllablesCut++;
+    waitingLyric = new lyricObj(t.c_str(), (unsigned char)(flags & (LFhyphen | LFextender)));
 }
 
 void melodyBuildObj::lay(unsigned long len, bool isNote, pitchEnum letter, unsigned octave, int te,
@@ -246,6 +511,17 @@ void melodyBuildObj::values(double exactLen, bool isNote, pitchEnum letter, unsi
 {
     if (!(exactLen > 0))
         return;
+    if (member) {
+        // A member of a held group: its written value, whole.
+        unsigned long w = (unsigned long)std::llround(exactLen * groupN / groupM);
+        unsigned te = 0, dots = 0;
+        exact(w, te, dots);
+        if (isNote)
+            add(new noteObj(letter, timeExpEnum(te), dots, octave));
+        else
+            add(new restObj(timeExpEnum(te), (unsigned char)dots));
+        return;
+    }
     if (exactLen > (double)maxValueUnits) {
         exactLen = (double)maxValueUnits;
         counts.lengths++;
@@ -288,6 +564,10 @@ void melodyBuildObj::note(double len, pitchEnum letter, unsigned octave, accEnum
         return rest(len);
     if (octave > 15)
         octave = 15;
+    if (grouping()) {
+        callObj c{callObj::Cnote, len, letter, octave, alter, shown, tieNext, std::string(), 0};
+        return keep(c);
+    }
     bool continues = false;
     if (tieAfter) {
         if (!tieRest && tieLetter == letter && tieOctave == octave && tieAlter == alter)
@@ -296,9 +576,10 @@ void melodyBuildObj::note(double len, pitchEnum letter, unsigned octave, accEnum
             dropTie();
     }
     tieAfter = nullptr;
-    // The bar line goes before the sign, which is weighed against the bar
-    // the note stands in.
+    // The bar line goes before the marks and the sign, which is weighed
+    // against the bar the note stands in.
     dueBar();
+    placeMarks();
     if (!continues && (shown || alter != acc[letter - 1])) {
         add(new accidentalObj(alter, letter, (unsigned char)octave));
         acc[letter - 1] = alter;
@@ -318,7 +599,15 @@ void melodyBuildObj::note(double len, pitchEnum letter, unsigned octave, accEnum
 
 void melodyBuildObj::rest(double len)
 {
+    if (grouping()) {
+        callObj c{callObj::Crest, len, C, 0, natural, false, false, std::string(), 0};
+        return keep(c);
+    }
     dropTie();
+    if (len > 0) {
+        dueBar();
+        placeMarks();
+    }
     values(len, false, C, 0);
 }
 
@@ -326,6 +615,10 @@ void melodyBuildObj::accidental(accEnum a, pitchEnum letter, unsigned octave)
 {
     if (letter < C || letter > B || a > doubleSharp)
         return;
+    if (grouping()) {
+        callObj c{callObj::Cacc, 0, letter, octave, a, false, false, std::string(), 0};
+        return keep(c);
+    }
     dropTie();
     add(new accidentalObj(a, letter, (unsigned char)(octave > 15 ? 15 : octave)));
     acc[letter - 1] = a;
@@ -333,9 +626,26 @@ void melodyBuildObj::accidental(accEnum a, pitchEnum letter, unsigned octave)
 
 musicItem* melodyBuildObj::finish()
 {
+    if (grouping())
+        closeGroup();
+    endingStop();
+    if (waitingChord || waitingLyric) {
+        counts.chords += waitingChord ? 1 : 0;
+        counts.syllables += waitingLyric ? 1 : 0;
+        delete waitingChord;
+        delete waitingLyric;
+        waitingChord = nullptr;
+        waitingLyric = nullptr;
+    }
     dropTie();
     if (!openEnd)
         dueBar();
+    for (musicItem* p = pickupBar ? pickupBar->Pnext : nullptr; p; p = p->Pnext)
+        if (p->type() == Tnote || p->type() == Trest) {
+            pickupBar->marks |= BMpickup;
+            break;
+        }
+    pickupBar = nullptr;
     musicItem* m = head;
     bool endsInBar = last && last->type() == Tbar;
     head = last = nullptr;
@@ -358,6 +668,43 @@ musicItem* melodyBuildObj::finish()
             before->delAfter();
     }
     return m;
+}
+
+int fitText(const std::string& text, unsigned max, std::string& out)
+{
+    // Latin-1's letters with signs, from 0xC0, as plain letters ('?' for
+    // none).
+    static const char plain[] = "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY?saaaaaaaceeeeiiiidnooooo?ouuuuy?y";
+    out.clear();
+    size_t n = text.size();
+    auto cont = [&](size_t i) { return i < n && ((unsigned char)text[i] & 0xC0) == 0x80; };
+    for (size_t i = 0; i < n && out.size() < max;) {
+        unsigned c = (unsigned char)text[i];
+        unsigned code = 0;
+        if (c < 0x80) {
+            code = c;
+            i++;
+        } else if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
+            code = (c & 0x1F) << 6 | ((unsigned char)text[i + 1] & 0x3F);
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2)) {
+            i += 3;
+            continue;
+        } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            i += 4;
+            continue;
+        } else {
+            code = c;   // not UTF-8: Latin-1
+            i++;
+        }
+        if (code > 0x20 && code < 0x7F)
+            out += (char)code;
+        else if (code >= 0xC0 && code <= 0xFF && plain[code - 0xC0] != '?')
+            out += plain[code - 0xC0];
+    }
+    if (out.empty())
+        return 2;
+    return out == text ? 0 : 1;
 }
 
 std::string majorKeyName(int sharps)

@@ -13,6 +13,7 @@
 
 #include "interchange/formats.h"
 #include "score/melody_reader.h"
+#include "score/notation.h"
 
 // Lengths are counted in units of 1/16384 of a whole note, in which every
 // value the model holds (up to seven dots on a 128th) is a whole number.
@@ -33,13 +34,51 @@ public:
     // A key or time change.  Between tied notes one that changes nothing is
     // left out, so that the tie holds; one that changes something ends the
     // tie, which the model cannot carry over it, and the tie is counted.
-    void key(int sharps);
+    // minor says the signature's minor key is meant.
+    void key(int sharps, bool minor = false);
     void time(unsigned bpm, unsigned nwb);
-    // A bar line of the file.  It stands where the melody's bars end (taking
-    // the place of the plain one that automatic barring puts there), at the
-    // head or after another bar line; a styled one also ends a short bar.  A
-    // plain one inside a bar is left out, as automatic barring leaves it out.
-    void bar(unsigned thick);
+    // A bar line of the file, with the repeat marks of barMarkEnum (start,
+    // end, or both).  It stands where the melody's bars end (taking the
+    // place of the plain one that automatic barring puts there), at the head
+    // or after another bar line; a styled or marked one also ends a short
+    // bar.  A plain one inside a bar is left out, as automatic barring leaves
+    // it out.  Marks given directly after a bar line join it (an end repeat
+    // and then a start repeat make one bar line repeating both ways).  The
+    // melody's first bar line after a short first bar ends the pickup: it is
+    // marked so, and the bars after it are measured from it; unless asStated
+    // (a bar line the file states exactly), when it is as the marks say.
+    void bar(unsigned thick, unsigned marks = 0, bool asStated = false);
+
+    // An ending taken on the passes of the bit mask passes (bit 0 for the
+    // first time through), from the start of the bar in hand, until
+    // endingStop (or the next ending, or the melody's end).  It stops with
+    // the bar line just given, or with the bar in hand.  An ending the
+    // melody cannot hold is left out and counted: one of no pass or of a pass
+    // after the eighth, one that starts inside a bar of the file's own bars.
+    void ending(unsigned passes);
+    void endingStop();
+
+    // A tuplet: the values after it, until tupletEnd, play n in the time of
+    // m.  Their lengths are given as they play (len of note and rest).  The
+    // group is held as the model holds tuplets (n 2 to 9, m 1 to 9) when its
+    // values are each a value of the model as written and together make n of
+    // one plain value, and it fits the bar it stands in; otherwise its values
+    // are rounded as other lengths are, and counted.  With base (a
+    // timeExpEnum) the group also ends by itself once its values make n of
+    // base.  A tuplet, a bar line, a key, a time or an ending ends the group
+    // in hand.  tupletNested says a tuplet starts inside the group in hand:
+    // the whole group is rounded, counted once as a nested tuplet.
+    void tuplet(unsigned n, unsigned m, int base = -1);
+    void tupletEnd();
+    void tupletNested();
+
+    // A chord symbol and a lyric syllable (flags of lyricFlagEnum) of the
+    // next rest or note.  A text the model cannot hold as it stands is
+    // cleaned and cut to fit (fitText), and counted; one with nothing left,
+    // a second one for the same value, or one that no value follows, is left
+    // out and counted.
+    void chord(const std::string& text);
+    void lyric(const std::string& text, unsigned flags);
     // A note of len units, spelled letter and octave, sounding with alter.
     // shown asks for an accidental item even where the key and the bar give
     // the same.  Accidentals are decided against the melody's bars, not the
@@ -78,7 +117,26 @@ public:
     importCountsObj counts;
 
 private:
+    // A call made while a tuplet group is open, kept until the group ends.
+    struct callObj {
+        enum { Cnote, Crest, Cacc, Cchord, Clyric } kind;
+        double len;
+        pitchEnum letter;
+        unsigned octave;
+        accEnum alter;
+        bool shown, tieNext;
+        std::string text;
+        unsigned flags;
+    };
     void add(musicItem* m);
+    bool grouping() const { return groupOpen && !replaying; }
+    // The group's calls placed: as a held tuplet, or rounded.
+    void closeGroup();
+    bool groupHolds(unsigned& base, unsigned& played);
+    // The chord symbol and syllable waiting for the value about to be placed.
+    void placeMarks();
+    void keep(const callObj& c);
+    void unlink(musicItem* before, musicItem* it);
     void dropTie();
     void tieBreaks();
     // The values that make up len, appended; notes tied piece to piece.
@@ -88,7 +146,7 @@ private:
     void lay(unsigned long len, bool isNote, pitchEnum letter, unsigned octave, int te, unsigned dots);
     // The bar line that ends a full bar, unless the file gave it already.
     void dueBar();
-    void placeBar(unsigned thick);
+    void placeBar(unsigned thick, unsigned marks = 0);
 
     musicItem* head;
     musicItem* last;
@@ -110,7 +168,37 @@ private:
     unsigned barLen;          // the bar of the time in force
     unsigned fill;            // what the bar holds so far
     bool barFull;             // a bar line is due before what comes next
+    bool keyMinor = false;
+    unsigned barsPlaced = 0;  // bar lines placed so far
+    barLineObj* pickupBar = nullptr;  // the one after a short first bar
+
+    // Endings: the one open, the item before it, and the bar lines placed
+    // since it.
+    endingObj* openEnding = nullptr;
+    musicItem* beforeEnding = nullptr;
+    unsigned endingBars = 0;
+
+    // The tuplet group being gathered.
+    bool groupOpen = false;
+    bool replaying = false;
+    bool groupNested = false;
+    bool member = false;      // the values placed now are a held group's members
+    unsigned groupN = 0, groupM = 0;
+    int groupBase = -1;
+    double groupWritten = 0;  // written length of its values so far, in units
+    std::vector<callObj> calls;
+
+    // Marks waiting for the next value.
+    chordSymbolObj* waitingChord = nullptr;
+    lyricObj* waitingLyric = nullptr;
 };
+
+// A text for a chord symbol or lyric syllable of at most max characters
+// (chordTextMax, lyricTextMax): the letters of Latin-1 and UTF-8 with signs
+// lose them (é to e), spaces and other characters no text holds are left
+// out, and what remains is cut to max.  0 when text fits as it stands, 1
+// when out differs from it, 2 when nothing is left.
+int fitText(const std::string& text, unsigned max, std::string& out);
 
 // Key names of the major key with this many sharps: "D", "Bb", "F#".
 std::string majorKeyName(int sharps);

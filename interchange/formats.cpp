@@ -65,12 +65,16 @@ void wrapped(std::string& out, const std::string& list, size_t width)
 
 std::string importCountsObj::text() const
 {
-    std::string out, left, rounded, signs;
+    std::string out, left, rounded, cut, signs, major;
     item(left, chordNotes, "chord note", "chord notes");
     item(left, graces, "grace note", "grace notes");
     item(left, voices, "value of another voice", "values of other voices");
     item(left, overlays, "value of a voice overlay", "values of voice overlays");
     item(left, repeats, "repeat sign", "repeat signs");
+    item(left, endings, "ending", "endings");
+    item(left, chords, "chord symbol", "chord symbols");
+    item(left, syllables, "lyric syllable", "lyric syllables");
+    item(left, verses, "syllable of another verse", "syllables of other verses");
     item(left, textLines, "line of text", "lines of text");
     item(left, ties, "tie over a key or time change", "ties over a key or time change");
     item(left, tunes, "other tune", "other tunes");
@@ -79,10 +83,15 @@ std::string importCountsObj::text() const
     item(left, cues, "cue note", "cue notes");
     item(left, other, "other element", "other elements");
     item(rounded, tuplets, "tuplet value", "tuplet values");
+    item(rounded, nestedTuplets, "nested tuplet", "nested tuplets");
     item(rounded, lengths, "length", "lengths");
+    item(cut, chordsCut, "chord symbol", "chord symbols");
+    item(cut, syllablesCut, "lyric syllable", "lyric syllables");
     item(signs, keySigns, "key signature", "key signatures");
+    item(major, modes, "modal key", "modal keys");
     for (auto& [head, list] : {std::pair<const char*, std::string&>{"Left out: ", left}, {"Rounded: ", rounded},
-                               {"Written as accidentals: ", signs}}) {
+                               {"Cut to fit: ", cut}, {"Written as accidentals: ", signs},
+                               {"Written as major: ", major}}) {
         if (list.empty())
             continue;
         if (!out.empty())
@@ -112,39 +121,6 @@ const formatObj* formatOf(const char* fn)
     return nullptr;
 }
 
-// What no writer carries yet, one line for each kind the melody holds.
-static void notationNotes(musicItem* first, std::string& notes)
-{
-    unsigned repeats = 0, pickups = 0, tuplets = 0, chords = 0, lyrics = 0, minors = 0;
-    for (musicItem* p = first; p; p = p->next()) {
-        switch (p->type()) {
-        case Tbar: {
-            unsigned m = static_cast<barLineObj*>(p)->marks;
-            repeats += (m & BMstartRepeat ? 1 : 0) + (m & BMendRepeat ? 1 : 0);
-            pickups += m & BMpickup ? 1 : 0;
-            break;
-        }
-        case Tending: ++repeats; break;
-        case Ttuplet: ++tuplets; break;
-        case Tchord: ++chords; break;
-        case Tlyric: ++lyrics; break;
-        case Tkey: minors += static_cast<keyChangeObj*>(p)->minor; break;
-        default: break;
-        }
-    }
-    auto line = [&](unsigned n, const char* one, const char* many) {
-        if (n)
-            notes += std::to_string(n) + " " + (n == 1 ? one : many) + "\n";
-    };
-    line(repeats, "repeat sign or ending left out (the melody is written once)",
-         "repeat signs and endings left out (the melody is written once)");
-    line(pickups, "pickup mark left out", "pickup marks left out");
-    line(tuplets, "tuplet written as plain values", "tuplets written as plain values");
-    line(chords, "chord symbol left out", "chord symbols left out");
-    line(lyrics, "lyric syllable left out", "lyric syllables left out");
-    line(minors, "minor key named as major", "minor keys named as major");
-}
-
 int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::string& notes)
 {
     const formatObj* f = formatOf(fn);
@@ -153,7 +129,6 @@ int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::st
     std::string out;
     if (f->write(first, o, out, notes))
         return 1;
-    notationNotes(first, notes);
     return saveFileBytes(fn, out.data(), out.size());
 }
 

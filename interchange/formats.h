@@ -25,10 +25,21 @@ struct exportOptsObj {
 struct importCountsObj {
     unsigned voices = 0;      // notes and rests of other voices
     unsigned chordNotes = 0;  // notes under the top note of a chord
-    unsigned tuplets = 0;     // values in tuplets (their lengths rounded)
+    unsigned tuplets = 0;     // values of tuplets the melody cannot hold as
+                              // groups (their lengths rounded)
+    unsigned nestedTuplets = 0;   // tuplets with a tuplet inside (rounded)
     unsigned graces = 0;      // grace notes
     unsigned lengths = 0;     // other lengths rounded to one the model holds
-    unsigned repeats = 0;     // repeat signs and endings (the melody plays once)
+    unsigned repeats = 0;     // repeat signs the melody cannot hold (more
+                              // times through than two, inside a bar)
+    unsigned endings = 0;     // endings the melody cannot hold
+    unsigned verses = 0;      // lyric syllables of verses after the first
+    unsigned chords = 0;      // chord symbols of no value, or of no text
+    unsigned syllables = 0;   // lyric syllables of no note, or of no text
+    unsigned chordsCut = 0;   // chord symbols cut or cleaned to fit
+    unsigned syllablesCut = 0; // lyric syllables cut or cleaned to fit
+    unsigned modes = 0;       // keys of another mode than major or minor,
+                              // written as their signature's major key
     unsigned parts = 0;       // MusicXML parts after the first
     unsigned drums = 0;       // MIDI notes of the drum channel
     unsigned cues = 0;        // cue notes, which take their time silent
@@ -41,13 +52,15 @@ struct importCountsObj {
     unsigned ties = 0;        // ties over a key or time change
     bool any() const
     {
-        return voices || chordNotes || tuplets || graces || lengths || repeats || parts || drums || cues || tunes ||
-               other || overlays || textLines || keySigns || ties;
+        return voices || chordNotes || tuplets || nestedTuplets || graces || lengths || repeats || endings ||
+               verses || chords || syllables || chordsCut || syllablesCut || modes || parts || drums || cues ||
+               tunes || other || overlays || textLines || keySigns || ties;
     }
     // What was left out, what was rounded and what was written otherwise,
     // in words, for the message box and the error output: "Left out: 12
-    // chord notes, 2 repeat signs.", "Rounded: 3 tuplet values." and
-    // "Written as accidentals: 1 key signature." on lines of at most
+    // chord notes, 2 repeat signs.", "Rounded: 3 tuplet values.", "Cut to
+    // fit: 1 chord symbol.", "Written as accidentals: 1 key signature." and
+    // "Written as major: 1 modal key." on lines of at most
     // textWidth characters (no new line at the end); empty when nothing was.
     std::string text() const;
     static const unsigned textWidth = 60;
