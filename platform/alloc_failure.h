@@ -8,19 +8,16 @@
 #ifndef PLATFORM_ALLOC_FAILURE_H
 #define PLATFORM_ALLOC_FAILURE_H
 
-#include <cstdlib>
 #include <new>
 
 #if __cpp_exceptions
 #define ALLOC_TRY try
 #define ALLOC_CATCH catch (const std::bad_alloc&)
 #define ALLOC_CATCH_ANY catch (...)
-#define ALLOC_FAILED() throw std::bad_alloc()
 #else
 #define ALLOC_TRY if (true)
 #define ALLOC_CATCH else if (false)
 #define ALLOC_CATCH_ANY else if (false)
-#define ALLOC_FAILED() std::abort()
 #endif
 
 #endif

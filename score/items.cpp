@@ -5,11 +5,11 @@
 #include "score/notation.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <streambuf>
 
-#include "platform/alloc_failure.h"
 #include "platform/verify.h"
 #include "score/item_pool.h"
 #include "score/record_bytes.h"
@@ -63,8 +63,13 @@ void* musicItem::operator new(std::size_t n)
         if (void* p = operator new(n, std::nothrow))
             return p;
         std::new_handler h = std::get_new_handler();
-        if (!h)
-            ALLOC_FAILED();
+        if (!h) {
+#if __cpp_exceptions
+            throw std::bad_alloc();
+#else
+            std::abort();   // as the C++ library's own operator new without exceptions (the web page)
+#endif
+        }
         h();
     }
 }
