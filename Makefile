@@ -38,14 +38,16 @@ clean:
 	rm -rf $(BUILD)
 
 # The editor as a web page in $(WEB)/page, built with Debian's em++ (no
-# emscripten ports: nothing is downloaded).  The C libraries the formats need
-# are built for WebAssembly first, where the script for them exists.
+# emscripten ports: nothing is downloaded) on the C libraries that
+# scripts/build-web-deps.sh builds for WebAssembly into $(WEB_DEPS) (once:
+# it leaves them alone while they are up to date).
 WEB ?= build-web
+WEB_DEPS ?= build-web/deps
 export NODE_PATH := /usr/share/nodejs
 web: deps
-	@if [ -f scripts/build-web-deps.sh ]; then bash scripts/build-web-deps.sh $(WEB)/deps; fi
-	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(WEB) -j $(JOBS)
+	@bash scripts/build-web-deps.sh $(abspath $(WEB_DEPS))
+	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DMELODECK_WEB_DEPS=$(abspath $(WEB_DEPS))
+	cmake --build $(WEB) -j $(JOBS) --target melodeck-web melodeck-web-page
 
 # Serves the page on this machine only, and says where.
 PORT ?= 8023

@@ -12,6 +12,7 @@
 #include "app/out_of_memory.h"
 #include "app/undo.h"
 #include "interchange/formats.h"
+#include "platform/alloc_failure.h"
 #include "platform/devices.h"
 #include "platform/instrument_synth.h"
 #include "playback/instruments.h"
@@ -104,11 +105,11 @@ void freshSignatures()
 static musicItem* readTune(const char* fn, const char* as, importResultObj& imp)
 {
     memoryMayFailObj mayFail;
-    try {
+    ALLOC_TRY {
         if (!formatOf(as))
             return loadMelody(fn);
         return importFileAs(fn, as, imp) ? nullptr : imp.first;
-    } catch (const std::bad_alloc&) {
+    } ALLOC_CATCH {
         return nullptr;
     }
 }
@@ -196,9 +197,9 @@ int saveTune(const char* name)
     // Memory that runs out while a file is made is a failed save: the
     // melody stays, with its unsaved changes.
     memoryMayFailObj mayFail;
-    try {
+    ALLOC_TRY {
         return saveTuneAs(name);
-    } catch (const std::bad_alloc&) {
+    } ALLOC_CATCH {
         return 1;
     }
 }

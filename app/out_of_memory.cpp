@@ -31,9 +31,13 @@ void say(const char* a, const char* b = "", const char* c = "")
 void onNoMemory()
 {
     // A work that can fail fails, the history kept whole; anything else
-    // first has the history's oldest steps, and tries again.
+    // first has the history's oldest steps, and tries again.  (Built
+    // without exceptions, as in the web page, no work can fail half-way:
+    // each is treated as anything else.)
+#if __cpp_exceptions
     if (mayFail > 0)
         throw std::bad_alloc();
+#endif
     if (undoShed())
         return;
     static bool ending = false;

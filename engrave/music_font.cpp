@@ -5,10 +5,11 @@
 #include <glob.h>
 #include <map>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+
+#include "print/font_files.h"
 
 // The music font's em is a staff height: four staff spaces.
 static const double unitsPerSpace = 250.0;
@@ -68,24 +69,10 @@ int musicFontObj::load()
     if (loadMusic())
         return 1;
 
-    FcPattern* pat = FcNameParse((const FcChar8*)"serif");
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
-    FcPatternDestroy(pat);
-    FcChar8* file = nullptr;
-    FcChar8* family = nullptr;
-    int index = 0;
-    if (m && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
-        textFile = (const char*)file;
-        if (FcPatternGetString(m, FC_FAMILY, 0, &family) == FcResultMatch)
-            textFamily = (const char*)family;
-        FcPatternGetInteger(m, FC_INDEX, 0, &index);
-    }
-    if (m)
-        FcPatternDestroy(m);
-    if (textFile.empty() || FT_New_Face(d->lib, textFile.c_str(), index, &d->text))
+    fontFileObj f = findFontFile("serif");
+    textFile = f.file;
+    textFamily = f.family;
+    if (textFile.empty() || FT_New_Face(d->lib, textFile.c_str(), f.index, &d->text))
         return 2;
     if (textFamily.empty())
         textFamily = "serif";

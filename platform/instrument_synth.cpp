@@ -40,15 +40,6 @@ const char* soundFontPath()
     return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) ? path : nullptr;
 }
 
-std::vector<NoteEvent> atRate(const std::vector<NoteMark>& marks, int rate)
-{
-    std::vector<NoteEvent> ev;
-    ev.reserve(marks.size());
-    for (const NoteMark& m : marks)
-        ev.push_back({(long long)(m.ms * unsigned(rate) / 1000), m.key, m.on});
-    return ev;
-}
-
 InstrumentSynth::~InstrumentSynth()
 {
     if (synth_)

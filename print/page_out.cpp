@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <csetjmp>
@@ -17,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "print/font_files.h"
 #include "tunefile/safe_save.h"
 
 namespace {
@@ -80,11 +84,38 @@ void fillDots(const escpPageObj& page, int y0, unsigned char* data, int stride)
     }
 }
 
+// The monospaced face's file, loaded once for the program's life, hinted
+// lightly as fontconfig's default settings ask; null when there is none.
+cairo_font_face_t* monospacedFace()
+{
+    static cairo_font_face_t* const face = [] {
+        fontFileObj f = findFontFile(textFace);
+        FT_Library lib = nullptr;
+        FT_Face ft = nullptr;
+        if (f.file.empty() || FT_Init_FreeType(&lib))
+            return (cairo_font_face_t*)nullptr;
+        if (FT_New_Face(lib, f.file.c_str(), f.index, &ft)) {
+            FT_Done_FreeType(lib);
+            return (cairo_font_face_t*)nullptr;
+        }
+        return cairo_ft_font_face_create_for_ft_face(ft, 0);
+    }();
+    return face;
+}
+
 void showText(cairo_t* cr, const escpPageObj& page, double x0, double y0, double colW, double rowH)
 {
     if (page.texts.empty())
         return;
-    cairo_select_font_face(cr, textFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    if (cairo_font_face_t* face = monospacedFace()) {
+        cairo_set_font_face(cr, face);
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_set_font_options(cr, o);
+        cairo_font_options_destroy(o);
+    } else {
+        cairo_select_font_face(cr, textFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    }
     for (const escpTextObj& t : page.texts) {
         char one[2] = {0, 0};
         for (std::size_t i = 0; i < t.text.size(); i++) {
@@ -173,6 +204,7 @@ paperEnum paperFromEnvironment()
         if (v == "letter")
             return PAPER_LETTER;
     }
+#ifdef _NL_PAPER_HEIGHT   // (glibc's: the web page's C library has no paper category)
     if (locale_t loc = newlocale(LC_PAPER_MASK, "", locale_t(0))) {
         union {
             const char* string;
@@ -183,6 +215,7 @@ paperEnum paperFromEnvironment()
         freelocale(loc);
         return mm == 279 ? PAPER_LETTER : PAPER_A4;
     }
+#endif
     for (const char* var : {"LC_ALL", "LC_PAPER", "LANG"}) {
         const char* v = std::getenv(var);
         if (v && *v)

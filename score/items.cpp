@@ -5,6 +5,7 @@
 #include "score/notation.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <streambuf>
@@ -62,8 +63,13 @@ void* musicItem::operator new(std::size_t n)
         if (void* p = operator new(n, std::nothrow))
             return p;
         std::new_handler h = std::get_new_handler();
-        if (!h)
+        if (!h) {
+#if __cpp_exceptions
             throw std::bad_alloc();
+#else
+            std::abort();   // as the C++ library's own operator new without exceptions (the web page)
+#endif
+        }
         h();
     }
 }

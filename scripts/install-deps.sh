@@ -18,6 +18,7 @@ pkgs=(
   emscripten nodejs chromium   # the web page: its build (Debian's em++, no ports), the browser its test drives
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc
   libfile-mimeinfo-perl lintian python3-debian
+  emscripten node-acorn   # the web build (scripts/build-web-deps.sh, make web); emcc's optimiser needs acorn
 )
 # npm installs puppeteer-core for the web page's test; a Node.js that brings
 # its own npm needs no Debian one (they would conflict).
@@ -26,10 +27,14 @@ missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The Debian source packages of the libraries that the web build compiles to
+# WebAssembly (kept once fetched).
+$SUDO bash "$(dirname "$0")/fetch-web-sources.sh"

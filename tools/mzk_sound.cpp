@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/alloc_failure.h"
 #include "playback/sound_file.h"
 #include "score/items.h"
 #include "tools/mzk_call.h"
@@ -31,9 +32,9 @@ int mzkWav(const mzkCall& call)
         return 1;
     }
     int r;
-    try {
+    ALLOC_TRY {
         r = saveMelodySound(out, first, bpm, call.instrument > 0 ? call.instrument : 0);
-    } catch (const std::bad_alloc&) {
+    } ALLOC_CATCH {
         r = 1;      // memory that ran out is a file not written
     }
     delete first;

@@ -3,6 +3,7 @@
 // symbols, lyrics, marked bar lines and minor keys are written only for
 // those items, so that a tune without them is written as it always was.
 #include "tunefile/tune_file.h"
+#include "platform/alloc_failure.h"
 #include "score/notation.h"
 #include "tunefile/regular_file.h"
 #include "tunefile/safe_save.h"
@@ -59,7 +60,7 @@ static bool meant(musicItem* it)
 // of the file counts as its end.
 static musicItem* readItem(std::istream& in, bool& noMemory)
 {
-    try {
+    ALLOC_TRY {
         std::streambuf* sb = in.rdbuf();
         int t = sb ? sb->sbumpc() : std::char_traits<char>::eof();
         musicItem* it = nullptr;
@@ -92,10 +93,10 @@ static musicItem* readItem(std::istream& in, bool& noMemory)
             it = nullptr;
         }
         return it;
-    } catch (const std::bad_alloc&) {
+    } ALLOC_CATCH {
         noMemory = true;
         return nullptr;
-    } catch (...) {
+    } ALLOC_CATCH_ANY {
         return nullptr;
     }
 }
