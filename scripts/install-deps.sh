@@ -15,7 +15,7 @@ pkgs=(
   libfluidsynth-dev fluidsynth timgm6mb-soundfont   # the sampled instruments, the command line that checks them, the small sound font
   libxml2-utils abcmidi abcm2ps lilypond musescore3 python3-mido python3-numpy python3-pil
   qpdf poppler-utils sox flac fonts-dejavu-core
-  emscripten nodejs chromium   # the web page: its build (Debian's em++, no ports), the browser its test drives
+  nodejs chromium   # the web page: the browser its test drives (puppeteer-core, from npm)
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc
   libfile-mimeinfo-perl lintian python3-debian
   emscripten node-acorn   # the web build (scripts/build-web-deps.sh, make web); emcc's optimiser needs acorn
