@@ -219,7 +219,9 @@ async function compareScript(browser, url, file) {
   const name = path.basename(file, '.txt');
   const text = fs.readFileSync(file, 'utf8');
   const ran = runHeadless(name, text);
-  const page = await newTab(browser);
+  // a storage of its own, as the runner's folders are its own
+  const context = await browser.createBrowserContext();
+  const page = await newTab(context);
   const run = new PageRun(page);
   page.on('pageerror', (e) => fail(name + ': page error ' + e.message));
   await run.start(url);
@@ -291,7 +293,7 @@ async function compareScript(browser, url, file) {
   const tones = await page.evaluate(() => Module.melodeck.tones);
   if (tones.join(' ') !== want.join(' ')) fail(`${name}: the tones are ${tones.join(' ')}, not ${want.join(' ')}`);
   console.log(`${name}: ${shots} shots, ${Object.keys(saved).length} files, ${tones.length} tones compared`);
-  return { page, run, saved };
+  return { context, page, run, saved };
 }
 
 async function main() {
@@ -309,21 +311,22 @@ async function main() {
     if (process.env.WEB_TEST_ONLY) scripts.splice(0, scripts.length, process.env.WEB_TEST_ONLY);
     for (const s of scripts) {
       const r = await compareScript(browser, url, path.join(scriptsDir, s));
-      if (Object.keys(r.saved).length) saving = r;
-      else await r.page.close();
+      if (Object.keys(r.saved).length && !saving) saving = r;
+      else await r.context.close();
     }
     // A reload finds the saved files in the browser's storage.
     if (!saving) {
       fail('no script saved a file');
     } else {
       const before = saving.saved;
+      saving.page.on('dialog', (d) => d.accept());   // leaving unsaved changes
       await saving.page.reload();
       await saving.page.waitForFunction(() => Module.melodeck && Module.melodeck.stats.firstFrame > 0);
       const after = await saving.run.files();
       for (const n of Object.keys(before))
         if (after[n] !== before[n]) fail(`after a reload ${n} is ${after[n] ? 'changed' : 'gone'}`);
       console.log('reload: ' + Object.keys(after).length + ' files kept');
-      await saving.page.close();
+      await saving.context.close();
     }
     await recovery(browser, url);
     await uploadAndQuit(browser, url);
