@@ -61,7 +61,7 @@ HEAD = "X:1\nT:Case\nM:4/4\nL:1/8\n"
 # import says)
 CASES = [
     ("a mode and an accidental of its own", "K:Dphr ^F\nD E F G A B c d | f e d c B A G F |\n",
-     "Written as accidentals: 1 key signature.\n"),
+     "Written as accidentals: 1 key signature.\nWritten as major: 1 modal key.\n"),
     ("an explicit key, an octave apart", "K:D exp _B _e ^f\nB e f c B e f c | b e' F, c' B E F C |\n",
      "Written as accidentals: 1 key signature.\n"),
     ("accidentals that make a key of the melody", "K:C ^f\nF G f g F2 G2 | =F4 F4 |\n", ""),
