@@ -10,6 +10,7 @@
 
 #include "interchange/formats.h"
 #include "score/items.h"
+#include "score/notation.h"
 #include "tests/support/melody_text.h"
 
 static void quiet(const char*) {}
@@ -25,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "imported chain: %s\n", f.c_str());
             std::abort();
         }
+        // Every mark of notation it holds is one the model can mean, and
+        // no tuplet group is split by a bar line.
+        for (musicItem* p = r.first; p; p = p->Pnext)
+            if (isNotationMark(p->type()) && !notationMeant(p)) {
+                std::fprintf(stderr, "imported mark of kind %d is meant as nothing\n", (int)p->type());
+                std::abort();
+            }
         for (auto* w : {writeMidi, writeMusicXml, writeAbc, writeLilyPond}) {
             std::string out, notes;
             w(r.first, exportOptsObj{}, out, notes);

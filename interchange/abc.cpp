@@ -940,10 +940,10 @@ void abcReader::emit(const abcNote& n)
     double len = n.len;
     if (len > (double)maxValueUnits * 2)
         len = (double)maxValueUnits * 2;
-    if (n.tupNested)
-        b.tupletNested();
     if (n.tupStart)
         b.tuplet(n.tupN, n.tupM);
+    if (n.tupNested)
+        b.tupletNested();
     if (n.hasChord)
         b.chord(n.chord);
     if (n.hasLyric)

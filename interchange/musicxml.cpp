@@ -824,8 +824,6 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
     auto flush = [&]() {
         if (!held.on)
             return;
-        if (held.tupNested)
-            b.tupletNested();
         if (held.tupStart) {
             b.tuplet(held.tupN, held.tupM);
             looseN = 0;
@@ -840,6 +838,8 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
         } else if (!held.tuplet && b.inTuplet() && !held.bracketed) {
             b.tupletEnd();
         }
+        if (held.tupNested)
+            b.tupletNested();
         if (held.hasChord)
             b.chord(held.chord);
         if (held.hasLyric)

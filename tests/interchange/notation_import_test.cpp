@@ -299,20 +299,28 @@ TEST(MusicXmlNotation, TupletsKeepTheirWrittenValues)
 TEST(MusicXmlNotation, ANestedTupletIsRoundedWhole)
 {
     // Nine divisions a quarter: the outer triplet's quarters take six, the
-    // inner triplet's eighths two.
+    // inner triplet's eighths two; the inner starts after the outer's first
+    // value, or with it.
     const char* nine = "<time-modification><actual-notes>9</actual-notes><normal-notes>4</normal-notes>"
                        "</time-modification>";
-    std::string m = measure(1, attributes(9, 0, nullptr, 2, 4) +
-                                   note("C", 5, "quarter", 6, triplet + tupletMark("start")) +
-                                   note("D", 5, "eighth", 2, nine + tupletMark("start", 2)) + note("E", 5, "eighth", 2, nine) +
-                                   note("F", 5, "eighth", 2, nine + tupletMark("stop", 2)) +
-                                   note("G", 5, "quarter", 6, triplet + tupletMark("stop"))) +
-                    measure(2, note("A", 5, "half", 18));
-    std::string said;
-    std::string got = imported(".musicxml", score(m), &said);
-    EXPECT_EQ(got.find('T'), std::string::npos) << got;
-    EXPECT_TRUE(got.ends_with("| A5h |")) << got;
-    EXPECT_EQ(said, "Rounded: 1 nested tuplet.");
+    const std::string both = "<notations><tuplet type=\"start\" number=\"1\"/><tuplet type=\"start\" number=\"2\"/>"
+                             "</notations>";
+    const std::string inside =
+        note("C", 5, "quarter", 6, triplet + tupletMark("start")) + note("D", 5, "eighth", 2, nine + tupletMark("start", 2)) +
+        note("E", 5, "eighth", 2, nine) + note("F", 5, "eighth", 2, nine + tupletMark("stop", 2)) +
+        note("G", 5, "quarter", 6, triplet + tupletMark("stop"));
+    const std::string first = note("D", 5, "eighth", 2, nine + both) + note("E", 5, "eighth", 2, nine) +
+                              note("F", 5, "eighth", 2, nine + tupletMark("stop", 2)) +
+                              note("G", 5, "quarter", 6, triplet) + note("A", 5, "quarter", 6, triplet + tupletMark("stop"));
+    for (const std::string* m : {&inside, &first}) {
+        std::string said;
+        std::string got = imported(
+            ".musicxml", score(measure(1, attributes(9, 0, nullptr, 2, 4) + *m) + measure(2, note("A", 5, "half", 18))),
+            &said);
+        EXPECT_EQ(got.find('T'), std::string::npos) << got;
+        EXPECT_TRUE(got.ends_with("| A5h |")) << got;
+        EXPECT_EQ(said, "Rounded: 1 nested tuplet.");
+    }
 }
 
 TEST(MusicXmlNotation, HarmoniesBecomeChordSymbols)
