@@ -512,8 +512,9 @@ std::vector<abcSyllable> syllablesOf(const std::string& w)
         char c = w[i];
         if (c == '%')
             break;
-        if (c == '\\' && i + 1 < w.size() && w[i + 1] == '-') {
-            cur += '-';
+        if (c == '\\' && i + 1 < w.size()) {
+            // \- and the other signs stand for themselves
+            cur += w[i + 1];
             have = true;
             i++;
         } else if (c == ' ' || c == '\t') {

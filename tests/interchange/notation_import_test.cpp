@@ -152,6 +152,8 @@ TEST(AbcNotation, WordsAreAlignedToTheNotes)
          "Left out: 4 syllables of other verses."},
         {"each line's words, and words with no note left", abc(f, "C D E|\nw: a b c\nF G A|\nw: d e f g h\n"),
          "k0 3/4 L:a C4q L:b D4q L:c E4q | L:d F4q L:e G4q L:f A4q |", "Left out: 2 lyric syllables."},
+        {"signs written as themselves", abc(f, "C D E|\nw: co\\-op a\\_b 1\\~2\n"),
+         "k0 3/4 L:co-op C4q L:a_b D4q L:1~2 E4q |", ""},
         {"a continued line of words and a comment between",
          abc(f, "C D E|F G A|\n% the words\nw: one two\n+: three four five six\n"),
          "k0 3/4 L:one C4q L:two D4q L:three E4q | L:four F4q L:five G4q L:six A4q |", ""},
