@@ -1145,15 +1145,21 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
                 openEnd = none;
             }
             unsigned t = barThick(c.childText("bar-style"));
-            // Repeats; a repeat of more times than two plays twice, counted.
-            unsigned marks = 0;
-            for (xmlElem x = c.child("repeat"); x; x = x.next("repeat")) {
-                marks |= !std::strcmp(x.attr("direction"), "forward") ? BMstartRepeat : BMendRepeat;
-                if (x.has("times") && std::strtol(x.attr("times"), nullptr, 10) > 2)
-                    b.counts.repeats++;
-            }
             xmlElem ending = c.child("ending");
             const char* endingType = ending.attr("type");
+            bool endingStops = ending && (!std::strcmp(endingType, "stop") || !std::strcmp(endingType, "discontinue"));
+            // Repeats: the heavy line of a repeat sign is the sign's own (its
+            // marks draw it).  One of more times than two plays twice,
+            // counted, unless its endings name the times.
+            unsigned marks = 0;
+            for (xmlElem x = c.child("repeat"); x; x = x.next("repeat")) {
+                bool forward = !std::strcmp(x.attr("direction"), "forward");
+                marks |= forward ? BMstartRepeat : BMendRepeat;
+                if (t == (forward ? barThick("heavy-light") : barThick("light-heavy")))
+                    t = 0;
+                if (!forward && x.has("times") && std::strtol(x.attr("times"), nullptr, 10) > 2 && !endingStops)
+                    b.counts.repeats++;
+            }
             if (middle && marks) {
                 b.counts.repeats++;     // a repeat inside a measure: no bar line holds it
                 marks = 0;
@@ -1175,7 +1181,7 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
                 dueBar();
                 b.bar(t, marks);
             }
-            if (ending && (!std::strcmp(endingType, "stop") || !std::strcmp(endingType, "discontinue"))) {
+            if (endingStops) {
                 flush();
                 b.endingStop();
             }

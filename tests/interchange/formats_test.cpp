@@ -563,8 +563,8 @@ TEST(Import, MusicXmlTimeComesFromDurationsBackupAndForward)
 
 TEST(Import, RepeatSignsAndEndingsAreRead)
 {
-    // Start, end and both-sides repeats and endings are the melody's; the
-    // bar lines keep their style.
+    // Start, end and both-sides repeats and endings are the melody's; a
+    // repeat's heavy line is the sign's own.
     const std::string repeatBar = "<barline location=\"left\"><bar-style>heavy-light</bar-style>"
                                   "<repeat direction=\"forward\"/></barline>";
     const std::string endBar = "<barline location=\"right\"><bar-style>light-heavy</bar-style>"
@@ -581,7 +581,7 @@ TEST(Import, RepeatSignsAndEndingsAreRead)
          xmlScore("<measure number=\"1\">" + repeatBar + xmlNote("C", 5, "whole", "", "1", 4) +
                   "</measure><measure number=\"2\"><barline location=\"left\"><ending number=\"1\" type=\"start\"/>"
                   "</barline>" + xmlNote("D", 5, "whole", "", "1", 4) + endBar + "</measure>"),
-         "|3[ C5w | E1/1 D5w |6]"},
+         "|[ C5w | E1/1 D5w |]"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -230,7 +230,7 @@ TEST(MusicXmlNotation, PickupRepeatsAndEndings)
 {
     const std::string forward = barline("left", "<bar-style>heavy-light</bar-style><repeat direction=\"forward\"/>");
     const caseObj cases[] = {
-        {"an implicit first measure, a repeat of three times, endings 1, 2 and 3",
+        {"an implicit first measure, a repeat of three times by its endings 1, 2 and 3",
          score(measure(0, attributes(2, -1, "minor", 3, 4) + note("A", 4, "quarter", 2), " implicit=\"yes\"") +
                measure(1, forward + note("D", 5, "half", 4) + note("E", 5, "quarter", 2)) +
                measure(2, barline("left", "<ending number=\"1, 2\" type=\"start\"/>") + note("F", 5, "half", 6, "<dot/>") +
@@ -239,21 +239,25 @@ TEST(MusicXmlNotation, PickupRepeatsAndEndings)
                measure(3, barline("left", "<ending number=\"3\" type=\"start\"/>") + note("G", 5, "half", 6, "<dot/>") +
                               barline("right", "<ending number=\"3\" type=\"discontinue\"/>")) +
                measure(4, note("A", 5, "half", 6, "<dot/>"))),
-         "k-1m 3/4 A4q |3[p D5h E5q | E12/1 F5h. |6] E3/1 G5h. | A5h. |", "Left out: 1 repeat sign."},
+         "k-1m 3/4 A4q |[p D5h E5q | E12/1 F5h. |] E3/1 G5h. | A5h. |", ""},
+        {"a repeat of three times with no endings plays twice",
+         score(measure(1, attributes(1, 0, nullptr, 2, 4) + note("C", 5, "half", 2) +
+                              barline("right", "<repeat direction=\"backward\" times=\"3\"/>"))),
+         "k0 2/4 C5h |]", "Left out: 1 repeat sign."},
         {"a short first measure without implicit, and a both-ways repeat between measures",
          score(measure(1, attributes(1, 0, nullptr, 2, 4) + note("G", 4, "quarter", 1)) +
                measure(2, note("C", 5, "half", 2) +
                               barline("right", "<bar-style>light-heavy</bar-style><repeat direction=\"backward\"/>")) +
                measure(3, forward + note("D", 5, "half", 2) +
                               barline("right", "<bar-style>light-heavy</bar-style><repeat direction=\"backward\"/>"))),
-         "k0 2/4 G4q |p C5h |3[] D5h |6]", ""},
+         "k0 2/4 G4q |p C5h |[] D5h |]", ""},
         {"an ending over two measures, ended where the next starts",
          score(measure(1, attributes(1, 0, nullptr, 2, 4) + forward + note("C", 5, "half", 2)) +
                measure(2, barline("left", "<ending number=\"1\" type=\"start\"/>") + note("D", 5, "half", 2)) +
                measure(3, note("E", 5, "half", 2) + barline("right", "<repeat direction=\"backward\"/>")) +
                measure(4, barline("left", "<ending number=\"2\" type=\"start\"/>") + note("F", 5, "half", 2)) +
                measure(5, barline("left", "<ending number=\"\" type=\"start\"/>") + note("G", 5, "half", 2))),
-         "k0 2/4 |3[ C5h | E1/2 D5h | E5h |] E2/1 F5h | G5h |", "Left out: 1 ending."},
+         "k0 2/4 |[ C5h | E1/2 D5h | E5h |] E2/1 F5h | G5h |", "Left out: 1 ending."},
     };
     for (const caseObj& c : cases)
         check(".musicxml", c);
