@@ -90,8 +90,10 @@ void documentSaved(const char* name)
 void freshSignatures()
 {
     staff.stKey.set(0);
+    staff.stKey.minor = 0;
     staff.stTime.set(4, 4);
     current_key.set(0);
+    current_key.minor = 0;
     current_time.set(4, 4);
 }
 

@@ -14,6 +14,7 @@
 #include "playback/playback.h"
 #include "platform/graphics.h"
 #include "score/items.h"
+#include "score/notation.h"
 #include "staff/staff_view.h"
 #include "toolkit/mouse.h"
 
@@ -63,6 +64,13 @@ void drawIndicator(unsigned char iz, char on)
             x1 += staff.getIW(i);
         unsigned w = iz < staff.notesShown ? staff.getIW(iz) : 0;
         x2 = w ? x1 + static_cast<int>(w) : staff.getX() + staff.getW() - 30;
+        // A mark of notation takes no room: the indicator shows its place
+        // with the tick alone, at the start of the value it belongs to.
+        if (!w && iz < staff.notesShown && staff.getCur()) {
+            musicItem* m = (*staff.getCur())[iz];
+            if (m && isNotationMark(m->type()))
+                x2 = x1 + 3;
+        }
     }
     // The last items shown may run past the window's right edge; the line
     // stays inside the window, where the staff's redraw clears it.

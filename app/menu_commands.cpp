@@ -277,12 +277,15 @@ void notationCommand(unsigned code)
 {
     switch (code) {
     case CMD_KEY: {
-        char s = newKey(static_cast<char>(current_key), selectKeyTitle);
+        unsigned minor = current_key.minor;
+        char s = newKey(static_cast<char>(current_key), selectKeyTitle, &minor);
         dropKeys();
         if (s == 100)
             break;
         staff.noRange();
-        placeSignature(new keyChangeObj(s), 0);
+        keyChangeObj* k = new keyChangeObj(s);
+        k->minor = minor;
+        placeSignature(k, 0);
         break;
     }
     case CMD_TIME: {

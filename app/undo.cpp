@@ -379,19 +379,22 @@ void settle(unsigned at, unsigned char swap)
     if (staff.numNotes && at >= staff.numNotes)
         at = staff.numNotes - 1;
     staff.stKey.set(0);
+    staff.stKey.minor = 0;
     staff.stTime.set(4, 4);
     musicItem* cur = first;
     for (unsigned i = 0; cur && i < at; ++i) {
         code_t c = h.img[0][i];
-        if ((c & 15) == Tkey)
+        if ((c & 15) == Tkey) {
             staff.stKey.set((char)static_cast<keyChangeObj*>(cur)->sharps);
-        else if ((c & 15) == Ttime)
+            staff.stKey.minor = static_cast<keyChangeObj*>(cur)->minor;
+        } else if ((c & 15) == Ttime)
             staff.stTime.set(static_cast<timeChangeObj*>(cur)->bpm, static_cast<timeChangeObj*>(cur)->nwb);
         cur = cur->next();
     }
     staff.cur = cur;
     staff.curNote = first ? at : 0;
     current_key.set((char)staff.stKey);
+    current_key.minor = staff.stKey.minor;
     current_time.set(staff.stTime.getBpm(), staff.stTime.getNwb());
     optionEnum m = swap ? OP_check : OP_none;
     mainPullMenu.setSpecial(2, CMD_SWAP & 255, static_cast<optionEnum>(

@@ -11,6 +11,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "score/items.h"
+#include "score/notation.h"
 #include "staff/staff_view.h"
 
 namespace {
@@ -92,19 +93,37 @@ void BM_Transpose60000(benchmark::State& state)
 BENCHMARK(BM_Transpose60000)->Unit(benchmark::kMillisecond);
 
 // Bars of four quarter notes, barred, n items in all, ending with a bar line.
-musicItem* barred(unsigned n)
+// With marks, every bar has a chord symbol and a syllable before its first
+// note, every second bar a triplet of quarters, and every eighth bar line
+// ends a repeat whose last two bars are a first ending, the second ending
+// after it; the items still number about n.
+musicItem* barred(unsigned n, bool marks = false)
 {
     musicItem* head = new keyChangeObj(0);
     musicItem* last = head;
-    for (unsigned i = 1; i + 5 <= n; i += 5) {
-        for (int k = 0; k < 4; k++) {
-            musicItem* m = new noteObj(pitchEnum(1 + (i + k) % 7), quarter, 0, 5);
-            last->insAfter(m);
-            last = m;
+    auto add = [&](musicItem* m) {
+        last->insAfter(m);
+        last = m;
+    };
+    unsigned count = 1;
+    for (unsigned bar = 0; count + 5 <= n; bar++) {
+        if (marks) {
+            if (bar % 8 == 6)
+                add(new endingObj(1, 2)), count++;
+            else if (bar % 8 == 0 && bar > 0)
+                add(new endingObj(2, 1)), count++;
+            add(new chordSymbolObj(bar % 2 ? "G7" : "C")), count++;
+            add(new lyricObj("la", LFhyphen)), count++;
+            if (bar % 2)
+                add(new tupletObj(3, 2, quarter)), count++;
         }
-        musicItem* b = new barLineObj(0);
-        last->insAfter(b);
-        last = b;
+        unsigned notes = marks && bar % 2 ? 3 : 4;
+        for (unsigned k = 0; k < notes; k++)
+            add(new noteObj(pitchEnum(1 + (count + k) % 7), quarter, 0, 5));
+        count += notes;
+        // the bar line: plain, or ending the repeat (every eighth, after the
+        // first ending)
+        add(new barLineObj(0, marks && bar % 8 == 7 ? BMendRepeat : 0)), count++;
     }
     head->remapBars();
     return head;
@@ -117,11 +136,11 @@ musicItem* barred(unsigned n)
 // right of the items it is appended and closes a bar; placed left of the
 // window start it ends the bar before the window, which is barred from its
 // own start.
-void BM_StaffEditPass(benchmark::State& state)
+void staffEditPass(benchmark::State& state, bool marks)
 {
     setUp();
     const bool left = state.range(0) != 0;
-    staff.setMelody(barred(60000));
+    staff.setMelody(barred(60000, marks));
     staff.visible = 0;
     staff.activate();
     // the window to the last bar, a bar at a time without drawing
@@ -175,7 +194,47 @@ void BM_StaffEditPass(benchmark::State& state)
     staff.active = 0;
     staff.setMelody(nullptr);
 }
+void BM_StaffEditPass(benchmark::State& state) { staffEditPass(state, false); }
 BENCHMARK(BM_StaffEditPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same with chord symbols, syllables, triplets, repeats and endings in
+// every bar.
+void BM_StaffEditPassMarks(benchmark::State& state) { staffEditPass(state, true); }
+BENCHMARK(BM_StaffEditPassMarks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The redraw of a full window at the end of a melody of 60,000 items,
+// plain (0) or with the marks of notation in every bar (1); the window
+// starts inside an ending, which is looked for from there.
+void BM_FullRedraw60000(benchmark::State& state)
+{
+    setUp();
+    staff.setMelody(barred(60000, state.range(0) != 0));
+    staff.visible = 0;
+    staff.activate();
+    staff.deactivate();
+    for (unsigned c = ~0u; c != staff.curNote;) {
+        c = staff.curNote;
+        ++staff;
+    }
+    // a full window back, then on into a first ending's second bar (eight
+    // bars back at most)
+    for (int k = 0; k < 12; k++)
+        --staff;
+    for (int k = 0; k < 8 && staff.curNote > 0 && staff.cur->type() == Tbar &&
+           !(static_cast<barLineObj*>(staff.cur)->prev->next()->type() == Tending);
+         k++)
+        --staff;
+    staff.activate();
+    for (auto _ : state) {
+        staff.show(0);
+        staff.showMelody(0);
+    }
+    state.counters["items_drawn"] = staff.notesShown;
+    state.counters["items"] = staff.numNotes;
+    staff.active = 0;
+    staff.setMelody(nullptr);
+}
+BENCHMARK(BM_FullRedraw60000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The window's long moves on a melody of 60,000 items, from its start: End
 // (the end with as many bars before it as fit) and, from there, a page of

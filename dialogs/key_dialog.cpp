@@ -54,7 +54,7 @@ const char* accText(accEnum a)
 
 } // namespace
 
-void showKey(char s)
+void showKey(char s, int mode)
 {
     unsigned x = 249;
     setfillstyle(SOLID_FILL, LIGHTCYAN);
@@ -72,11 +72,28 @@ void showKey(char s)
             showAcc(flat, keyOrder[6 + i], x);
     }
 
+    int k = s + 7;
+    if (mode >= 0) {
+        // The two keys of the signature, side by side.
+        char major[16] = "", minor[16] = "";
+        if (k >= 0 && k <= 14) {
+            std::snprintf(major, sizeof major, "%c%s major", letterOf(keyNameNotes[k]), accText(keyNameAccs[k]));
+            std::snprintf(minor, sizeof minor, "%c%s minor", letterOf(minorKeyNotes[k]), accText(minorKeyAccs[k]));
+        }
+        setcolor(BLACK);
+        setfillstyle(SOLID_FILL, mode ? LIGHTCYAN : CYAN);
+        box(KM_MAJOR_X, KM_TOP, KM_MINOR_X, KM_BOTTOM);
+        outtextxy((KM_MINOR_X - KM_MAJOR_X - textwidth(major)) / 2 + KM_MAJOR_X, 172, major);
+        setfillstyle(SOLID_FILL, mode ? CYAN : LIGHTCYAN);
+        box(KM_MINOR_X, KM_TOP, KM_RIGHT_X, KM_BOTTOM);
+        outtextxy((KM_RIGHT_X - KM_MINOR_X - textwidth(minor)) / 2 + KM_MINOR_X, 172, minor);
+        return;
+    }
+
     setfillstyle(SOLID_FILL, CYAN);
     setcolor(BLACK);
     box(230, 168, 410, 198);
 
-    int k = s + 7;
     if (k < 0 || k > 14)
         return;
     char name[16];
@@ -85,9 +102,10 @@ void showKey(char s)
     outtextxy((180 - textwidth(name)) / 2 + 230, 172, name);
 }
 
-char newKey(char sharps, const char* title)
+char newKey(char sharps, const char* title, unsigned* minor)
 {
-    regionList buttons(4);
+    regionList buttons(6);
+    int mode = minor ? (*minor ? 1 : 0) : -1;
     mStat_t* ms = &mouse.mStat;
     savedArea area(227, 47, 413, 201);
     if (!area.data)
@@ -134,7 +152,11 @@ char newKey(char sharps, const char* title)
     buttons.add(r2, 138, 410, 168, 3);
     andIcon(r2 + int((34 - imageW(sharpImg)) / 2), 138 + int((29 - imageH(sharpImg)) / 2), sharpImg);
 
-    showKey(sharps);
+    if (minor) {
+        buttons.add(KM_MAJOR_X, KM_TOP, KM_MINOR_X, KM_BOTTOM, 4);
+        buttons.add(KM_MINOR_X, KM_TOP, KM_RIGHT_X, KM_BOTTOM, 5);
+    }
+    showKey(sharps, mode);
     mouse.show();
 
     int h = -1;
@@ -143,16 +165,20 @@ char newKey(char sharps, const char* title)
         if (!ms->numPress)
             continue;
         h = buttons(ms->x, ms->y);
-        if (h == 0 || h == 3) {
+        if (h == 0 || h == 3 || h == 4 || h == 5) {
             if (h == 0 && --sharps < -7)
                 sharps = 7;
             if (h == 3 && ++sharps > 7)
                 sharps = -7;
+            if (h == 4 || h == 5)
+                mode = h - 4;
             mouse.hide();
-            showKey(sharps);
+            showKey(sharps, mode);
             mouse.show();
         }
     }
+    if (minor && h == 1)
+        *minor = unsigned(mode);
 
     mouse.hide();
     area.replace();

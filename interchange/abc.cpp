@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interchange/build.h"
+#include "interchange/written.h"
 
 namespace {
 
@@ -76,6 +77,55 @@ std::vector<std::pair<unsigned, unsigned>> abcPieces(unsigned te, unsigned dots)
     return p;
 }
 
+// A key's name in a K: field: "D", "Bb", and for a minor key "Bm", "F#m".
+std::string keyText(int sharps, bool minor)
+{
+    if (!minor)
+        return majorKeyName(sharps);
+    pitchEnum l;
+    accEnum a;
+    keyTonic(sharps, true, l, a);
+    std::string s(1, "?CDEFGAB"[l]);
+    if (a == flat)
+        s += 'b';
+    else if (a == sharp)
+        s += '#';
+    return s + "m";
+}
+
+// A repeat sign, on a bar line of repeat marks: start, end or both.
+const char* repeatText(unsigned marks)
+{
+    bool start = marks & BMstartRepeat, end = marks & BMendRepeat;
+    return start && end ? "::" : start ? "|:" : end ? ":|" : nullptr;
+}
+
+// A lyric syllable as a word of a w: line: the signs that line reads as
+// its own (hyphen, hold, skip, space, bar, comment) escaped.
+std::string lyricWord(const char* t)
+{
+    std::string s;
+    for (; *t; ++t) {
+        if (std::strchr("-_*~|%\\", *t))
+            s += '\\';
+        s += *t;
+    }
+    return s;
+}
+
+// The chords that abc2midi, which plays chord symbols, does not know by
+// name: their notes in semitones above the root, for a %%MIDI chordname line.
+const struct {
+    const char* quality;
+    const char* semitones;
+} abcChordNames[] = {
+    {"mMaj7", "0 3 7 11"},      {"69", "0 4 7 9 14"},        {"add9", "0 4 7 14"},     {"madd9", "0 3 7 14"},
+    {"m11", "0 3 7 10 14 17"},  {"13", "0 4 7 10 14 21"},    {"m13", "0 3 7 10 14 21"}, {"maj13", "0 4 7 11 14 21"},
+    {"o", "0 3 6"},             {"o7", "0 3 6 9"},           {"+7", "0 4 8 10"},       {"7#5", "0 4 8 10"},
+    {"7b5", "0 4 6 10"},        {"7b9", "0 4 7 10 13"},      {"7#9", "0 4 7 10 15"},   {"7#11", "0 4 7 10 18"},
+    {"7b13", "0 4 7 10 20"},    {"7alt", "0 4 8 10 15"},     {"9sus4", "0 5 7 10 14"},
+};
+
 std::string tempoText(unsigned tempo, unsigned nwb)
 {
     return "1/" + std::to_string(nearestPowerOfTwo(nwb)) + "=" + std::to_string(tempo);
@@ -92,10 +142,12 @@ const char directive[] = "%%melodeck ";
 
 int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes)
 {
-    std::vector<readEventObj> ev;
-    readAll(first, ev);
+    writtenObj w;
+    readWritten(first, w);
+    std::vector<readEventObj>& ev = w.ev;
     size_t i = 0;
     int sharps = 0;
+    bool minor = false;
     unsigned bpm = 4, nwb = 4;
     bool haveKey = false, haveTime = false;
     // The key and time the melody states at its head go into the header, in
@@ -104,6 +156,7 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
     // header says K:none and has no M: field, as the melody says nothing.
     if (i < ev.size() && ev[i].kind == RKkey && ev[i].index == 0) {
         sharps = ev[i].sharps;
+        minor = ev[i].minor;
         haveKey = true;
         i++;
     }
@@ -139,9 +192,17 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
     }
     out += "L:1/8\n";
     out += "Q:" + tempoText(o.tempo, nwb) + "\n";
-    out += "K:" + (haveKey ? majorKeyName(sharps) : std::string("none")) + (o.bassClef ? " clef=bass" : "") + "\n";
+    out += "K:" + (haveKey ? keyText(sharps, minor) : std::string("none")) + (o.bassClef ? " clef=bass" : "") + "\n";
     if (o.program >= 0 && o.program <= 127)
         out += "%%MIDI program " + std::to_string(o.program) + "\n";
+    for (auto& n : abcChordNames) {
+        bool used = false;
+        chordReadObj c;
+        for (auto& e : ev)
+            used = used || (e.chord && parseChord(e.chord->text, c) && !std::strcmp(c.quality, n.quality));
+        if (used)
+            out += std::string("%%MIDI chordname ") + n.quality + " " + n.semitones + "\n";
+    }
 
     // Accidentals as ABC reads them: per letter and octave, to the bar line;
     // and as the melody holds them: per letter.
@@ -154,9 +215,10 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
     }
     // Notes of one beat group are joined, so that ABC programs beam them:
     // the beat of the time, three of them in a compound time.
+    // (Times are counted as playedScaled counts them, tuplets whole.)
     auto groupOf = [](unsigned b, unsigned n) {
         unsigned p = nearestPowerOfTwo(n);
-        unsigned long g = unitsPerWhole / p;
+        unsigned long g = unitsPerWhole / p * tupletScale;
         return p >= 8 && b % 3 == 0 ? 3 * g : g;
     };
     unsigned long group = groupOf(bpm, nwb), inBar = 0;
@@ -164,9 +226,28 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
     unsigned inexact = 0;
     std::string line;
     bool open = false; // the last note leaves its beat group open
+    // The words of the line's notes for its w: line, one a note: a
+    // syllable, "_" where an extender holds the one before, "*" for none.
+    std::vector<std::string> words;
+    bool anyWord = false, holding = false;
+    unsigned lyricsLeft = 0, chordsLeft = 0;
     auto flushLine = [&]() {
         if (!line.empty())
             out += line + "\n";
+        if (anyWord) {
+            while (!words.empty() && words.back() == "*")
+                words.pop_back();
+            std::string wl = "w:";
+            for (size_t k = 0; k < words.size(); k++) {
+                // a hyphen joins the syllables of a word
+                if (k && wl.back() != '-')
+                    wl += ' ';
+                wl += words[k];
+            }
+            out += wl + "\n";
+        }
+        words.clear();
+        anyWord = false;
         line.clear();
         open = false;
     };
@@ -181,10 +262,21 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
         open = false;
     };
     musicItem* prev = nullptr;
-    for (size_t k = 0; k < i; k++)
+    endingObj* endingDue = nullptr;
+    for (size_t k = 0; k < i; k++) {
         prev = ev[k].item;
+        if (w.ending[k])
+            endingDue = w.ending[k];
+    }
     for (; i < ev.size(); i++) {
         readEventObj& e = ev[i];
+        if (w.ending[i])
+            endingDue = w.ending[i];
+        // An ending starts after the bar line before it (or at the head).
+        if (endingDue && e.kind != RKbar) {
+            put("[" + passList(endingDue, ","), false);
+            endingDue = nullptr;
+        }
         // The accidental items before the event: the one directly before a
         // note of its letter and octave is the note's sign, as long as the
         // reader makes it again of the sign alone; any other stands apart.
@@ -214,7 +306,7 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
         }
         switch (e.kind) {
         case RKkey: {
-            put("[K:" + majorKeyName(e.sharps) + "]", false);
+            put("[K:" + keyText(e.sharps, e.minor) + "]", false);
             keyChangeObj kc((char)e.sharps);
             kc.setAccSet(keyAcc);
             kc.setAccSet(melodyAcc);
@@ -239,10 +331,16 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
         case RKbar: {
             bool exact = true;
             const char* b = barText(e.thick, exact);
+            // A repeat sign stands for a bar line of the plain style; one of
+            // another style is stated exactly on the line before.
+            if (const char* r = repeatText(e.marks)) {
+                exact = e.thick == 0;
+                b = r;
+            }
             // A short first bar reads as a pickup: one whose bar line is not
             // marked so is stated exactly.
             bool notPickup = !bars && inBar > 0 && !(e.marks & BMpickup) && e.nwb &&
-                             inBar < unitsPerWhole * e.bpm / e.nwb;
+                             inBar < unitsPerWhole * tupletScale * e.bpm / e.nwb;
             if (!exact)
                 inexact++;
             if (!exact || notPickup)
@@ -261,6 +359,35 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
             auto pcs = abcPieces(e.timeExp, e.dots);
             if (pcs.size() > 1)
                 say("pieces " + std::to_string(pcs.size()));
+            // A tuplet: n in the time of m for the notes of its group.
+            std::string before;
+            if (e.tupletN && e.tupletFirst) {
+                size_t count = 0;
+                for (size_t k = i; k < ev.size(); k++) {
+                    if (ev[k].kind == RKnote || ev[k].kind == RKrest)
+                        count += abcPieces(ev[k].timeExp, ev[k].dots).size();
+                    if (ev[k].tupletLast || !ev[k].tupletN)
+                        break;
+                }
+                if (e.tupletN == 3 && e.tupletM == 2 && count == 3)
+                    before = "(3";
+                else
+                    before = "(" + std::to_string(e.tupletN) + ":" + std::to_string(e.tupletM) + ":" +
+                             std::to_string(count);
+            }
+            // A chord symbol is a quoted text before its note; a text that is
+            // no chord is written above the staff as an annotation, which
+            // ABC players do not try to sound.  ABC quotes no quote.
+            if (e.chord) {
+                const char* t = e.chord->text;
+                chordReadObj c;
+                if (std::strchr(t, '"'))
+                    chordsLeft++;
+                else
+                    before += (parseChord(t, c) ? "\"" : "\"^") + std::string(t) + "\"";
+            }
+            if (e.kind == RKrest && e.lyric)
+                lyricsLeft++;
             std::string sign;
             if (e.kind == RKnote && (e.alter != implied || signed_)) {
                 sign = accText(e.alter);
@@ -278,9 +405,24 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
                 t += lengthText(len, abcUnit);
                 if (e.kind == RKnote && (e.tieNext || k + 1 < pcs.size()))
                     t += '-';
+                if (!k)
+                    t = before + t;
                 put(t, e.kind == RKnote);
-                inBar += len;
+                inBar += e.tupletN ? len * tupletScale * e.tupletM / e.tupletN : len * tupletScale;
                 open = e.kind == RKnote && inBar % group != 0;
+                if (e.kind != RKnote)
+                    continue;
+                // Every note, tied pieces too, takes a word of the w: line.
+                if (!k && e.lyric) {
+                    std::string word = lyricWord(e.lyric->text);
+                    if (e.lyric->flags & LFhyphen)
+                        word += '-';
+                    words.push_back(word);
+                    anyWord = true;
+                    holding = e.lyric->flags & LFextender;
+                } else {
+                    words.push_back(holding ? "_" : "*");
+                }
             }
             if (line.size() > 200 && !open)
                 flushLine();
@@ -291,6 +433,16 @@ int writeAbc(musicItem* first, const exportOptsObj& o, std::string& out, std::st
     flushLine();
     if (inexact)
         notes += std::to_string(inexact) + " bar lines of a style ABC lacks written as the nearest\n";
+    if (lyricsLeft)
+        notes += std::to_string(lyricsLeft) + (lyricsLeft == 1 ? " lyric syllable" : " lyric syllables") +
+                 " of a rest left out (ABC sets words to notes only)\n";
+    if (chordsLeft)
+        notes += std::to_string(chordsLeft) + (chordsLeft == 1 ? " chord symbol" : " chord symbols") +
+                 " with a quote left out\n";
+    unsigned endingsLeft = w.endingsLeft + (endingDue ? 1 : 0);
+    if (endingsLeft)
+        notes += std::to_string(endingsLeft) + (endingsLeft == 1 ? " ending" : " endings") +
+                 " with no bar of its own left out\n";
     return 0;
 }
 

@@ -121,7 +121,8 @@ const formatObj* formatOf(const char* fn)
     return nullptr;
 }
 
-// What no writer carries yet, one line for each kind the melody holds.
+// What the MIDI writer does not carry yet, one line for each kind the melody
+// holds; the other writers say what their formats cannot hold themselves.
 static void notationNotes(musicItem* first, std::string& notes)
 {
     unsigned repeats = 0, pickups = 0, tuplets = 0, chords = 0, lyrics = 0, minors = 0;
@@ -162,7 +163,8 @@ int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::st
     std::string out;
     if (f->write(first, o, out, notes))
         return 1;
-    notationNotes(first, notes);
+    if (f->write == writeMidi)
+        notationNotes(first, notes);
     return saveFileBytes(fn, out.data(), out.size());
 }
 

@@ -13,6 +13,7 @@
 #include <libxml/parser.h>
 
 #include "interchange/build.h"
+#include "interchange/written.h"
 #include "playback/instruments.h"
 
 namespace {
@@ -166,19 +167,134 @@ std::string utf8(const std::string& t)
     return out;
 }
 
+
+// Chord symbols as MusicXML's kinds: a quality as the text after the root,
+// its kind, and the degrees it adds to or alters in that kind (add degrees
+// are counted from a dominant chord).
+struct degreeObj {
+    int value, alter;
+    const char* type;
+};
+struct chordKindObj {
+    const char* quality;
+    const char* kind;
+    degreeObj degrees[2];
+};
+const chordKindObj chordKinds[] = {
+    {"", "major", {}},
+    {"m", "minor", {}},
+    {"7", "dominant", {}},
+    {"m7", "minor-seventh", {}},
+    {"maj7", "major-seventh", {}},
+    {"M7", "major-seventh", {}},
+    {"mMaj7", "major-minor", {}},
+    {"6", "major-sixth", {}},
+    {"m6", "minor-sixth", {}},
+    {"69", "major-sixth", {{9, 0, "add"}}},
+    {"9", "dominant-ninth", {}},
+    {"m9", "minor-ninth", {}},
+    {"maj9", "major-ninth", {}},
+    {"add9", "major", {{9, 0, "add"}}},
+    {"madd9", "minor", {{9, 0, "add"}}},
+    {"11", "dominant-11th", {}},
+    {"m11", "minor-11th", {}},
+    {"13", "dominant-13th", {}},
+    {"m13", "minor-13th", {}},
+    {"maj13", "major-13th", {}},
+    {"dim", "diminished", {}},
+    {"dim7", "diminished-seventh", {}},
+    {"o", "diminished", {}},
+    {"o7", "diminished-seventh", {}},
+    {"m7b5", "half-diminished", {}},
+    {"aug", "augmented", {}},
+    {"+", "augmented", {}},
+    {"aug7", "augmented-seventh", {}},
+    {"+7", "augmented-seventh", {}},
+    {"7#5", "dominant", {{5, 1, "alter"}}},
+    {"7b5", "dominant", {{5, -1, "alter"}}},
+    {"7b9", "dominant", {{9, -1, "add"}}},
+    {"7#9", "dominant", {{9, 1, "add"}}},
+    {"7#11", "dominant", {{11, 1, "add"}}},
+    {"7b13", "dominant", {{13, -1, "add"}}},
+    {"7alt", "other", {}},
+    {"sus", "suspended-fourth", {}},
+    {"sus2", "suspended-second", {}},
+    {"sus4", "suspended-fourth", {}},
+    {"7sus4", "suspended-fourth", {{7, 0, "add"}}},
+    {"9sus4", "suspended-fourth", {{7, 0, "add"}, {9, 0, "add"}}},
+    {"5", "power", {}},
+};
+
+// A chord symbol before the note or rest it belongs to: root, kind with the
+// symbol's own text, bass and degrees; a text that is no known chord is
+// written as words above the staff.
+void harmony(xmlOut& x, const char* text)
+{
+    chordReadObj c;
+    const chordKindObj* k = nullptr;
+    if (parseChord(text, c))
+        for (auto& q : chordKinds)
+            if (!std::strcmp(q.quality, c.quality))
+                k = &q;
+    if (!k) {
+        x.open("direction", " placement=\"above\"");
+        x.open("direction-type");
+        x.text("words", utf8(text));
+        x.close();
+        x.close();
+        return;
+    }
+    auto note = [&](const char* el, const char* step, const char* alter, pitchEnum p, accEnum a) {
+        x.open(el);
+        x.text(step, std::string(1, "?CDEFGAB"[p]));
+        if (a != natural)
+            x.text(alter, (long)a - 2);
+        x.close();
+    };
+    x.open("harmony");
+    note("root", "root-step", "root-alter", c.root, c.rootAcc);
+    x.text("kind", k->kind, " text=\"" + std::string(c.quality) + "\"");
+    if (c.hasBass)
+        note("bass", "bass-step", "bass-alter", c.bass, c.bassAcc);
+    for (const degreeObj& d : k->degrees) {
+        if (!d.type)
+            continue;
+        x.open("degree", " print-object=\"no\"");
+        x.text("degree-value", (long)d.value);
+        x.text("degree-alter", (long)d.alter);
+        x.text("degree-type", d.type);
+        x.close();
+    }
+    x.close();
+}
+
 } // namespace
 
 int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, std::string& notes)
 {
-    std::vector<readEventObj> ev;
-    readAll(first, ev);
+    writtenObj w;
+    readWritten(first, w);
+    std::vector<readEventObj>& ev = w.ev;
 
-    // The divisions of a quarter: the fewest in which every value is whole.
-    unsigned long g = unitsPerWhole / 4;
+    // The divisions of a quarter: the fewest in which every length played is
+    // whole.  Lengths are counted in units times scale, the least multiple
+    // of the tuplets' n that makes every one of them whole.
+    unsigned long scale = 1;
+    for (auto& e : ev)
+        if ((e.kind == RKnote || e.kind == RKrest) && e.tupletN) {
+            unsigned long u = valueUnits(e.timeExp, e.dots) * e.tupletM;
+            unsigned long need = e.tupletN / std::gcd(u, (unsigned long)e.tupletN);
+            scale = std::lcm(scale, need);
+        }
+    auto scaled = [&](const readEventObj& e) {
+        unsigned long u = valueUnits(e.timeExp, e.dots) * scale;
+        return e.tupletN ? u * e.tupletM / e.tupletN : u;
+    };
+    unsigned long g = unitsPerWhole / 4 * scale;
     for (auto& e : ev)
         if (e.kind == RKnote || e.kind == RKrest)
-            g = std::gcd(g, valueUnits(e.timeExp, e.dots));
-    unsigned long divisions = unitsPerWhole / 4 / g;
+            g = std::gcd(g, scaled(e));
+    unsigned long divisions = unitsPerWhole / 4 * scale / g;
 
     out.reserve(out.size() + 200 * ev.size() + 1024);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -223,15 +339,91 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
     x.close();
     x.open("part", " id=\"P1\"");
 
+    // For every event, whether the next bar line or value after it is a bar
+    // line; and where the first and last values stand.
+    std::vector<bool> barNext(ev.size(), false);
+    size_t firstValue = ev.size(), lastValue = 0;
+    bool anyValue = false;
+    for (size_t j = ev.size(); j-- > 0;) {
+        if (j + 1 < ev.size()) {
+            readKindEnum k = ev[j + 1].kind;
+            barNext[j] = k == RKbar ? true : (k == RKnote || k == RKrest) ? false : barNext[j + 1];
+        }
+        if (ev[j].kind == RKnote || ev[j].kind == RKrest) {
+            if (!anyValue)
+                lastValue = j;
+            anyValue = true;
+            firstValue = j;
+        }
+    }
+    // The first measure is a pickup, numbered 0, when a bar line that ends
+    // it (one of those between its values and the next ones) is marked so.
+    bool pickup = false;
+    {
+        size_t j = firstValue;
+        while (j < ev.size() && ev[j].kind != RKbar)
+            j++;
+        for (; j < ev.size() && ev[j].kind != RKnote && ev[j].kind != RKrest; j++)
+            if (ev[j].kind == RKbar && (ev[j].marks & BMpickup))
+                pickup = true;
+    }
+    // Where each ending stops: the bar line event that closes it, and the
+    // ending; one that runs to the melody's end stops with it.
+    std::vector<endingObj*> stopsAt(ev.size() + 1, nullptr);
+    for (size_t j = 0; j < ev.size(); j++)
+        if (w.ending[j])
+            stopsAt[endingClose(w, j)] = w.ending[j];
+    unsigned endingsLeft = w.endingsLeft;
+    // How often each end-repeat bar line plays its music: as often as the
+    // endings of the repeat name passes, twice where it has none.
+    std::vector<unsigned> times(ev.size(), 2);
+    {
+        size_t from = 0;
+        for (size_t j = 0; j < ev.size(); j++) {
+            if (ev[j].kind != RKbar)
+                continue;
+            if (ev[j].marks & BMendRepeat) {
+                unsigned mask = 0;
+                for (size_t k = from; k < j; k++)
+                    if (w.ending[k])
+                        mask |= w.ending[k]->passes;
+                bool follows = j + 1 < ev.size() && w.ending[j + 1];
+                for (size_t k = j + 1; k < ev.size() && w.ending[k]; k = endingClose(w, k) + 1)
+                    mask |= w.ending[k]->passes;
+                unsigned t = 0;
+                while (t < 8 && (mask >> t & 1u))
+                    t++;
+                if (mask)
+                    times[j] = t;
+                if (!follows)
+                    from = j + 1;
+            }
+            if (ev[j].marks & BMstartRepeat)
+                from = j + 1;
+        }
+    }
+
     const size_t partDepth = x.depth();
-    unsigned measureNo = 0;
+    unsigned measureNo = 0, opened = 0;
     bool inMeasure = false;
     bool inAttrs = false;
     int attrStage = 0;  // 1 key, 2 time, 3 clef written in the open attributes
     bool firstAttrs = true;
     bool tempoDue = true;
     unsigned nwb = 4;
+    // What the left bar line of the next measure (or of the open one, before
+    // its first value) says: a repeat from here, an ending that starts.
+    bool forwardDue = false;
+    endingObj* endingDue = nullptr;
+    unsigned lostRepeats = 0;
     auto newMeasure = [&]() {
+        opened++;
+        if (pickup && !measureNo) {
+            x.open("measure", " number=\"0\" implicit=\"yes\"");
+            pickup = false;
+            inMeasure = true;
+            return;
+        }
         x.open("measure", " number=\"" + std::to_string(++measureNo) + "\"");
         inMeasure = true;
     };
@@ -261,6 +453,19 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         }
         attrStage = stage;
     };
+    auto leftBar = [&]() {
+        if (!forwardDue && !endingDue)
+            return;
+        x.open("barline", " location=\"left\"");
+        x.text("bar-style", forwardDue ? "heavy-light" : "regular");
+        if (endingDue)
+            x.empty("ending", " number=\"" + passList(endingDue, ", ") + "\" type=\"start\"");
+        if (forwardDue)
+            x.empty("repeat", " direction=\"forward\"");
+        x.close();
+        forwardDue = false;
+        endingDue = nullptr;
+    };
     auto start = [&]() {
         if (!inMeasure)
             newMeasure();
@@ -276,21 +481,6 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         }
         closeAttrs();
     };
-    // For every event, whether the next bar line or value after it is a bar
-    // line; and where the last value stands.
-    std::vector<bool> barNext(ev.size(), false);
-    size_t lastValue = 0;
-    bool anyValue = false;
-    for (size_t j = ev.size(); j-- > 0;) {
-        if (j + 1 < ev.size()) {
-            readKindEnum k = ev[j + 1].kind;
-            barNext[j] = k == RKbar ? true : (k == RKnote || k == RKrest) ? false : barNext[j + 1];
-        }
-        if (!anyValue && (ev[j].kind == RKnote || ev[j].kind == RKrest)) {
-            lastValue = j;
-            anyValue = true;
-        }
-    }
     bool holdsValues = false;  // the open measure holds a note or rest
     auto tempoHere = [&]() {
         x.open("direction", " placement=\"above\"");
@@ -304,14 +494,32 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         x.close();
         tempoDue = false;
     };
+    // A bar line's ending stop and repeat back, after its style.
+    auto barMarks = [&](size_t i) {
+        if (endingObj* en = stopsAt[i]) {
+            bool back = i < ev.size() && (ev[i].marks & BMendRepeat);
+            x.empty("ending", " number=\"" + passList(en, ", ") + "\" type=\"" + (back ? "stop" : "discontinue") + "\"");
+        }
+        if (i < ev.size() && (ev[i].marks & BMendRepeat))
+            x.empty("repeat", std::string(" direction=\"backward\"") +
+                                  (times[i] > 2 ? " times=\"" + std::to_string(times[i]) + "\"" : ""));
+    };
+    const lyricObj* lastLyric = nullptr;
 
     for (size_t i = 0; i < ev.size(); i++) {
         readEventObj& e = ev[i];
+        if (w.ending[i]) {
+            if (endingDue)
+                endingsLeft++;
+            endingDue = w.ending[i];
+        }
         switch (e.kind) {
         case RKkey:
             openAttrs(1);
             x.open("key");
             x.text("fifths", e.sharps);
+            if (e.minor)
+                x.text("mode", "minor");
             x.close();
             break;
         case RKtime: {
@@ -338,28 +546,44 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
             // the head, stand in the middle of a measure: no measure is
             // empty.
             bool closes = holdsValues ? !barNext[i] : !(anyValue && i < lastValue);
+            bool back = e.marks & BMendRepeat;
             if (!closes) {
+                leftBar();
                 x.open("barline", " location=\"middle\"");
                 x.text("bar-style", barStyle(e.thick));
+                barMarks(i);
                 x.close();
-                break;
-            }
-            if (e.thick || lastItem) {
-                x.open("barline", " location=\"right\"");
-                x.text("bar-style", barStyle(e.thick));
+            } else {
+                if (e.thick || lastItem || back || stopsAt[i]) {
+                    x.open("barline", " location=\"right\"");
+                    x.text("bar-style", e.thick || !back ? barStyle(e.thick) : "light-heavy");
+                    barMarks(i);
+                    x.close();
+                }
                 x.close();
+                inMeasure = false;
+                holdsValues = false;
             }
-            x.close();
-            inMeasure = false;
-            holdsValues = false;
+            // A repeat from here starts with the next measure (or, at the
+            // head, with the first one); one after the last value repeats
+            // nothing.
+            if (e.marks & BMstartRepeat) {
+                if (i < lastValue || !anyValue)
+                    forwardDue = true;
+                else
+                    lostRepeats++;
+            }
             break;
         }
         case RKnote:
         case RKrest: {
             start();
+            leftBar();
             holdsValues = true;
             if (tempoDue)
                 tempoHere();
+            if (e.chord)
+                harmony(x, e.chord->text);
             x.open("note");
             if (e.kind == RKrest) {
                 x.empty("rest");
@@ -371,7 +595,7 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
                 x.text("octave", (long)(e.octave > 9 ? 9 : e.octave));
                 x.close();
             }
-            x.text("duration", (long)(valueUnits(e.timeExp, e.dots) / g));
+            x.text("duration", (long)(scaled(e) / g));
             bool tie = e.kind == RKnote;
             if (tie && e.tiedFrom)
                 x.empty("tie", " type=\"stop\"");
@@ -383,13 +607,35 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
                 x.empty("dot");
             if (e.kind == RKnote && e.hasShown)
                 x.text("accidental", accName(e.shown));
-            if (tie && (e.tiedFrom || e.tieNext)) {
-                x.open("notations");
-                if (e.tiedFrom)
-                    x.empty("tied", " type=\"stop\"");
-                if (e.tieNext)
-                    x.empty("tied", " type=\"start\"");
+            if (e.tupletN) {
+                x.open("time-modification");
+                x.text("actual-notes", (long)e.tupletN);
+                x.text("normal-notes", (long)e.tupletM);
+                x.text("normal-type", typeNames[e.tuplet->base > 7 ? 7 : e.tuplet->base]);
                 x.close();
+            }
+            bool tied = tie && (e.tiedFrom || e.tieNext);
+            if (tied || (e.tupletN && (e.tupletFirst || e.tupletLast))) {
+                x.open("notations");
+                if (tied && e.tiedFrom)
+                    x.empty("tied", " type=\"stop\"");
+                if (tied && e.tieNext)
+                    x.empty("tied", " type=\"start\"");
+                if (e.tupletN && e.tupletFirst)
+                    x.empty("tuplet", " type=\"start\" bracket=\"yes\"");
+                if (e.tupletN && e.tupletLast)
+                    x.empty("tuplet", " type=\"stop\"");
+                x.close();
+            }
+            if (e.lyric) {
+                static const char* const sy[4] = {"single", "begin", "middle", "end"};
+                x.open("lyric", " number=\"1\"");
+                x.text("syllabic", sy[syllabic(lastLyric, e.lyric)]);
+                x.text("text", utf8(e.lyric->text));
+                if (e.lyric->flags & LFextender)
+                    x.empty("extend");
+                x.close();
+                lastLyric = e.lyric;
             }
             x.close();
             break;
@@ -401,10 +647,12 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
     if (inMeasure && holdsValues) {
         x.open("barline", " location=\"right\"");
         x.text("bar-style", "none");
+        barMarks(ev.size());
         x.close();
     }
-    if (inMeasure || !measureNo) {
+    if (inMeasure || !opened) {
         start();
+        leftBar();
         if (tempoDue)
             tempoHere();
     }
@@ -412,6 +660,14 @@ int writeMusicXml(musicItem* first, const exportOptsObj& o, std::string& out, st
         x.close();
     x.close();
     x.close();
+    if (endingDue)
+        endingsLeft++;
+    if (lostRepeats)
+        notes += std::to_string(lostRepeats) + (lostRepeats == 1 ? " repeat sign" : " repeat signs") +
+                 " after the last value left out\n";
+    if (endingsLeft)
+        notes += std::to_string(endingsLeft) + (endingsLeft == 1 ? " ending" : " endings") +
+                 " with no bar of its own left out\n";
     return 0;
 }
 

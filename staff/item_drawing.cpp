@@ -226,8 +226,58 @@ void barStroke(unsigned x)
     line(staff.wpl + x, staff.wpt + 64, staff.wpl + x, staff.wpt + 96);
 }
 
+// The two dots of a repeat sign, in the spaces either side of the middle
+// line, their left column at window offset x.
+void repeatDots(unsigned x)
+{
+    fatDot(staff.wpl + x, staff.wpt + 76);
+    fatDot(staff.wpl + x, staff.wpt + 83);
+}
+
+// A bar line that starts or ends a repeat is drawn as the repeat sign,
+// whatever its style: thick-thin with the dots after it, the dots with
+// thin-thick after them, or both signs round one thick line.  A bar line
+// that only ends the pickup is drawn as its style says.
+void drawRepeat(unsigned marks, unsigned& x)
+{
+    unsigned w;
+    mouse.hide();
+    setcolor(0);
+    if ((marks & (BMstartRepeat | BMendRepeat)) == (BMstartRepeat | BMendRepeat)) {
+        repeatDots(x + 2);
+        barStroke(x + 5);
+        setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+        barStroke(x + 9);
+        setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+        barStroke(x + 13);
+        repeatDots(x + 15);
+        w = 19;
+    } else if (marks & BMstartRepeat) {
+        setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+        barStroke(x + 2);
+        setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+        barStroke(x + 6);
+        repeatDots(x + 8);
+        w = 12;
+    } else {
+        repeatDots(x + 2);
+        barStroke(x + 5);
+        setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+        barStroke(x + 9);
+        w = 12;
+    }
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    mouse.show();
+    staff.addIW(w);
+    x += w;
+}
+
 void drawBar(barLineObj* m, unsigned& x)
 {
+    if (m->marks & (BMstartRepeat | BMendRepeat)) {
+        drawRepeat(m->marks, x);
+        return;
+    }
     unsigned k = m->thick;
     mouse.hide();
     setcolor(0);
@@ -260,6 +310,6 @@ void drawItem(musicItem* m, unsigned& x, int keyBefore, savedArea* preview)
     case Tacc: drawAccidental(static_cast<accidentalObj*>(m), x); break;
     case Tbar: drawBar(static_cast<barLineObj*>(m), x); break;
     case Ttie: x += staff.addIW(0); break;    // drawn as its note's arc
-    default: x += staff.addIW(0); break;      // a mark the staff does not draw yet
+    default: x += staff.addIW(0); break;      // a mark of notation: drawn with its values (mark_drawing.h)
     }
 }

@@ -8,6 +8,7 @@
 #include "staff/staff_view.h"
 
 #include "platform/verify.h"
+#include "score/notation.h"
 #include "staff/item_drawing.h"
 #include "toolkit/mouse.h"
 
@@ -67,6 +68,7 @@ void staffObj::insertAtIndex(musicItem* ins, unsigned char z)
     VERIFY(ins);
     int afterLast = 0;
     int chain = ins->next() != nullptr;
+    int mark = isNotationMark(ins->type());   // asked now: checkTies may take a lone tie away
     placed = lastKept(ins);
     if (!first) {
         first = cur = ins;
@@ -109,6 +111,12 @@ void staffObj::insertAtIndex(musicItem* ins, unsigned char z)
             afterLast = 0;
         if (keyBeforeTime())
             afterLast = 0;
+        // A mark of notation, or an item that a mark drawn before it waits
+        // for (a chord symbol's value, a tuplet's member, the bar line that
+        // closes an ending), is drawn with the whole window while it has
+        // room for it.
+        if ((marksWaiting || mark) && drawX < unsigned(wpw - RIGHT_SPACE))
+            afterLast = 0;
     }
     if (active) {
         if (afterLast && !chain) {
@@ -117,9 +125,10 @@ void staffObj::insertAtIndex(musicItem* ins, unsigned char z)
                 // in force there, which it may change.
                 mouse.hide();
                 drawItem(ins, drawX, current_key.sharps);
-                if (ins->type() == Tkey)
+                if (ins->type() == Tkey) {
                     current_key.set(static_cast<keyChangeObj*>(ins)->sharps);
-                else if (ins->type() == Ttime)
+                    current_key.minor = static_cast<keyChangeObj*>(ins)->minor;
+                } else if (ins->type() == Ttime)
                     current_time.set(static_cast<timeChangeObj*>(ins)->bpm, static_cast<timeChangeObj*>(ins)->nwb);
                 mouse.show();
             }

@@ -12,6 +12,7 @@
 #include "platform/verify.h"
 #include "score/melody_reader.h"
 #include "staff/item_drawing.h"
+#include "staff/mark_drawing.h"
 #include "toolkit/pulldown_menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/region.h"
@@ -30,7 +31,11 @@ bool isType(musicItem* m, classType t) { return m && m->type() == t; }
 
 barLineObj* asBar(musicItem* m) { return static_cast<barLineObj*>(m); }
 
-void copyKey(keyChangeObj& to, const keyChangeObj& from) { to.set(from.sharps); }
+void copyKey(keyChangeObj& to, const keyChangeObj& from)
+{
+    to.set(from.sharps);
+    to.minor = from.minor;
+}
 
 void copyTime(timeChangeObj& to, const timeChangeObj& from) { to.set(from.bpm, from.nwb); }
 
@@ -38,7 +43,7 @@ void copyTime(timeChangeObj& to, const timeChangeObj& from) { to.set(from.bpm, f
 void takeChange(musicItem* m, keyChangeObj& key, timeChangeObj& time)
 {
     if (m->type() == Tkey)
-        key.set(static_cast<keyChangeObj*>(m)->sharps);
+        copyKey(key, *static_cast<keyChangeObj*>(m));
     else if (m->type() == Ttime)
         copyTime(time, *static_cast<timeChangeObj*>(m));
 }
@@ -50,7 +55,7 @@ staffObj::staffObj(unsigned x, unsigned y, unsigned c1)
       wph(TOP_SPACE + LINE_SPACE * (LINES - 1) + BOTTOM_SPACE),
       drawX(LEFT_SPACE), leftSP(LEFT_SPACE), curNote(0), numNotes(0), notesShown(0),
       rng1(0), rng2(0), rngB(0), clef1(c1 & 1), visible(0), active(0), bAutoBar(1),
-      scroll(0), first(nullptr), cur(nullptr), scBar(nullptr),
+      scroll(0), marksWaiting(0), first(nullptr), cur(nullptr), scBar(nullptr),
       itemWidths(new unsigned char[MAX_ITEM_WIDTHS]), numIW(0), stTime(4, 4), stKey(0),
       menu(nullptr), placed(nullptr)
 {
@@ -140,12 +145,19 @@ void staffObj::showMelody(int oneBar)
     melodyReadObj rd(cur, curNote, stKey.sharps, stTime.bpm, stTime.nwb);
     readEventObj e;
     musicItem* it = cur;
+    // The marks of notation are drawn with the items they belong to.
+    markDrawingObj marks(first, cur);
+    unsigned minorInForce = stKey.minor;
     while (it && drawX < unsigned(wpw - RIGHT_SPACE)) {
-        rd.step(e);
+        int step = rd.step(e);
         VERIFY(e.item == it);
         int keyBefore = it == cur && isType(cur, Tkey) ? int(static_cast<keyChangeObj*>(cur)->sharps)
                                                        : e.sharpsBefore;
+        unsigned at = drawX;
         drawItem(it, drawX, keyBefore);
+        marks.drawn(step, e, at, drawX - at);
+        if (it->type() == Tkey)
+            minorInForce = static_cast<keyChangeObj*>(it)->minor;
         if (timeAfterKey && it == cur && numIW == 1) {
             drawItem(&stTime, drawX);
             if (numIW == 2)
@@ -157,9 +169,12 @@ void staffObj::showMelody(int oneBar)
         if (oneBar && isType(it, Tbar))
             break;
     }
+    marks.finish(drawX);
+    marksWaiting = marks.pending() ? 1 : 0;
     // The key and time in force where the window ends are the ones the
     // signature dialogs offer.
     current_key.set((char)rd.sharps);
+    current_key.minor = minorInForce;
     current_time.set(rd.bpm, rd.nwb);
     mouse.show();
 }
@@ -226,6 +241,7 @@ void staffObj::goToEnd()
     if (!first)
         return;
     keyChangeObj key(stKey.sharps);
+    key.minor = stKey.minor;
     timeChangeObj time(stTime.bpm, stTime.nwb);
     unsigned idx = curNote;
     for (musicItem* it = cur; it; it = it->next(), idx++) {
@@ -251,12 +267,14 @@ void staffObj::showThrough(unsigned last)
             musicItem* c = cur;
             unsigned n = curNote;
             char k = static_cast<char>(stKey.sharps);
+            unsigned minor = stKey.minor;
             unsigned bpm = stTime.bpm, nwb = stTime.nwb;
             backOneBar();
             if (!showsThrough(last)) {
                 cur = c;
                 curNote = n;
                 stKey.set(k);
+                stKey.minor = minor;
                 stTime.set(bpm, nwb);
                 break;
             }
@@ -350,6 +368,7 @@ void staffObj::operator++()
     VERIFY(cur);
     noRange();
     keyChangeObj key(stKey.sharps);
+    key.minor = stKey.minor;
     timeChangeObj time(stTime.bpm, stTime.nwb);
     // The count is kept in full, so a bar of any length is stepped over.
     unsigned count = 0;
@@ -438,6 +457,7 @@ void staffObj::operator--()
 void staffObj::findSignatures(musicItem* to)
 {
     stKey.set(0);
+    stKey.minor = 0;
     stTime.set(4, 4);
     for (musicItem* loop = first; loop != to; loop = loop->next()) {
         VERIFY(loop);

@@ -55,6 +55,7 @@ public:
     unsigned active : 1;     // moves and edits redraw at once
     unsigned bAutoBar : 1;   // automatic bar lines on
     unsigned scroll : 1;     // playback redraws the staff at each bar line
+    unsigned marksWaiting : 1; // the window's marks of notation wait for items after its last
     musicItem* first;        // head of the melody; the staff owns the chain
     musicItem* cur;          // window start: the first item drawn
     regionObj* scBar;        // the scroll-bar strip, or null while it is off

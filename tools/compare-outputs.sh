@@ -51,7 +51,9 @@ mkdir -p "$XDG_STATE_HOME" "$XDG_CONFIG_HOME" "$HOME"
 
 # ---- the fixture tunes --------------------------------------------------
 # Melody texts (notes C4q, rests Rq, ties ~, bar lines | |2, times 3/4, keys
-# k-3, accidentals #F5 bE4 nC4 xG4 bbA3) written as tune-file records.
+# k-3, accidentals #F5 bE4 nC4 xG4 bbA3; repeat and pickup bar lines |[ |]
+# |][ |p, endings E12/2, tuplets T3:2e, chord symbols "G7", syllables L:la
+# L-:hyphened L_:extended, minor keys k-1m) written as tune-file records.
 /usr/bin/python3 - "$out/fixtures" <<'PY'
 import random, re, sys
 out = sys.argv[1]
@@ -62,14 +64,29 @@ ACC = {"bb": 0, "b": 1, "n": 2, "#": 3, "x": 4}
 def record(tok):
     if tok == "~":
         return [8]
-    if tok[0] == "|":
-        return [6, int(tok[1:] or 0)]
+    m = re.fullmatch(r"\|(\d?)([\[\]p]*)", tok)
+    if m:
+        style = int(m[1] or 0)
+        marks = ("[" in m[2]) | ("]" in m[2]) << 1 | ("p" in m[2]) << 2
+        return [20, style, marks] if marks else [6, style]
     m = re.fullmatch(r"(\d+)/(\d+)", tok)
     if m:
         return [3, int(m[1]), int(m[2])]
-    m = re.fullmatch(r"k(-?\d+)", tok)
+    m = re.fullmatch(r"k(-?\d+)(m?)", tok)
     if m:
-        return [4, int(m[1]) & 255]
+        return [21 if m[2] else 4, int(m[1]) & 255]
+    m = re.fullmatch(r"E(\d+)/(\d+)", tok)
+    if m:
+        return [16, sum(1 << (int(c) - 1) for c in m[1]), int(m[2])]
+    m = re.fullmatch(r"T(\d):(\d)([whqestxo])", tok)
+    if m:
+        return [17, int(m[1]), int(m[2]), VAL.index(m[3])]
+    m = re.fullmatch(r'"(\S+)"', tok)
+    if m:
+        return [18, len(m[1])] + list(m[1].encode())
+    m = re.fullmatch(r"L([-_]?):(\S+)", tok)
+    if m:
+        return [19, {"": 0, "-": 1, "_": 2}[m[1]], len(m[2])] + list(m[2].encode())
     m = re.fullmatch(r"R([whqestxo])(\.*)", tok)
     if m:
         return [1, VAL.index(m[1]), len(m[2])]
@@ -113,8 +130,14 @@ for i in range(120):
     bars.append(" ".join(notes))
 tune("LONG.MZK", "k1 4/4 " + " | ".join(bars) + " |")
 tune("EMPTY.MZK", "")
+# The notation: a pickup, repeats and endings, tuplets, chord symbols,
+# lyrics and a minor key.
+tune("NOTATION.MZK",
+     'k-1m 3/4 D4q |[p E12/2 "Dm" L-:Hal F4h L:lo T3:2e A4e G4e F4e | '
+     '"A7/C#" L_:long E4h. D4q |] E3/1 "Dm" L:end D4h. |[ T3:2q C5q B4q A4q |][ '
+     'T5:4s C5s D5s E5s F5s G5s Rq. |] D4h. |5')
 PY
-fixtures="ALL BASS LONG EMPTY"
+fixtures="ALL BASS LONG EMPTY NOTATION"
 
 # ---- mzk ------------------------------------------------------------------
 log=$out/mzk/log.txt
@@ -310,6 +333,23 @@ shot end
 $(click 57 205)
 $(click 57 205)
 shot back
+EOF
+
+# The notation's marks, from the head and a bar on, under both clefs, and
+# played with the indicator following.
+session notation <<EOF
+$(intro)
+$(open_tune NOTATION.MZK)
+shot start
+$(click 113 205)
+shot forward
+$(menu 4 1)
+shot bass
+$(menu 4 1)
+$(click 29 205)
+$(play)
+wait 3000
+shot played
 EOF
 
 # Keyboard entry at the entry point, with undo and redo.

@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A tune with pickups, repeats and endings, tuplets, chord symbols, lyrics and
-// minor keys in the editor, which does not show them yet: it opens, draws,
-// plays, transposes, saves and undoes them without losing one.
+// minor keys in the editor: it opens, draws, plays, transposes, saves and
+// undoes them without losing one; the key dialog chooses a major or a minor
+// key.
 #include <gtest/gtest.h>
 
 #include "editor_run.h"
 
+#include "app/entry_point.h"
+#include "platform/graphics.h"
+#include "staff/staff_view.h"
+#include "tests/support/headless_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
 #include <fstream>
 #include <iterator>
 
@@ -43,11 +52,11 @@ std::string bytesOf(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-const std::string okKey = click(280, 153), sharper = click(400, 153);
+const std::string okKey = click(280, 153), sharper = click(400, 153), flatter = click(247, 153);
 
 } // namespace
 
-TEST(NotationMarks, ShownAsTheTuneWithoutThemAndKeptThroughPlayAndSave)
+TEST(NotationMarks, DrawnPlayedAndSavedWithoutLosingOne)
 {
     EditorRun m = runEditor(openTune("MARKS.MZK") + moveTo(400, 320) + "shot open\n" + click(85, 205) +
                                 "wait 4000\n" + menu(1, 2) + "key Ctrl+Y\ntype AGAIN\nkey Enter\n",
@@ -58,8 +67,8 @@ TEST(NotationMarks, ShownAsTheTuneWithoutThemAndKeptThroughPlayAndSave)
                                 "wait 4000\n",
                             true, writeTunes);
     ASSERT_EQ(p.status, 0);
-    // the marks take no room and draw nothing: the staff is the plain tune's
-    EXPECT_EQ(shotPart(m.shot["open"], "notes"), shotPart(p.shot["open"], "notes"));
+    // the marks are drawn (the staff's own tests look at how)
+    EXPECT_NE(shotPart(m.shot["open"], "notes"), shotPart(p.shot["open"], "notes"));
     // played as written, the triplet in the time of a quarter: 180 quarters
     // a minute, a quarter is 333 ms
     std::vector<unsigned long> starts;
@@ -89,4 +98,65 @@ TEST(NotationMarks, TransposedWithTheirNotesAndUndone)
     EditorRun back = runEditor(openTune("MARKS.MZK") + menu(5, 1) + sharper + sharper + okKey + "key Ctrl+Z\n",
                                true, writeTunes);
     EXPECT_EQ(back["melody"], marked);
+}
+
+TEST(NotationMarks, KeyDialogChoosesTheMajorOrTheMinorKey)
+{
+    const std::string minorBox = click(365, 183), majorBox = click(275, 183);
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* melody;
+    } cases[] = {
+        {"the minor key chosen", menu(3, 0) + minorBox + okKey, "k0m"},
+        {"the major key by default", menu(3, 0) + okKey, "k0"},
+        {"chosen, then undone", menu(3, 0) + flatter + minorBox + okKey + "key Ctrl+Z\n", ""},
+        {"undone and done again", menu(3, 0) + flatter + minorBox + okKey + "key Ctrl+Z\nkey Ctrl+Shift+Z\n", "k-1m"},
+        // the key in force is offered as it is meant: D minor here
+        {"a minor key in force is preselected", openTune("MARKS.MZK") + menu(3, 0) + okKey + click(30, 100),
+         "k-1m k-1m 3/4 D4q"},
+        {"and can be made major", openTune("MARKS.MZK") + menu(3, 0) + majorBox + okKey + click(30, 100),
+         "k-1 k-1m 3/4 D4q"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(c.script, true, writeTunes);
+        ASSERT_EQ(r.status, 0) << c.what;
+        // a key placed before the tune's own: the tune's head is enough
+        bool head = std::strstr(c.melody, "D4q") != nullptr;
+        EXPECT_EQ(head ? r["melody"].substr(0, std::strlen(c.melody)) : r["melody"], c.melody) << c.what;
+    }
+}
+
+// The item indicator under a mark of notation, which takes no room, is its
+// tick alone at the mark's place; under a value it spans the value.
+TEST(NotationMarks, IndicatorUnderAMarkIsItsTickAlone)
+{
+    ASSERT_EQ(support::headlessScreen(nullptr), grOk);
+    support::resetStaff();
+    staff.setMelody(chainOf("C5q \"G7\" L:la D5q E5q"));
+    staff.activate();
+    const int row = staff.wpt + staff.wph - 2;
+    auto blueRun = [&] {
+        int lo = 9999, hi = -1;
+        for (int x = staff.wpl; x <= staff.wpl + staff.wpw; x++)
+            if (getpixel(x, row) == BLUE) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        return std::make_pair(lo, hi);
+    };
+    const int start = staff.wpl + int(staff.leftSP);
+    struct Case {
+        unsigned char index;
+        int from, to;    // from the first item's start
+    } cases[] = {{0, 0, 17}, {1, 17, 20}, {2, 17, 20}, {3, 17, 34}};
+    for (const Case& c : cases) {
+        indicatorAt(c.index);
+        EXPECT_EQ(blueRun(), std::make_pair(start + c.from, start + c.to)) << int(c.index);
+        EXPECT_EQ(getpixel(start + c.to, row - 4), BLUE) << "the tick, " << int(c.index);
+    }
+    indicatorAt(WI_NOT_DRAWN);
+    EXPECT_EQ(blueRun().second, -1);
+    staff.active = 0;
+    staff.setMelody(nullptr);
 }

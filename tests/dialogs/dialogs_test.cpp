@@ -559,3 +559,75 @@ TEST_F(Chooser, LooksAsLaidOut)
     EXPECT_EQ(count(open, 124, 112, 156, 127, WHITE), 33 * 16) << "pattern 1 is solid white";
     EXPECT_EQ(at(open, 508, 120), WHITE) << "no swatch right of the strip";
 }
+
+// With a mode to choose, the name box is two boxes: the major key on the
+// left, the minor key on the right, the one meant filled in cyan.
+TEST_F(KeyDialog, MajorOrMinorIsChosenInTheNameBox)
+{
+    const int majorX = 275, minorX = 365, modeY = 183;
+    struct Case {
+        const char* what;
+        unsigned startMinor;
+        std::vector<int> clicks;   // x of the clicks before the answer (flatX, sharpX, majorX, minorX)
+        bool cancelled;
+        int sharps;
+        unsigned minor;
+    } cases[] = {
+        {"Ok keeps a major key major", 0, {}, false, 0, 0},
+        {"Ok keeps a minor key minor", 1, {}, false, 0, 1},
+        {"the minor key chosen", 0, {minorX}, false, 0, 1},
+        {"the major key chosen", 1, {majorX}, false, 0, 0},
+        {"the last choice counts", 0, {minorX, majorX, minorX}, false, 0, 1},
+        {"the mode holds while the signature steps", 0, {minorX, flatX, flatX}, false, -2, 1},
+        {"Cancel leaves the mode asked for", 0, {minorX, sharpX}, true, 100, 0},
+        {"Cancel leaves a minor key minor", 1, {majorX}, true, 100, 1},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        for (int x : c.clicks)
+            s.click(x, x == majorX || x == minorX ? modeY : buttonY);
+        s.click(c.cancelled ? cancelX : okX, buttonY);
+        unsigned minor = c.startMinor;
+        EXPECT_EQ(int(newKey(0, "Select Key", &minor)), c.sharps) << c.what;
+        EXPECT_EQ(minor, c.minor) << c.what;
+    }
+}
+
+TEST_F(KeyDialog, NameBoxNamesBothKeysAndMarksTheOneMeant)
+{
+    // One half of the box as it reads when it shows name in fill colour.
+    auto half = [](int x1, int x2, int fill, const char* name) {
+        setfillstyle(SOLID_FILL, fill);
+        setcolor(BLACK);
+        bar3d(x1, 168, x2, 198, 0, 1);
+        settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
+        outtextxy((x2 - x1 - textwidth(name)) / 2 + x1, 172, name);
+        return screen();
+    };
+    auto same = [](const Shot& a, const Shot& b, int x1, int x2) {
+        for (int y = 168; y <= 198; y++)
+            for (int x = x1; x <= x2; x++)
+                if (at(a, x, y) != at(b, x, y))
+                    return false;
+        return true;
+    };
+    struct Case {
+        char sharps;
+        int mode;
+        const char *major, *minor;
+    } cases[] = {
+        {0, 0, "C major", "A minor"}, {-1, 1, "F major", "D minor"}, {3, 1, "A major", "F# minor"},
+        {-7, 0, "Cb major", "Ab minor"}, {7, 1, "C# major", "A# minor"}, {-3, 0, "Eb major", "C minor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.sharps));
+        settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
+        showKey(c.sharps, c.mode);
+        Shot drawn = screen();
+        EXPECT_EQ(at(drawn, 232, 196), c.mode ? LIGHTCYAN : CYAN);
+        EXPECT_EQ(at(drawn, 322, 196), c.mode ? CYAN : LIGHTCYAN);
+        EXPECT_EQ(at(drawn, 320, 183), BLACK) << "the line between the halves";
+        EXPECT_TRUE(same(drawn, half(230, 320, c.mode ? LIGHTCYAN : CYAN, c.major), 230, 320)) << c.major;
+        EXPECT_TRUE(same(drawn, half(320, 410, c.mode ? CYAN : LIGHTCYAN, c.minor), 320, 410)) << c.minor;
+    }
+}

@@ -162,8 +162,9 @@ with tempfile.TemporaryDirectory() as d:
     check(r.returncode == 0 and r.stdout + r.stderr == "", "lilypond: " + r.stdout + r.stderr)
 
     # A tune with a pickup, repeats and endings, a triplet, chord symbols,
-    # lyrics and a minor key, which no writer carries yet: every export
-    # leaves them out, says so, and is still read by the format's programs.
+    # lyrics and a minor key: the MIDI export leaves them out and says so,
+    # the other formats write them all without a word, and every export is
+    # still read by the format's programs.
     marks = os.path.join(d, "marks.mzk")
     with open(marks, "wb") as f:
         f.write(bytes([21, 0xFF, 3, 3, 4, 2, 2, 0, 2, 4,            # D minor, 3/4, quarter D4
@@ -177,10 +178,10 @@ with tempfile.TemporaryDirectory() as d:
         out = os.path.join(d, "marks." + ext)
         r = run([mzk, "export", marks, out])
         check(r.returncode == 0, "export of the marks ." + ext + ": " + r.stderr)
-        check(r.stderr == "4 repeat signs and endings left out (the melody is written once)\n"
-                          "1 pickup mark left out\n1 tuplet written as plain values\n"
-                          "1 chord symbol left out\n2 lyric syllables left out\n1 minor key named as major\n",
-              "the marks' notes ." + ext + ": " + r.stderr)
+        said = ("4 repeat signs and endings left out (the melody is written once)\n"
+                "1 pickup mark left out\n1 tuplet written as plain values\n"
+                "1 chord symbol left out\n2 lyric syllables left out\n1 minor key named as major\n")
+        check(r.stderr == (said if ext == "mid" else ""), "the marks' notes ." + ext + ": " + r.stderr)
     r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, os.path.join(d, "marks.musicxml")], env=env)
     check(r.returncode == 0, "schema of the marks: " + r.stderr)
     r = run(["abc2midi", "marks.abc", "-o", "marks.abc.mid"], cwd=d)

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The marks of notation on the staff: the bracket of an ending above the
+// staff with its passes ("1.", "1.,2."), the bracket of a tuplet over its
+// members with its number, chord symbols above the staff and lyric
+// syllables under it, with their hyphens and extender lines.  The marks take
+// no room of their own (their width is 0): each is drawn with the values and
+// bar lines it belongs to, at their places, so that nothing moves when they
+// are added.  Repeat bar lines are drawn with the other bar lines
+// (item_drawing.h).
+#ifndef STAFF_MARK_DRAWING_H
+#define STAFF_MARK_DRAWING_H
+
+#include "score/melody_reader.h"
+
+// Rows of the marks, in pixels below the window's top edge (the staff's
+// top line is at 64, its bottom line at 96).
+enum markRowEnum {
+    MR_ENDING_LINE = 6,     // the ending's bracket line; its hooks reach down 8
+    MR_ENDING_TEXT = 6,     // top of the ending's text cell, inside the bracket
+    MR_CHORD_TEXT = 22,     // top of a chord symbol's text cell
+    MR_TUPLET_LOW = 40,     // a tuplet's bracket line stands no higher than this,
+    MR_TUPLET_HIGH = 58,    // and no lower than this: above the staff, its hooks clear of the top line
+    MR_LYRIC_TEXT = 112     // top of a lyric syllable's text cell
+};
+
+// The painter of one drawing of the window: it follows the reading of the
+// window's items, one step at a time, and is told where each item was drawn.
+class markDrawingObj {
+public:
+    // windowStart is the window's first item, first the melody's head: an
+    // ending that begins before the window and covers its start is drawn
+    // from the left end, without its hook and text.
+    markDrawingObj(musicItem* first, musicItem* windowStart);
+    virtual ~markDrawingObj() {}
+
+    // The item of e (the step of the reading gave it, step 1 for an event
+    // of its own, 2 for the others) was drawn at window offset x, w wide.
+    void drawn(int step, const readEventObj& e, unsigned x, unsigned w);
+    // No more items are drawn; x is where the next would have been.  A
+    // bracket still open runs to there, open at its right end; a hyphen
+    // with no syllable after it stands just after its syllable.
+    void finish(unsigned x);
+    // After finish: whether the drawing was waiting for items after the last one drawn
+    // (an open bracket, a chord symbol or syllable before its value, a
+    // hyphen or an extender): an item appended after it needs the whole
+    // window drawn again.
+    int pending();
+
+private:
+    void openEnding(endingObj* m, unsigned x, int hooked);
+    void closeEnding(unsigned x, int hooked);
+    void tupletBracket(unsigned x2, int closed);
+    void lyric(const readEventObj& e, unsigned x, unsigned w);
+    void endExtender();
+
+    // the ending being drawn
+    int endingOpen;
+    int endingHooked;           // drawn from its own start, with hook and text
+    unsigned endingX;
+    unsigned endingBars;        // bar lines still to come, the closing one included
+    unsigned char endingPasses;
+    // the tuplet being drawn
+    int tupletOpen;
+    unsigned tupletX;
+    int tupletTop;              // the highest icon top of its members, below wpt
+    unsigned tupletN, tupletM;
+    // a chord symbol, syllable or tuplet read, its value not yet drawn, or
+    // a tuplet group that ends with the melody
+    int marksWaiting;
+    // lyrics: where the last syllable's text ends, and whether a hyphen or an
+    // extender goes from there
+    int hyphenFrom;             // window offset, -1 for none
+    int extenderFrom;           // window offset, -1 for none
+    int extenderTo;             // the end of the last note under the extender
+    int waiting;                // what pending() tells
+};
+
+// The text of a tuplet's number: n, or n:m when m is not the usual count
+// for n (3:2, 2:3, 4:3, 5:4, 6:4, 7:4, 8:6, 9:8).  out holds 8 bytes.
+void tupletLabel(unsigned n, unsigned m, char* out);
+
+// The text of an ending's passes: "1.", "1.,2." ...  out holds 24 bytes.
+void endingLabel(unsigned char passes, char* out);
+
+#endif
