@@ -7,17 +7,34 @@
 
 #include "app/entry_point.h"
 #include "app/mouse_tools.h"
+#include "app/notation_commands.h"
+#include "app/notation_marks.h"
 #include "app/play_melody.h"
 #include "app/undo.h"
 #include "platform/key_codes.h"
 #include "score/items.h"
 #include "staff/item_drawing.h"
 #include "staff/staff_view.h"
+#include "toolkit/message_box.h"
 #include "toolkit/mouse.h"
 
 namespace {
 
 timeExpEnum value = quarter;   // the value keys 1 to 7 choose
+
+// '(' waits for the digit of a tuplet; the group of n values it gives
+// starts at the next note or rest placed (tupletN 0: none waiting).
+int tupletDigit = 0;
+unsigned tupletN = 0;
+
+// In the time of how many a group of n plays, as musicians write them
+// without saying: 2 in the time of 3, 3 of 2, 4 of 3, 5 to 7 of 4, 8 of 6,
+// 9 of 8.
+unsigned tupletM(unsigned n)
+{
+    static const unsigned m[] = {0, 0, 3, 2, 3, 4, 4, 4, 6, 8};
+    return n <= 9 ? m[n] : 0;
+}
 
 int isTie(musicItem* m)
 {
@@ -191,9 +208,23 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
     unsigned f = item->getf256();
     musicItem* from = entryTie();
     entrySetTie(nullptr);
+    unsigned n = tupletN;
+    tupletN = 0;
     if (!insertAt(item, s.before, s.index)) {
         delete item;
         return;
+    }
+    // The waiting group starts here, before the bar lines are measured,
+    // unless it could only stand across one.
+    if (n) {
+        int r = setTuplet(item, n, tupletM(n), value, true);
+        if (r < 0)
+            takeOut(item);
+        redraw();
+        if (r < 0) {
+            G_message(tupletMessage);
+            return;
+        }
     }
     afterInsert();
     entrySettle(item, f);
@@ -310,18 +341,30 @@ void moveNote(int steps)
     staff.autoBar(1);
 }
 
+// The item that a place after it steps back to: before a tie, and before
+// the marks that belong to the value after it.
+musicItem* backOverMarks(musicItem* p)
+{
+    if (isTie(p))
+        p = p->prev(staff.getFirst());
+    while (isMark(p))
+        p = itemBefore(p);
+    return p;
+}
+
 void eraseBefore()
 {
     entrySpot s = entryLocate();
     if (!s.before)
         return;
-    musicItem* keep = s.prev;
-    if (isTie(keep))
-        keep = keep->prev(staff.getFirst());
+    musicItem* keep = backOverMarks(s.prev);
+    eraseMarksObj marks;
+    marks.before(s.before);
     if (!eraseAt(s.index - 1))
         return;
+    marks.after();
     staff.autoBar(1);
-    entryAfter(keep);
+    entryAfter(marks.rest ? marks.rest : keep);
 }
 
 void eraseAfter()
@@ -333,10 +376,22 @@ void eraseAfter()
         t = t->next();
         idx++;
     }
+    // past the marks to the value they belong to, which takes them along
+    musicItem* v = t;
+    unsigned vi = idx;
+    for (; isMark(v); v = v->next())
+        vi++;
+    if (hasValue(v)) {
+        t = v;
+        idx = vi;
+    }
     if (!t)
         return;
+    eraseMarksObj marks;
+    marks.before(t);
     if (!eraseAt(idx))
         return;
+    marks.after();
     staff.autoBar(1);
 }
 
@@ -345,10 +400,7 @@ void stepLeft()
     entrySpot s = entryLocate();
     if (!s.before)
         return;
-    musicItem* p = s.prev;
-    if (isTie(p))
-        p = p->prev(staff.getFirst());
-    entryAfter(p);
+    entryAfter(backOverMarks(s.prev));
 }
 
 void stepRight()
@@ -356,6 +408,8 @@ void stepRight()
     entrySpot s = entryLocate();
     musicItem* n = s.before ? s.before->next() : staff.getFirst();
     if (isTie(n))
+        n = n->next();
+    while (isMark(n) && n->next())
         n = n->next();
     if (!n)
         return;
@@ -378,10 +432,58 @@ void placeBar()
         return;
     }
     barLineObj* b = new barLineObj(0);
-    if (insertAt(b, s.before, s.index))
-        entrySettle(b, 0);
-    else
+    tupletObj* across = groupAcrossBar();
+    if (!insertAt(b, s.before, s.index)) {
         delete b;
+        return;
+    }
+    if (!across && groupAcrossBar()) {
+        // a bar line never splits a tuplet group
+        takeOut(b);
+        redraw();
+        G_message(tupletMessage);
+        return;
+    }
+    entrySettle(b, 0);
+}
+
+// P: the pickup ends at the entry point (or ends there no more), the bars
+// after it measured from it at once.
+void placePickup()
+{
+    entrySpot s = entryLocate();
+    if (!s.before)
+        return;
+    musicItem* b = flipPickup(s.before);
+    if (!b)
+        return;
+    entrySettle(b, 0);
+    marksChanged(1);
+}
+
+// [ and ]: a start or end repeat at the entry point, on the bar line there
+// (put in when there is none); again, the sign goes.
+void placeRepeat(unsigned mark)
+{
+    if (!staff.getFirst())
+        return;
+    entrySpot s = entryLocate();
+    musicItem* b = flipRepeatAfter(s.before, mark);
+    entrySettle(b, 0);
+    marksChanged(1);
+}
+
+// The value that the chord symbol and lyric keys start at: the one the
+// indicator marks, or at the melody's start its first value.
+musicItem* markedValue()
+{
+    entrySpot s = valueSpot();
+    if (hasValue(s.before))
+        return s.before;
+    for (musicItem* m = s.before ? s.before->next() : staff.getFirst(); m; m = m->next())
+        if (hasValue(m))
+            return m;
+    return nullptr;
 }
 
 // The window shows the item before the entry point.
@@ -403,8 +505,34 @@ void follow()
 void keyEntry(unsigned short code)
 {
     const unsigned char ch = code & 0xFF, scan = code >> 8;
+    if (tupletDigit) {
+        tupletDigit = 0;
+        if (ch >= '2' && ch <= '9') {
+            tupletN = ch - '0';
+            return;
+        }
+    }
     if (ch >= '1' && ch <= '7') {
         value = static_cast<timeExpEnum>('7' - ch);
+        return;
+    }
+    if (ch == '(') {
+        tupletDigit = 1;
+        return;
+    }
+    if (ch == '"' || ch == 'l' || ch == 'L') {
+        entrySetTie(nullptr);
+        tupletN = 0;
+        entryHide();
+        staff.noRange();
+        if (ch == '"') {
+            askChord(markedValue());
+        } else if (musicItem* last = askLyrics(markedValue())) {
+            entryAfter(last);
+        }
+        follow();
+        undoCheckpoint();
+        entryShow();
         return;
     }
     if (ch == 't' || ch == 'T') {
@@ -413,7 +541,8 @@ void keyEntry(unsigned short code)
         return;
     }
     enum { NONE, EDIT, MOVE, PLAY } kind = NONE;
-    int letter = -2, accidental = -1, steps = 0, erase = 0, move = 0, bar = 0, dot = 0;
+    int letter = -2, accidental = -1, steps = 0, erase = 0, move = 0, bar = 0, dot = 0, pickup = 0;
+    unsigned repeat = 0;
     if (ch >= 'a' && ch <= 'g')
         letter = (ch - 'a' + 5) % 7;   // A is the sixth letter from C
     else if (ch >= 'A' && ch <= 'G')
@@ -430,6 +559,12 @@ void keyEntry(unsigned short code)
         accidental = natural;
     else if (ch == '|')
         bar = 1;
+    else if (ch == 'p' || ch == 'P')
+        pickup = 1;
+    else if (ch == '[')
+        repeat = BMstartRepeat;
+    else if (ch == ']')
+        repeat = BMendRepeat;
     else if (ch == 8)
         erase = -1;
     else if (ch == ' ')
@@ -453,8 +588,10 @@ void keyEntry(unsigned short code)
     if (kind == NONE)
         kind = move ? MOVE : EDIT;
 
-    if (letter < -1)
+    if (letter < -1) {
         entrySetTie(nullptr);
+        tupletN = 0;
+    }
     entryHide();
     if (kind == PLAY) {
         playMelody();
@@ -470,6 +607,10 @@ void keyEntry(unsigned short code)
             moveNote(steps);
         else if (bar)
             placeBar();
+        else if (pickup)
+            placePickup();
+        else if (repeat)
+            placeRepeat(repeat);
         else if (erase < 0)
             eraseBefore();
         else if (erase > 0)

@@ -5,6 +5,9 @@
 // '+', '-' and '=' put an accidental before the note, Up and Down move it,
 // T ties it to the next note placed, '|' places a bar line, Backspace and
 // Del erase, Left, Right, Home and End move the entry point, Space plays.
+// '(' and a digit make the next values placed a tuplet, '[' and ']' put
+// repeat signs, P ends the pickup, '"' asks for a chord symbol and L for
+// lyrics, note by note.
 #ifndef APP_KEYBOARD_ENTRY_H
 #define APP_KEYBOARD_ENTRY_H
 

@@ -14,6 +14,7 @@
 #include "app/melody_layout.h"
 #include "app/menu_commands.h"
 #include "app/mouse_tools.h"
+#include "app/notation_marks.h"
 #include "app/out_of_memory.h"
 #include "app/play_melody.h"
 #include "app/scroll_bar_press.h"
@@ -213,9 +214,18 @@ int melodeck_main()
             staff.noRange();
             unsigned char kind = static_cast<unsigned char>(c <= 3 ? c : c + 2);
             barLineObj* bar = new barLineObj(kind);
+            tupletObj* across = groupAcrossBar();
             if (!cursorIns(bar, 1)) {
                 delete bar;
                 checkMouse++;
+            } else if (!across && groupAcrossBar()) {
+                // a bar line never splits a tuplet group
+                takeOut(bar);
+                mouse.hide();
+                staff.show(0);
+                staff.showMelody(0);
+                mouse.show();
+                G_message(tupletMessage);
             } else {
                 mouse.hide();
                 staff.follow();

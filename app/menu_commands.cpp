@@ -11,6 +11,7 @@
 #include "app/instrument_setting.h"
 #include "app/main_loop.h"
 #include "app/mouse_tools.h"
+#include "app/notation_commands.h"
 #include "app/settings.h"
 #include "app/tune_list.h"
 #include "app/unsaved_work.h"
@@ -40,11 +41,11 @@ namespace {
 const char* const choices0[] = {"About...", "Instructions...", "Clear desktop", "Repaint desktop"};
 const char* const choices1[] = {"Open...", "New", "Save...", "Change dir...", "Print...", "Quit"};
 const char* const choices2[] = {"Cut", "Copy", "Paste", "Clear", "Swap"};
-const char* const choices3[] = {"Key...", "Time...", "Autobar"};
+const char* const choices3[] = {"Key...", "Time...", "Autobar", "Start repeat", "End repeat", "Ending...", "Pickup"};
 const char* const choices4[] = {"Tempo...", "Bass clef", "Scroll Bar", "Scroll Staff",
                                 "Set Pattern...", "Set Color...", "Show the instructions at start",
                                 "Instrument..."};
-const char* const choices5[] = {"Crunch Ties", "Transpose..."};
+const char* const choices5[] = {"Crunch Ties", "Transpose...", "Tuplet...", "Chord symbol...", "Lyrics..."};
 
 // The first pane's title: character 14, a musical note in the 8 x 8 font.
 const char title0[] = "\x0e";
@@ -54,9 +55,9 @@ const char title0[] = "\x0e";
 paneObj pane0(4, title0, choices0);
 paneObj pane1(6, "File", choices1);
 paneObj pane2(5, "Edit", choices2);
-paneObj pane3(3, "Flow", choices3);
+paneObj pane3(7, "Flow", choices3);
 paneObj pane4(8, "Options", choices4);
-paneObj pane5(2, "Notes", choices5);
+paneObj pane5(5, "Notes", choices5);
 menuBarObj mainPullMenu(6, &pane0, &pane1, &pane2, &pane3, &pane4, &pane5);
 
 namespace {
@@ -340,6 +341,15 @@ void notationCommand(unsigned code)
             staff.noRange();
             redrawStaff();
         }
+        break;
+    case CMD_START_REPEAT:
+    case CMD_END_REPEAT:
+    case CMD_ENDING:
+    case CMD_PICKUP:
+    case CMD_TUPLET:
+    case CMD_CHORD:
+    case CMD_LYRICS:
+        notationMarkCommand(code);
         break;
     case CMD_TRANSPOSE: {
         char from = static_cast<char>(current_key);

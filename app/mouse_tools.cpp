@@ -9,6 +9,7 @@
 
 #include "app/desktop_title.h"
 #include "app/entry_point.h"
+#include "app/notation_marks.h"
 #include "toolkit/icons.h"
 #include "app/unsaved_work.h"
 #include "app/undo.h"
@@ -212,8 +213,14 @@ void cursorTool(unsigned iconN)
             afterInsert();
             entryPlaced(placed, f);
         } else if (eraser) {
-            if (staff.removeItem(x))
+            // A value's marks go with it.
+            unsigned char z = windowIndexAt(x);
+            eraseMarksObj marks;
+            marks.before(z < WI_NOT_DRAWN && staff.getCur() ? (*staff.getCur())[z] : nullptr);
+            if (staff.removeItem(x)) {
+                marks.after();
                 staff.autoBar(1);
+            }
         }
         undoCheckpoint();
     } while (inside);
@@ -337,6 +344,21 @@ int cursorIns(musicItem* ins, char mh)
         if (mh)
             mouse.show();
     }
+    mouse.resetCursor();
+    mouse.show();
+    return inside;
+}
+
+int pickPlace(unsigned char& z)
+{
+    mouse.setCursor(iCursor, 0, 0);
+    int x = 0, y = 0;
+    int quit;
+    while ((quit = pickItem(x, y)) == UNDO_KEY)
+        undoKey(undoCode);
+    int inside = !quit && inArea(x, y);
+    if (inside)
+        z = windowIndexAt(x);
     mouse.resetCursor();
     mouse.show();
     return inside;

@@ -28,6 +28,11 @@ int tiesTo(musicItem* a, musicItem* b);
 // ins then).  mh non-zero hides the pointer during the insertion.
 int cursorIns(musicItem* ins, char mh);
 
+// Lets the user press once on the staff, as cursorIns does, without placing
+// anything: 1 with the window index pressed (WI_BEFORE_FIRST,
+// WI_AFTER_LAST included), 0 for a press outside the active area.
+int pickPlace(unsigned char& z);
+
 // After an item went in, by the mouse or the keys: drops ties that no
 // longer join equal items, counts the melody again and lets the automatic
 // bar lines follow.

@@ -22,7 +22,7 @@ enum markKindEnum : unsigned char {
 };
 
 // What a mark belongs to, for those who read the page back.
-enum markRoleEnum : unsigned char { MRnone, MRstaff, MRbar, MRstem, MRledger };
+enum markRoleEnum : unsigned char { MRnone, MRstaff, MRbar, MRstem, MRledger, MRtuplet, MRending, MRextender };
 
 struct markObj {
     markKindEnum kind;
@@ -38,6 +38,7 @@ struct textMarkObj {
     std::string text;
     double size;              // in points
     int align;                // -1 left, 0 centred, 1 right of x1
+    std::string cls;          // what it is, for those who read the page back: "chord item-N", "lyric item-N", ...
 };
 
 struct engravedPageObj {

@@ -177,5 +177,18 @@ std::string musicFontObj::svgPath(const char* name, double unit) const
     return p.s;
 }
 
+double musicFontObj::textWidth(const std::string& text, double size) const
+{
+    if (!d->text)
+        return 0.5 * size * double(text.size());
+    double units = 0;
+    for (unsigned char c : text) {
+        unsigned g = FT_Get_Char_Index(d->text, c);
+        if (g && !FT_Load_Glyph(d->text, g, FT_LOAD_NO_SCALE))
+            units += double(d->text->glyph->metrics.horiAdvance);
+    }
+    return units * size / double(d->text->units_per_EM);
+}
+
 void* musicFontObj::musicFace() const { return d->music; }
 void* musicFontObj::textFace() const { return d->text; }

@@ -31,6 +31,9 @@ public:
     // Its outline as SVG path data, scaled by unit points a staff space,
     // y down.
     std::string svgPath(const char* name, double unit) const;
+    // The advance of a text in the serif face at size points, in points (an
+    // estimate of half the size a character when no serif face is loaded).
+    double textWidth(const std::string& text, double size) const;
 
     void* musicFace() const;   // FT_Face
     void* textFace() const;    // FT_Face

@@ -155,7 +155,7 @@ void engravedPageSVG(const engravingObj& eng, const engravedPageObj& page, const
             out += "\"/>\n";
         }
     out += "</defs>\n<g fill=\"black\" stroke=\"black\" stroke-linecap=\"butt\">\n";
-    static const char* const roles[] = {"", "staff", "bar", "stem", "ledger"};
+    static const char* const roles[] = {"", "staff", "bar", "stem", "ledger", "tuplet", "ending", "extender"};
     for (const markObj& m : page.marks) {
         switch (m.kind) {
         case MKglyph:
@@ -229,7 +229,13 @@ void engravedPageSVG(const engravingObj& eng, const engravedPageObj& page, const
         }
         case MKtext: {
             const textMarkObj& t = page.texts[std::size_t(m.item)];
-            out += "<text stroke=\"none\" x=\"";
+            out += "<text";
+            if (!t.cls.empty()) {
+                out += " class=\"";
+                out += xmlText(t.cls);
+                out += "\"";
+            }
+            out += " stroke=\"none\" x=\"";
             num(out, m.x1);
             out += "\" y=\"";
             num(out, m.y1);

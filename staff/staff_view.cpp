@@ -535,16 +535,24 @@ unsigned char staffObj::itemAtX(unsigned short x)
 // ---------------------------------------------------------------------------
 // The selected range
 
-// A range that starts at a note takes the accidental items standing
-// directly before it: a note and its signs are cut, copied and pasted
-// together.
+// The items before a value that go with it: the chord symbol and lyric
+// syllable it carries, the tuplet that it starts, and a note's accidentals.
+static bool carried(musicItem* m, bool note)
+{
+    return m && ((note && m->type() == Tacc) || m->type() == Tchord || m->type() == Tlyric || m->type() == Ttuplet);
+}
+
+// A range that starts at a value takes the items standing directly before
+// it that go with it: a note and its signs and marks are cut, copied and
+// pasted together.
 void staffObj::setRange(unsigned char a, unsigned char b)
 {
     rng1 = a < b ? a : b;
     rng2 = a < b ? b : a;
     rngB = 1;
-    if (cur && isType((*cur)[rng1], Tnote))
-        while (rng1 > 0 && isType((*cur)[rng1 - 1u], Tacc))
+    bool note = cur && isType((*cur)[rng1], Tnote);
+    if (note || (cur && isType((*cur)[rng1], Trest)))
+        while (rng1 > 0 && carried((*cur)[rng1 - 1u], note))
             rng1--;
 }
 

@@ -181,6 +181,11 @@ int G_cursor(unsigned x, unsigned char p, unsigned y, unsigned char ins, regionL
 
 int G_edit(char* buf, unsigned char len, const char* prompt)
 {
+    return G_editWord(buf, len, prompt, nullptr);
+}
+
+int G_editWord(char* buf, unsigned char len, const char* prompt, const char* enders)
+{
     unsigned char ins = 1;
     if (!buf || len == 0 || std::strlen(buf) > len)
         return -1;
@@ -231,7 +236,8 @@ int G_edit(char* buf, unsigned char len, const char* prompt)
             return hb == 1 ? 13 : 27;
         }
         int key = G_cursor(tx, (unsigned char)pos, y, ins, buttons);
-        if (key == 13 || key == 27 || (key >= KEY_F1 && key <= KEY_F10)) {
+        if (key == 13 || key == 27 || (key >= KEY_F1 && key <= KEY_F10) ||
+            (enders && key > 0 && key < 127 && std::strchr(enders, key))) {
             closeBox(bg);
             return key;
         }

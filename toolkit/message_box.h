@@ -20,6 +20,10 @@ int keyAnswer(int code);
 // or -1 when the arguments are refused or the box would not fit.
 int G_edit(char* buf, unsigned char len, const char* prompt);
 
+// G_edit for one word of a run of words: a character of enders (a space,
+// say) also closes the box, and is returned; it is not entered.
+int G_editWord(char* buf, unsigned char len, const char* prompt, const char* enders);
+
 // Blinks the boxes' text cursor, 8 pixels wide from (x, y), in colours on
 // and off (thick in insert mode) until a key is waiting or press(regions)
 // names a region (> 0).  Returns the key's code, or 0 when a press ended it;

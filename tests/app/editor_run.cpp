@@ -54,6 +54,7 @@ void report()
     std::ofstream out(reportPath);
     out << "melody=" << textOf(staff.getFirst()) << "\n";
     out << "clipboard=" << textOf(clipboard) << "\n";
+    out << "fault=" << chainFault(staff.getFirst(), &staff.numNotes) << "\n";
     std::string marks;
     for (int p = 0; p < 6; ++p) {
         if (p)

@@ -12,7 +12,7 @@
 
 struct EditorRun {
     int status = -1;                           // the child's exit status
-    std::map<std::string, std::string> value;  // "melody", "clipboard", "marks", ...
+    std::map<std::string, std::string> value;  // "melody", "clipboard", "marks", "fault" (chainFault), ...
     std::map<std::string, std::string> shot;   // fingerprint at each shot
     std::vector<std::pair<unsigned long, unsigned>> tones;
     std::string console;                       // the text screen's 25 rows at the end

@@ -358,8 +358,8 @@ TEST(Options, TogglesAndTheirMarks)
         int pane;
         const char* marks;
     } cases[] = {
-        {menu(3, 2), "autobar", "0", 3, "---"},
-        {menu(3, 2) + menu(3, 2), "autobar", "1", 3, "--c"},
+        {menu(3, 2), "autobar", "0", 3, "-------"},
+        {menu(3, 2) + menu(3, 2), "autobar", "1", 3, "--c----"},
         {menu(4, 1), "clef", "1", 4, "-c----c-"},
         {menu(4, 1) + menu(4, 1), "clef", "0", 4, "------c-"},
         {menu(4, 2), "scbar", "1", 4, "--c---c-"},

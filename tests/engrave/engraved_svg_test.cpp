@@ -2,177 +2,9 @@
 // The engraved page read back from its SVG with an XML reader: where each
 // notehead stands on its staff, which stems a beam joins, whether any two
 // glyphs of different things overlap, and whether systems fill the width.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <pugixml.hpp>
-
-#include "engrave/engrave_file.h"
-#include "score/items.h"
-#include "tests/support/melody_text.h"
-
-namespace fs = std::filesystem;
+#include "tests/engrave/svg_page.h"
 
 namespace {
-
-struct boxObj {
-    double x0, y0, x1, y1;
-};
-
-struct useObj {
-    std::string glyph;
-    double x, y;
-    int item;          // -1 for a glyph of no note or rest
-};
-
-struct lineObj {
-    std::string role;
-    int item;
-    double x1, y1, x2, y2;
-};
-
-struct pageObj {
-    std::vector<useObj> uses;
-    std::vector<lineObj> lines;
-    std::vector<boxObj> beams;        // a beam's polygon as its box
-    std::map<std::string, boxObj> glyphBox;
-};
-
-int itemOfClass(const std::string& cls)
-{
-    std::size_t p = cls.find("item-");
-    return p == std::string::npos ? -1 : std::atoi(cls.c_str() + p + 5);
-}
-
-// The box of a path's points (control points included: a little larger than the ink).
-boxObj pathBox(const std::string& d)
-{
-    boxObj b = {1e9, 1e9, -1e9, -1e9};
-    std::string s = d;
-    for (char& c : s)
-        if (std::isalpha((unsigned char)c))
-            c = ' ';
-    std::istringstream in(s);
-    double x, y;
-    while (in >> x >> y)
-        b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
-    return b;
-}
-
-pageObj readPage(const std::string& file)
-{
-    pageObj p;
-    pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_file(file.c_str())) << file;
-    pugi::xml_node svg = doc.child("svg");
-    for (pugi::xml_node n : svg.child("defs").children("path"))
-        p.glyphBox[n.attribute("id").value()] = pathBox(n.attribute("d").value());
-    for (pugi::xml_node n : svg.child("g").children()) {
-        std::string name = n.name();
-        std::string cls = n.attribute("class").value();
-        if (name == "use") {
-            std::string href = n.attribute("xlink:href").value();
-            p.uses.push_back({href.substr(1), n.attribute("x").as_double(), n.attribute("y").as_double(), itemOfClass(cls)});
-        } else if (name == "line") {
-            p.lines.push_back({cls.substr(0, cls.find(' ')), itemOfClass(cls), n.attribute("x1").as_double(),
-                               n.attribute("y1").as_double(), n.attribute("x2").as_double(), n.attribute("y2").as_double()});
-        } else if (name == "polygon") {
-            std::string pts = n.attribute("points").value();
-            for (char& c : pts)
-                if (c == ',')
-                    c = ' ';
-            boxObj b = pathBox(pts);
-            p.beams.push_back(b);
-        }
-    }
-    return p;
-}
-
-// The middle lines of the staves of a page and their space (distance of lines).
-struct staffObj {
-    double mid, space, left, right;
-};
-
-std::vector<staffObj> staves(const pageObj& p)
-{
-    std::vector<double> ys;
-    std::vector<staffObj> out;
-    for (const lineObj& l : p.lines)
-        if (l.role == "staff")
-            ys.push_back(l.y1);
-    std::sort(ys.begin(), ys.end());
-    for (std::size_t i = 0; i + 4 < ys.size(); i += 5) {
-        staffObj s{ys[i + 2], (ys[i + 4] - ys[i]) / 4, 0, 0};
-        for (const lineObj& l : p.lines)
-            if (l.role == "staff" && std::fabs(l.y1 - s.mid) < 0.01)
-                s.left = l.x1, s.right = l.x2;
-        out.push_back(s);
-    }
-    return out;
-}
-
-const staffObj& staffOf(const std::vector<staffObj>& st, double y)
-{
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < st.size(); i++)
-        if (std::fabs(st[i].mid - y) < std::fabs(st[best].mid - y))
-            best = i;
-    return st[best];
-}
-
-struct EngravedSvg : ::testing::Test {
-    fs::path dir;
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/engraved_svg.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    // The melody of the text engraved to SVG pages, read back.
-    std::vector<pageObj> engrave(const std::string& text, bool bass = false)
-    {
-        musicItem* m = chainOf(text);
-        engraveOptsObj o;
-        o.bassClef = bass;
-        o.title = "Test";
-        o.tempo = 120;
-        std::string said;
-        std::string name = (dir / "t.svg").string();
-        EXPECT_EQ(engraveFile(m, name.c_str(), o, 300, said), 0);
-        delete m;
-        std::vector<pageObj> pages;
-        if (fs::exists(name)) {
-            pages.push_back(readPage(name));
-        } else {
-            for (int i = 1; fs::exists(dir / ("t-" + std::to_string(i) + ".svg")); i++)
-                pages.push_back(readPage((dir / ("t-" + std::to_string(i) + ".svg")).string()));
-        }
-        return pages;
-    }
-};
-
-// The chain positions of the notes of a text, in order.
-std::vector<int> notePositions(const std::string& text)
-{
-    musicItem* m = chainOf(text);
-    std::vector<int> pos;
-    int i = 0;
-    for (musicItem* p = m; p; p = p->next(), i++)
-        if (p->type() == Tnote)
-            pos.push_back(i);
-    delete m;
-    return pos;
-}
 
 TEST_F(EngravedSvg, EveryNoteIsItsValuesHeadAtItsWrittenPitch)
 {
@@ -263,6 +95,10 @@ TEST_F(EngravedSvg, BeamsFollowTheBeatsOfTheTime)
         {"6/8 C5e D5e E5e F5e G5e A5e | B5q C6e D5e. E5s F5e |", {{0, 1, 2}, {3, 4, 5}, {8, 9, 10}}},
         // 2/2: halves
         {"2/2 C5e D5e E5e F5e G5e A5e B5e C6e | D5q E5e F5e G5h |", {{0, 1, 2, 3}, {4, 5, 6, 7}, {9, 10}}},
+        // a pickup is beamed as the end of a full bar
+        {"2/4 C5e D5e E5e |p F5e G5e A5e B5e |", {{1, 2}, {3, 4}, {5, 6}}},
+        // a tuplet is beamed on its own
+        {"2/2 T3:2e C5e D5e E5e F5e G5e A5e B5e C6e D6e | C5w |", {{0, 1, 2}, {3, 4}, {5, 6, 7, 8}}},
     };
     for (const caseObj& c : cases) {
         SCOPED_TRACE(c.melody);
@@ -375,9 +211,10 @@ TEST_F(EngravedSvg, AWholeBarRestIsCentredInItsBar)
 // the clef and the key in force.
 TEST_F(EngravedSvg, AChangeAtASystemBreakIsAnnouncedAtTheEndBefore)
 {
-    // six bars fill a system of the opening: the change is the third's first bar
+    // seven bars fill a system of the opening (set a little closer than their
+    // natural width): the change is the third's first bar
     std::string text = "k1 ";
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < 7; i++)
         text += "G4q A4q B4q C5q | D5q B4q G4h | ";
     text += "k-1 3/4 ";
     for (int i = 0; i < 5; i++)

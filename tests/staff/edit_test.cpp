@@ -599,6 +599,10 @@ TEST_F(StaffTest, ARangeFromANoteTakesItsSigns)
         {"#F5 F5q", 1, 1, 0},
         {"C5q #F5 Rq F5q", 2, 3, 2},   // a rest keeps its place
         {"C5q #F5 | F5q", 2, 3, 2},    // a bar line is not a note
+        // a value's chord symbol, lyric and the tuplet it starts go with it
+        {"C5q \"G\" L:la #F5 F5q", 4, 4, 1},
+        {"C5q #F5 \"G\" Rq", 3, 3, 2},
+        {"C5q T3:2e C5e C5e C5e", 2, 4, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.melody);

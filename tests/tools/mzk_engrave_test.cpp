@@ -19,27 +19,33 @@ struct MzkEngrave : MzkRun {
         for (int i = 0; i < 300; i++)
             bars += i % 2 ? "C5e D5e E5e F5e G5q A5q | " : "#F4 F4q. G4e A4h | ";
         tune("LONG.MZK", bars.c_str());
+        // every mark of notation: a pickup, repeats, endings, tuplets, chord symbols, lyrics, a minor key
+        tune("ALL.MZK", "k-3m 6/8 \"Cm\" L:a G4e |p |[ \"Fm\" L-:sing C5q L:ing D5e T3:2e L_:long E5e F5e G5e | "
+                        "E1/1 \"G7\" L:one B4q. ~ B4q Re |] E2/1 \"Cm\" L:two C5q. T3:2s C5s D5s E5s Re |");
     }
 };
 
 TEST_F(MzkEngrave, APdfOfVectorsWithTheMusicFontEmbedded)
 {
-    ASSERT_EQ(mzk("engrave T.MZK t.pdf --title 'A jig'"), 0) << err;
-    ASSERT_EQ(sh("qpdf --check t.pdf"), 0) << out;
-    ASSERT_EQ(sh("pdfimages -list t.pdf"), 0);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "only the header lines: " << out;
-    ASSERT_EQ(sh("pdffonts t.pdf"), 0);
-    EXPECT_NE(out.find("Emmentaler"), std::string::npos) << out;
-    // every font is embedded (the column emb says yes)
-    std::istringstream fonts(out);
-    std::string line;
-    int rows = 0;
-    for (int n = 0; std::getline(fonts, line); n++)
-        if (n >= 2) {
-            rows++;
-            EXPECT_NE(line.find(" yes "), std::string::npos) << line;
-        }
-    EXPECT_GE(rows, 2) << "the music font and the text face";
+    for (const char* t : {"ALL.MZK", "T.MZK"}) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(mzk(std::string("engrave ") + t + " t.pdf --title 'A jig'"), 0) << err;
+        ASSERT_EQ(sh("qpdf --check t.pdf"), 0) << out;
+        ASSERT_EQ(sh("pdfimages -list t.pdf"), 0);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "only the header lines: " << out;
+        ASSERT_EQ(sh("pdffonts t.pdf"), 0);
+        EXPECT_NE(out.find("Emmentaler"), std::string::npos) << out;
+        // every font is embedded (the column emb says yes)
+        std::istringstream fonts(out);
+        std::string line;
+        int rows = 0;
+        for (int n = 0; std::getline(fonts, line); n++)
+            if (n >= 2) {
+                rows++;
+                EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+            }
+        EXPECT_GE(rows, 2) << "the music font and the text face";
+    }
     ASSERT_EQ(sh("pdfinfo t.pdf"), 0);
     EXPECT_NE(out.find("Title:           A jig\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << out;
@@ -55,6 +61,8 @@ TEST_F(MzkEngrave, SvgAndPngPagesAreFilesOfTheirOwn)
 {
     ASSERT_EQ(mzk("engrave T.MZK t.svg"), 0) << err;
     EXPECT_EQ(sh("xmllint --noout t.svg"), 0) << err;
+    ASSERT_EQ(mzk("engrave ALL.MZK all.svg"), 0) << err;
+    EXPECT_EQ(sh("xmllint --noout all.svg"), 0) << err;
     ASSERT_EQ(mzk("engrave T.MZK t.png --dpi 100"), 0) << err;
     ASSERT_EQ(sh("file t.png"), 0);
     EXPECT_NE(out.find("PNG image data, 827 x 1169, 8-bit grayscale"), std::string::npos) << out;
