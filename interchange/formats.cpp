@@ -121,40 +121,6 @@ const formatObj* formatOf(const char* fn)
     return nullptr;
 }
 
-// What the MIDI writer does not carry yet, one line for each kind the melody
-// holds; the other writers say what their formats cannot hold themselves.
-static void notationNotes(musicItem* first, std::string& notes)
-{
-    unsigned repeats = 0, pickups = 0, tuplets = 0, chords = 0, lyrics = 0, minors = 0;
-    for (musicItem* p = first; p; p = p->next()) {
-        switch (p->type()) {
-        case Tbar: {
-            unsigned m = static_cast<barLineObj*>(p)->marks;
-            repeats += (m & BMstartRepeat ? 1 : 0) + (m & BMendRepeat ? 1 : 0);
-            pickups += m & BMpickup ? 1 : 0;
-            break;
-        }
-        case Tending: ++repeats; break;
-        case Ttuplet: ++tuplets; break;
-        case Tchord: ++chords; break;
-        case Tlyric: ++lyrics; break;
-        case Tkey: minors += static_cast<keyChangeObj*>(p)->minor; break;
-        default: break;
-        }
-    }
-    auto line = [&](unsigned n, const char* one, const char* many) {
-        if (n)
-            notes += std::to_string(n) + " " + (n == 1 ? one : many) + "\n";
-    };
-    line(repeats, "repeat sign or ending left out (the melody is written once)",
-         "repeat signs and endings left out (the melody is written once)");
-    line(pickups, "pickup mark left out", "pickup marks left out");
-    line(tuplets, "tuplet written as plain values", "tuplets written as plain values");
-    line(chords, "chord symbol left out", "chord symbols left out");
-    line(lyrics, "lyric syllable left out", "lyric syllables left out");
-    line(minors, "minor key named as major", "minor keys named as major");
-}
-
 int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::string& notes)
 {
     const formatObj* f = formatOf(fn);
@@ -163,8 +129,6 @@ int exportFile(const char* fn, musicItem* first, const exportOptsObj& o, std::st
     std::string out;
     if (f->write(first, o, out, notes))
         return 1;
-    if (f->write == writeMidi)
-        notationNotes(first, notes);
     return saveFileBytes(fn, out.data(), out.size());
 }
 

@@ -2,11 +2,15 @@
 // Playback through the speaker or the sampled instrument: the staff's loop
 // reads the melody from its
 // first item, in C major and 4/4 until the melody says otherwise, and plays
-// every value with the pitch, length and ties the reading gives, until the
-// end or a key press.
+// every value with the pitch, length and ties the reading gives, in the
+// order the music is played (repeats taken again, endings on their passes),
+// until the end or a key press.
 #define VERIFY_MODULE "PLAYBACK"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "platform/devices.h"
 #include "platform/verify.h"
@@ -164,6 +168,40 @@ unsigned char shownAt(unsigned n, unsigned from, unsigned shown)
     return n >= from && n - from < shown ? (unsigned char)(n - from) : (unsigned char)WI_NOT_DRAWN;
 }
 
+// Where each value's bar starts as written (its bar line, or the head), with
+// the key and time in force there: after a jump of the played order (back to
+// a repeat's start, over an ending) a scrolling staff is drawn again from
+// the bar of the value that sounds.
+struct barStartObj {
+    musicItem* item;
+    unsigned index;
+    int sharps;
+    unsigned bpm, nwb;
+};
+
+struct writtenBarsObj {
+    std::vector<barStartObj> bars;
+    std::vector<std::pair<unsigned, unsigned>> values;   // chain position, bar (in written order)
+
+    explicit writtenBarsObj(musicItem* first)
+    {
+        bars.push_back({first, 0, 0, 4, 4});
+        melodyReadObj rd(first);
+        readEventObj e;
+        while (rd.next(e)) {
+            if (e.kind == RKbar)
+                bars.push_back({e.item, e.index, e.sharps, e.bpm, e.nwb});
+            else if (e.kind == RKnote || e.kind == RKrest)
+                values.push_back({e.index, (unsigned)bars.size() - 1});
+        }
+    }
+    const barStartObj& of(unsigned index) const
+    {
+        auto v = std::lower_bound(values.begin(), values.end(), std::make_pair(index, 0u));
+        return v != values.end() && v->first == index ? bars[v->second] : bars[0];
+    }
+};
+
 } // namespace
 
 void staffObj::play()
@@ -177,8 +215,8 @@ void staffObj::play()
 
     // The melody is read from its head: whatever the window shows, it starts
     // in C major and 4/4.
-    melodyReadObj rd(first);
-    readEventObj e;
+    std::vector<readEventObj> played;
+    playedOrder(first, played);
 
     unsigned winFrom = saveNote; // chain position of the drawn window's start
     unsigned char ind = WI_NOT_DRAWN;
@@ -199,15 +237,37 @@ void staffObj::play()
         ip.on = true;
     }
     bool stopped = false;
-    while (rd.next(e)) {
+    std::unique_ptr<writtenBarsObj> written;
+    if (scroll)
+        written = std::make_unique<writtenBarsObj>(first);
+    for (const readEventObj& e : played) {
         cur = e.item;
         curNote = e.index;
         if (e.kind == RKnote || e.kind == RKrest) {
-            if (playingItem) {
-                unsigned char w = shownAt(e.index, winFrom, notesShown);
-                if (w != ind)
-                    playingItem(ind = w);
+            unsigned char w = shownAt(e.index, winFrom, notesShown);
+            if (w == WI_NOT_DRAWN && scroll) {
+                // The music jumped: the staff is drawn again from the bar
+                // of the value, unless it is drawn from there already (a
+                // bar too long for the window).
+                const barStartObj& b = written->of(e.index);
+                if (b.index != winFrom) {
+                    stKey.set((char)b.sharps);
+                    stTime.set(b.bpm, b.nwb);
+                    cur = b.item;
+                    curNote = b.index;
+                    show(0);
+                    showMelody(1);
+                    winFrom = b.index;
+                    ind = WI_NOT_DRAWN;
+                    if (scBar)
+                        upDateBar();
+                    cur = e.item;
+                    curNote = e.index;
+                    w = shownAt(e.index, winFrom, notesShown);
+                }
             }
+            if (playingItem && w != ind)
+                playingItem(ind = w);
             cutShort = false;
             if (valueBegins)
                 valueBegins(e);

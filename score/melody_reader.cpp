@@ -244,11 +244,11 @@ int melodyReadObj::step(readEventObj& e)
 void melodyTones(musicItem* first, unsigned tempo, std::vector<toneObj>& out)
 {
     out.clear();
-    melodyReadObj rd(first);
-    readEventObj e;
+    std::vector<readEventObj> played;
+    playedOrder(first, played);
     unsigned long now = 0;
     bool joins = false; // the last tone goes on into the next value
-    while (rd.next(e)) {
+    for (const readEventObj& e : played) {
         if (e.kind != RKnote && e.kind != RKrest)
             continue;
         unsigned long ms = eventMs(e, tempo);

@@ -142,11 +142,13 @@ struct toneObj {
 // after the last repeat ended, or the head), each ending taken on the passes
 // it names and passed over on the others.  A repeat without endings is played
 // twice; with endings, as many times as its endings name.  at and atUnits
-// are the times as played; pass tells the time through the repeat.
+// are the times as played; pass tells the time through the repeat.  Where
+// the music jumps, a tie joins the values on either side of the jump only
+// when the one is tied on and the other tied from the same sound.
 void playedOrder(musicItem* first, std::vector<readEventObj>& out);
 
 // Every tone of the melody at tempo (beats per minute of the time signature's
-// beat), in order.
+// beat), in the order they are played (playedOrder).
 void melodyTones(musicItem* first, unsigned tempo, std::vector<toneObj>& out);
 
 #endif

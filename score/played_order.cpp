@@ -55,7 +55,24 @@ const unsigned maxPasses = 8;
 void playedOrder(musicItem* first, std::vector<readEventObj>& out)
 {
     out.clear();
+    // A melody without an end-repeat or an ending plays as it is read.
+    std::size_t items = 0;
+    bool jumps = false;
+    for (musicItem* p = first; p; p = p->Pnext, ++items) {
+        classType t = p->type();
+        jumps = jumps || t == Tending || (t == Tbar && (static_cast<barLineObj*>(p)->marks & BMendRepeat));
+    }
+    if (!jumps) {
+        out.reserve(items);
+        melodyReadObj rd(first);
+        readEventObj e;
+        while (rd.next(e))
+            out.push_back(e);
+        return;
+    }
     walkObj w;
+    w.ev.reserve(items);
+    w.real.reserve(items);
     {
         melodyReadObj rd(first);
         readEventObj e;
@@ -71,6 +88,13 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
     std::size_t endingStop = none;  // the end of the ending being played
     unsigned long now = 0;
     std::size_t i = 0;
+    // A tie joins a value to the next one as written.  Where the music
+    // jumps (back to a repeat's start, over an ending), the values on either
+    // side of the jump are joined only when the one before is tied on and
+    // the one after is tied from the same sound (a tie into the second
+    // ending); otherwise the one before ends and the one after sounds anew.
+    std::size_t lastValue = none;   // in out
+    bool jumped = false;
     while (i < n) {
         if (!w.real[i]) {
             if (w.isEnding(i)) {
@@ -84,6 +108,7 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
                         pass = 1;
                     }
                     i = past;
+                    jumped = true;
                     continue;
                 }
                 endingStop = w.endingEnd(i);
@@ -96,9 +121,21 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
         o.atUnits = now;
         o.at = now / unitsPer256;
         o.pass = pass;
-        out.push_back(o);
-        if (ev.kind == RKnote || ev.kind == RKrest)
+        if (ev.kind == RKnote || ev.kind == RKrest) {
+            if (jumped && lastValue != none) {
+                readEventObj& before = out[lastValue];
+                bool holds = before.tieNext && o.tiedFrom && before.kind == o.kind &&
+                             (o.kind == RKrest || before.key == o.key);
+                before.tieNext = holds;
+                o.tiedFrom = holds;
+            } else if (jumped) {
+                o.tiedFrom = false;     // nothing before it is played
+            }
+            jumped = false;
+            lastValue = out.size();
             now += ev.units;
+        }
+        out.push_back(o);
         std::size_t next = i + 1;
         if (ev.kind == RKbar && (ev.marks & BMendRepeat)) {
             bool any;
@@ -108,6 +145,7 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
                 ++pass;
                 endingStop = none;
                 i = start;
+                jumped = true;
                 continue;
             }
             start = next;
@@ -127,4 +165,6 @@ void playedOrder(musicItem* first, std::vector<readEventObj>& out)
         }
         i = next;
     }
+    if (jumped && lastValue != none)
+        out[lastValue].tieNext = false;    // the tie's value is passed over at the end
 }

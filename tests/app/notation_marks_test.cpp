@@ -70,14 +70,14 @@ TEST(NotationMarks, DrawnPlayedAndSavedWithoutLosingOne)
     // the marks are drawn (the staff's own tests look at how)
     EXPECT_NE(shotPart(m.shot["open"], "notes"), shotPart(p.shot["open"], "notes"));
     // played as written, the triplet in the time of a quarter: 180 quarters
-    // a minute, a quarter is 333 ms
+    // a minute, a quarter is 333 ms; the first ending twice, then the third
     std::vector<unsigned long> starts;
     for (auto& tone : m.tones)
         if (tone.second)
             starts.push_back(tone.first);
-    const unsigned long gaps[] = {333, 666, 111, 111, 111, 999};
-    ASSERT_EQ(starts.size(), 7u) << ::testing::PrintToString(m.tones);
-    for (std::size_t i = 0; i < 6; ++i)
+    const unsigned long gaps[] = {333, 666, 111, 111, 111, 999, 666, 111, 111, 111, 999};
+    ASSERT_EQ(starts.size(), 12u) << ::testing::PrintToString(m.tones);
+    for (std::size_t i = 0; i < 11; ++i)
         EXPECT_NEAR((double)(starts[i + 1] - starts[i]), (double)gaps[i], 8.0) << "tone " << i;
     // saved again byte for byte
     musicItem* t = chainOf(marked);

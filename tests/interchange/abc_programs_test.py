@@ -74,6 +74,14 @@ CASES = [
      "K:C\nC2 E2 G2 c2 |\n%%begintext\nA tune to dance to.\nPlay each bar twice.\n%%endtext\n"
      "[!head-x!B]2 [!accent!Ec]2 d4 |\n", "Left out: 1 chord note, 2 lines of text.\n"),
     ("inline fields between tied notes", "K:C\nc4 e4- | [M:4/4] e4 e4- | [K:C] e8 |\n", ""),
+    ("triplets of eighths, quarters and sixteenths, with rests and dots",
+     "K:D\n(3ABc (3d2c2B2 (3A/B/c/ z | (3A3/B/c (3zde f4 |\n", ""),
+    ("a quintuplet and a duplet in compound time, chord symbols and words",
+     "M:6/8\nK:Em\n\"Em\"(5EFGAB \"B7\"(2Bc |\"Em\" e6 |\nw: la la la la la lo-ve |\n", ""),
+    ("a reel with repeats and two endings",
+     "K:D\n|:\"D\"A2FA dAFA|\"G\"B2GB dBGB|1\"A\"cBce a2ge:|2\"A\"cBce \"D\"d4||\n", ""),
+    ("a jig with an upbeat, repeats both ways and an ending of two passes",
+     "M:6/8\nK:G\nD|:GAG GAB|[1,2ABA ABd:|[3 g3 g2e|]\n|:dBG dBG::ecA ecA:|\n", ""),
 ]
 
 # (time, notes written apart, beams abcm2ps draws once they are joined: a

@@ -162,9 +162,9 @@ with tempfile.TemporaryDirectory() as d:
     check(r.returncode == 0 and r.stdout + r.stderr == "", "lilypond: " + r.stdout + r.stderr)
 
     # A tune with a pickup, repeats and endings, a triplet, chord symbols,
-    # lyrics and a minor key: the MIDI export leaves them out and says so,
-    # the other formats write them all without a word, and every export is
-    # still read by the format's programs.
+    # lyrics and a minor key: every format writes them all without a word
+    # (MIDI with the repeat played out), and every export is still read by
+    # the format's programs.
     marks = os.path.join(d, "marks.mzk")
     with open(marks, "wb") as f:
         f.write(bytes([21, 0xFF, 3, 3, 4, 2, 2, 0, 2, 4,            # D minor, 3/4, quarter D4
@@ -178,10 +178,7 @@ with tempfile.TemporaryDirectory() as d:
         out = os.path.join(d, "marks." + ext)
         r = run([mzk, "export", marks, out])
         check(r.returncode == 0, "export of the marks ." + ext + ": " + r.stderr)
-        said = ("4 repeat signs and endings left out (the melody is written once)\n"
-                "1 pickup mark left out\n1 tuplet written as plain values\n"
-                "1 chord symbol left out\n2 lyric syllables left out\n1 minor key named as major\n")
-        check(r.stderr == (said if ext == "mid" else ""), "the marks' notes ." + ext + ": " + r.stderr)
+        check(r.stderr == "", "the marks' notes ." + ext + ": " + r.stderr)
     r = run(["xmllint", "--noout", "--nonet", "--schema", xsd, os.path.join(d, "marks.musicxml")], env=env)
     check(r.returncode == 0, "schema of the marks: " + r.stderr)
     r = run(["abc2midi", "marks.abc", "-o", "marks.abc.mid"], cwd=d)
@@ -189,7 +186,8 @@ with tempfile.TemporaryDirectory() as d:
     r = run(["lilypond", "-s", "marks.ly"], cwd=d)
     check(r.returncode == 0, "lilypond of the marks: " + r.stdout + r.stderr)
     marks_notes, _ = notes_of(os.path.join(d, "marks.mid"))
-    check([k for k, _ in marks_notes] == [62, 65, 69, 67, 65, 69, 62], "the marks' MIDI: %s" % marks_notes)
+    check([k for k, _ in marks_notes] == [62, 65, 69, 67, 65, 69, 65, 69, 67, 65, 62],
+          "the marks' MIDI: %s" % marks_notes)
 
     m = mido.MidiFile(os.path.join(d, "t.mid"))
     check(m.type == 1 and m.ticks_per_beat == 4096 and len(m.tracks) == 2, "MIDI type 1, 4096, two tracks")
@@ -303,7 +301,9 @@ with tempfile.TemporaryDirectory() as d:
 
         # Files another program could have written: a pickup with a sharp,
         # a measure rest, a second voice after a backup, a forward.
-        for name in ("measures-and-voices.musicxml",):
+        # And the notation: the repeat played out by its endings, the
+        # triplet in time.
+        for name in ("measures-and-voices.musicxml", "notation.musicxml"):
             src = os.path.join(data, name)
             theirs, ours, back = (os.path.join(d, name + x) for x in (".ms.mid", ".mid", ".mzk"))
             status, errors = musescore(["-o", theirs, src], d)

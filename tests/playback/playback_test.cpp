@@ -256,3 +256,59 @@ TEST_F(PlaybackTest, ScrollBarFollowsTheRedrawnWindow)
     EXPECT_EQ(getpixel(staffScBar.x2 - 3, (staffScBar.y1 + staffScBar.y2) / 2), WHITE);
     EXPECT_EQ(getpixel(staffScBar.x1 + 3, (staffScBar.y1 + staffScBar.y2) / 2), WHITE);
 }
+
+TEST_F(PlaybackTest, RepeatsAndEndingsPlayAsWrittenAndTheIndicatorGoesBack)
+{
+    static std::vector<unsigned> shown;
+    shown.clear();
+    auto* saved = playingItem;
+    playingItem = [](unsigned char w) { shown.push_back(w); };
+    // k0 |[ C5q | E1/1 D5q |] E2/1 E5q: chain positions 0 to 8.
+    staff.setMelody(chainOf("k0 |[ C5q | E1/1 D5q |] E2/1 E5q"));
+    staff.activate();
+    size_t n0 = headless::tones().size();
+    staff.play();
+    playingItem = saved;
+    std::vector<unsigned> hz;
+    const auto& log = headless::tones();
+    for (size_t i = n0; i < log.size(); i++)
+        if (log[i].hz)
+            hz.push_back(log[i].hz);
+    EXPECT_EQ(hz, (std::vector<unsigned>{523, 587, 523, 659}));
+    // back to the C after the start-repeat, then over the first ending
+    EXPECT_EQ(shown, (std::vector<unsigned>{2, 5, 2, 8, WI_NOT_DRAWN}));
+}
+
+TEST_F(PlaybackTest, ScrollingDrawsTheRepeatAgainWhenThePlayGoesBack)
+{
+    static std::vector<unsigned> shown;
+    shown.clear();
+    auto* saved = playingItem;
+    playingItem = [](unsigned char w) { shown.push_back(w); };
+    // k0 C5q | |[ D5q E5q |] F5q: each bar is drawn from its bar line, and
+    // after the end-repeat the repeat's bar again, from its start-repeat.
+    staff.setMelody(chainOf("k0 C5q | |[ D5q E5q |] F5q"));
+    staff.activate();
+    staff.setScroll(1);
+    staff.play();
+    playingItem = saved;
+    EXPECT_EQ(shown, (std::vector<unsigned>{1, 1, 2, 1, 2, 1, WI_NOT_DRAWN}));
+    EXPECT_EQ(staff.cur, staff.first);
+}
+
+TEST_F(PlaybackTest, ATripletTakesTheTimeOfTwo)
+{
+    // At 180 a quarter lasts 333 ms: the three eighths share it, 111 ms
+    // each, and the note after them starts where it starts after a quarter
+    // (the keyboard, looked at once after each value, may put it a
+    // millisecond or two later).
+    tempo = 180;
+    auto t = play("C5q D5q T3:2e E5e F5e G5e A5q");
+    ASSERT_EQ(t.size(), 6u);
+    for (size_t i = 2; i < 5; i++)
+        EXPECT_EQ(t[i].ms, 111u) << i;
+    auto q = play("C5q D5q E5q A5q");
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_GE(t[5].start, q[3].start);
+    EXPECT_LE(t[5].start, q[3].start + 2);
+}
