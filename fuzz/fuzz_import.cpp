@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::fprintf(stderr, "imported mark of kind %d is meant as nothing\n", (int)p->type());
                 std::abort();
             }
+        if (tupletOverBar(r.first, 4, 4, false)) {
+            std::fprintf(stderr, "imported tuplet cut short by a bar line\n");
+            std::abort();
+        }
         for (auto* w : {writeMidi, writeMusicXml, writeAbc, writeLilyPond}) {
             std::string out, notes;
             w(r.first, exportOptsObj{}, out, notes);
