@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Melodies with pickups, repeats and endings, tuplets, chord symbols,
-// lyrics and minor keys, written as MusicXML and ABC and read back: the
-// same melody comes back, with nothing said of it.
+// lyrics and minor keys, written as MusicXML (plain and compressed) and ABC
+// and read back: the same melody comes back, with nothing said of it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,7 +29,7 @@ const char* const tunes[] = {
 
 TEST(NotationRoundTrip, MusicXmlAndAbcGiveTheMelodyBack)
 {
-    for (const char* ext : {".musicxml", ".abc"}) {
+    for (const char* ext : {".musicxml", ".mxl", ".abc"}) {
         for (const char* t : tunes) {
             SCOPED_TRACE(std::string(ext) + ": " + t);
             chain m(chainOf(t));
