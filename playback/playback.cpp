@@ -177,6 +177,7 @@ struct barStartObj {
     unsigned index;
     int sharps;
     unsigned bpm, nwb;
+    bool minor;
 };
 
 struct writtenBarsObj {
@@ -185,12 +186,15 @@ struct writtenBarsObj {
 
     explicit writtenBarsObj(musicItem* first)
     {
-        bars.push_back({first, 0, 0, 4, 4});
+        bars.push_back({first, 0, 0, 4, 4, false});
         melodyReadObj rd(first);
         readEventObj e;
+        bool minor = false;
         while (rd.next(e)) {
+            if (e.kind == RKkey)
+                minor = e.minor;
             if (e.kind == RKbar)
-                bars.push_back({e.item, e.index, e.sharps, e.bpm, e.nwb});
+                bars.push_back({e.item, e.index, e.sharps, e.bpm, e.nwb, minor});
             else if (e.kind == RKnote || e.kind == RKrest)
                 values.push_back({e.index, (unsigned)bars.size() - 1});
         }
@@ -211,6 +215,7 @@ void staffObj::play()
     musicItem* saveCur = cur;
     unsigned saveNote = curNote;
     char saveKey = (char)stKey.sharps;
+    unsigned saveMinor = stKey.minor;
     unsigned saveBpm = stTime.bpm, saveNwb = stTime.nwb;
 
     // The melody is read from its head: whatever the window shows, it starts
@@ -240,7 +245,10 @@ void staffObj::play()
     std::unique_ptr<writtenBarsObj> written;
     if (scroll)
         written = std::make_unique<writtenBarsObj>(first);
+    bool minor = false;     // the mode of the key in force, which a redraw offers with it
     for (const readEventObj& e : played) {
+        if (e.kind == RKkey)
+            minor = e.minor;
         cur = e.item;
         curNote = e.index;
         if (e.kind == RKnote || e.kind == RKrest) {
@@ -252,6 +260,7 @@ void staffObj::play()
                 const barStartObj& b = written->of(e.index);
                 if (b.index != winFrom) {
                     stKey.set((char)b.sharps);
+                    stKey.minor = b.minor;
                     stTime.set(b.bpm, b.nwb);
                     cur = b.item;
                     curNote = b.index;
@@ -279,6 +288,7 @@ void staffObj::play()
                 // The bar being played is drawn from the left end of the
                 // staff, under the key and time in force there.
                 stKey.set((char)e.sharps);
+                stKey.minor = minor;
                 stTime.set(e.bpm, e.nwb);
                 show(0);
                 showMelody(1);
@@ -312,6 +322,7 @@ void staffObj::play()
     cur = saveCur;
     curNote = saveNote;
     stKey.set(saveKey);
+    stKey.minor = saveMinor;
     stTime.set(saveBpm, saveNwb);
     if (scroll) {
         show(0);

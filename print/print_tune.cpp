@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <strings.h>
@@ -22,6 +23,7 @@
 #include "print/page_out.h"
 #include "score/melody_reader.h"
 #include "staff/item_drawing.h"
+#include "staff/mark_drawing.h"
 #include "staff/staff_view.h"
 #include "toolkit/message_box.h"
 #include "tunefile/safe_save.h"
@@ -122,27 +124,91 @@ void takeTime(timeChangeObj& to, musicItem* from)
     to.nwb = t->nwb;
 }
 
+// An item drawn on a print line, for the marks of notation: its step of
+// the reading, its event, and where it stands along the line (the second
+// half's items after the first half's).
+struct lineItemObj {
+    int step;
+    readEventObj e;
+    unsigned x, w;
+};
+
 // Draws the items from q on while the drawing point is left of limit, taking
-// each from the line's reading rd, which stands at q.  At every bar line
-// drawn, bar is set, cut becomes the line's end (back pixels left of the
-// drawing point) and next the item after the bar line.  Returns the first
-// item not drawn.
+// each from the line's reading rd, which stands at q, and noting each in
+// items at its place along the line (its window offset plus along).  At
+// every bar line drawn, bar is set, cut becomes the line's end (back pixels
+// left of the drawing point), next the item after the bar line and
+// lastBar the number of items noted up to it.  Returns the first item not
+// drawn.
 musicItem* drawHalf(melodyReadObj& rd, musicItem* q, unsigned limit, unsigned back, bool& bar, unsigned& cut,
-                    musicItem*& next)
+                    musicItem*& next, std::vector<lineItemObj>& items, int along, std::size_t& lastBar)
 {
     readEventObj e;
     while (q && staff.drawX < limit) {
-        rd.step(e);
+        int step = rd.step(e);
+        unsigned at = staff.drawX;
         drawItem(q, staff.drawX, e.sharpsBefore);
+        items.push_back({step, e, unsigned(int(at) + along), staff.drawX - at});
         if (q->type() == Tbar) {
             bar = true;
             cut = staff.drawX - back;
             next = q->next();
+            lastBar = items.size();
         }
         q = q->next();
     }
     return q;
 }
+
+// The marks of notation of one print line, painted into its two halves:
+// what stands left of split along the line goes into the staff window, the
+// rest into the second staff from its column 40 on, as the line's bands
+// read them.  The marks keep to the rows the bands read, the endings
+// highest and the chord symbols under them.
+class printMarksObj : public markCanvasObj {
+public:
+    printMarksObj(int split, int drop, int width) : split(split), drop(drop), width(width)
+    {
+        top = 16;
+        endingRow = 17;
+        chordRow = 28;
+    }
+    int right() override { return width - 1; }
+    int lineEnd() override { return width - 1; }
+    void line(int x1, int y1, int x2, int y2) override
+    {
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        if (x1 < 0 || x1 > right())
+            return;
+        if (x2 > right())
+            x2 = right();
+        if (x1 < split)
+            ::line(staff.wpl + x1, staff.wpt + y1, staff.wpl + (x2 < split ? x2 : split - 1), staff.wpt + y2);
+        if (x2 >= split) {
+            int from = x1 < split ? split : x1;
+            ::line(staff.wpl + 40 + from - split, staff.wpt + drop + y1, staff.wpl + 40 + x2 - split,
+                   staff.wpt + drop + y2);
+        }
+    }
+    // Columns of the first half past split and of the second staff left
+    // of its column 40 are not printed, so a text that runs over the
+    // join is written in both.
+    void text(int x, int y, const char* s) override
+    {
+        settextstyle(SMALL_FONT, HORIZ_DIR, 4);
+        setcolor(0);
+        if (x < split)
+            outtextxy(staff.wpl + x, staff.wpt + y, s);
+        if (x + textwidth(s) > split)
+            outtextxy(staff.wpl + 40 + x - split, staff.wpt + drop + y, s);
+    }
+
+private:
+    int split, drop, width;
+};
 
 } // namespace
 
@@ -307,6 +373,10 @@ int print_tune(const char* title, const char* dest)
 
     const unsigned secondDrop = staff.wph + 10u;
     bool firstLine = true;
+    std::vector<lineItemObj> items;
+    bool hasMarks = false;
+    for (musicItem* m = staff.first; m && !hasMarks; m = m->next())
+        hasMarks = isNotationMark(m->type());
     musicItem* start = p;
     while (start && !printerFailed && !pagesFull()) {
         if (!firstLine) {
@@ -324,7 +394,9 @@ int print_tune(const char* title, const char* dest)
         musicItem* next = nullptr;
         bool bar1 = false, bar2 = false;
         unsigned cut1 = 0, cut2 = 0;
-        q = drawHalf(rd, q, staff.wpw - 60u, 1, bar1, cut1, next);
+        items.clear();
+        std::size_t lastBar = 0;
+        q = drawHalf(rd, q, staff.wpw - 60u, 1, bar1, cut1, next, items, 0, lastBar);
         unsigned d1 = staff.drawX;
         unsigned w1, w2;
 
@@ -336,7 +408,7 @@ int print_tune(const char* title, const char* dest)
             // not printed.
             staff.wpt += secondDrop;
             staff.show(1);
-            q = drawHalf(rd, q, 960 - d1, 41, bar2, cut2, next);
+            q = drawHalf(rd, q, 960 - d1, 41, bar2, cut2, next, items, int(d1) - 40, lastBar);
             staff.wpt -= secondDrop;
             if (bar2) {
                 w1 = d1;
@@ -351,6 +423,17 @@ int print_tune(const char* title, const char* dest)
         }
         if (!bar1 && !bar2)
             next = q;
+
+        // The marks of the items printed: those up to the line's last bar
+        // line, or all of them.
+        std::size_t printed = lastBar ? lastBar : items.size();
+        if (printed && hasMarks) {
+            printMarksObj canvas(w2 ? int(d1) : 1 << 20, int(secondDrop), int(w1 + w2));
+            markDrawingObj marks(staff.first, start, &canvas);
+            for (std::size_t i = 0; i < printed; i++)
+                marks.drawn(items[i].step, items[i].e, items[i].x, items[i].w);
+            marks.finish(lastBar ? items[lastBar - 1].x + items[lastBar - 1].w : w1 + w2);
+        }
 
         print_line(staff.wpt + 16u, secondDrop, staff.wpt + staff.wph - 10u, staff.wpl, staff.wpl + 40u, w1, w2);
         start = next;

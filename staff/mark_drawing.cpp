@@ -5,6 +5,15 @@
 // staff window that items may mark: a text that would run past the window's
 // right edge loses the characters that do not fit (it shows whole once the
 // window moves), and lines stop at the edge.
+//
+// The marks are gathered while the items are drawn and painted when the
+// drawing is done, once the rows are known: each row is the usual one
+// unless an icon under the mark reaches into it.  Then a tuplet's bracket
+// goes up above its members, a chord symbol above the icons and tuplet
+// brackets under it, an ending's bracket above all of that; the lyrics'
+// row (one for the drawing, as a verse reads along it) goes down below the
+// icons under any syllable, hyphen or extender.  A row never leaves the
+// rows the canvas allows.
 #include "staff/mark_drawing.h"
 
 #include <cstdio>
@@ -13,55 +22,17 @@
 #include "platform/graphics.h"
 #include "staff/item_drawing.h"
 #include "staff/staff_view.h"
+#include "toolkit/icons.h"
 #include "toolkit/mouse.h"
 
 namespace {
 
 const unsigned FROM_LEFT = ~0u;     // an ending drawn from the window's first item
 
-// The right end, as a window offset, of whatever the marks draw.
-int rightLimit() { return int(staff.wpw) - 2; }
-
-// The staff's lines end 14 pixels before the window's right edge; a bracket
-// still open at the window's end runs no further.
-int staffLineEnd() { return int(staff.wpw) - 14; }
-
 void useTextStyle()
 {
     settextstyle(SMALL_FONT, HORIZ_DIR, 4);
     setcolor(0);
-}
-
-// A line between window offsets, rows below wpt, cut at the right edge.
-void markLine(int x1, int y1, int x2, int y2)
-{
-    int r = rightLimit();
-    if (x1 > r && x2 > r)
-        return;
-    if (x1 > r)
-        x1 = r;
-    if (x2 > r)
-        x2 = r;
-    if (x1 < 0 || x2 < 0)
-        return;
-    line(staff.wpl + x1, staff.wpt + y1, staff.wpl + x2, staff.wpt + y2);
-}
-
-// Writes text with its cell's top left at window offset x, row y: as many
-// of its characters as fit before the right edge.  Returns the width
-// written.
-int markText(int x, int y, const char* text)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%s", text);
-    useTextStyle();
-    std::size_t n = std::strlen(buf);
-    while (n > 0 && x + textwidth(buf) > rightLimit())
-        buf[--n] = 0;
-    if (n == 0)
-        return 0;
-    outtextxy(staff.wpl + x, staff.wpt + y, buf);
-    return textwidth(buf);
 }
 
 int textWidth(const char* text)
@@ -71,17 +42,29 @@ int textWidth(const char* text)
 }
 
 // Rows of a small-font text written at row y: its capitals stand from
-// y + 2 to its base line at y + 9.
+// y + 2 to its base line at y + 9, its descenders reach y + 11.
 const int TEXT_MIDDLE = 6;
 const int TEXT_BASE = 9;
+const int TEXT_FOOT = 11;
 const int ENDING_HOOK = 10;
 const int TUPLET_HOOK = 4;
+// Rows a mark needs above the icon it clears: an ending's hooks and one
+// more, a chord symbol's capitals and one more.
+const int ENDING_ROOM = ENDING_HOOK + 1;
+const int CHORD_ROOM = TEXT_BASE + 2;
 
 // The usual count that n values are played in the time of.
 unsigned usualM(unsigned n)
 {
     static const unsigned char usual[10] = {0, 0, 3, 2, 3, 4, 4, 4, 6, 8};
     return n < 10 ? usual[n] : 0;
+}
+
+// Rows of icon i of the icon table.
+int iconRows(int i)
+{
+    const unsigned char* img = static_cast<const unsigned char*>(pxl[i]);
+    return img ? (img[2] | img[3] << 8) + 1 : 0;
 }
 
 // The row of the top of an event's icon, below wpt.
@@ -91,6 +74,19 @@ int iconTop(const readEventObj& e)
         return staffObj::LINE_SPACE * noteLevel(e.letter, e.octave) - 3;
     unsigned d = e.timeExp > sixty4th ? unsigned(sixty4th) : unsigned(e.timeExp);
     return restYadj[d];
+}
+
+// The row of the bottom of an event's icon (and of the tie under a note).
+int iconBottom(const readEventObj& e)
+{
+    unsigned d = e.timeExp > sixty4th ? unsigned(sixty4th) : unsigned(e.timeExp);
+    if (e.kind == RKnote) {
+        int b = iconTop(e) + iconRows(2 + int(d)) - 1;
+        if (e.item->next() && e.item->next()->type() == Ttie)
+            b = iconTop(e) + 25 + iconRows(34) - 1;
+        return b;
+    }
+    return restYadj[d] + iconRows(9 + int(d)) - 1;
 }
 
 // An ending that closes with a bar line is the last of its repeat unless
@@ -104,6 +100,41 @@ int anotherEndingAfter(musicItem* bar)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The staff window as the canvas
+
+markCanvasObj::markCanvasObj()
+    : top(0), bottom(staff.itemBottom() - int(staff.wpt)), endingRow(MR_ENDING_LINE), chordRow(MR_CHORD_TEXT)
+{
+}
+
+// The right end, as a window offset, of whatever the marks draw.
+int markCanvasObj::right() { return int(staff.wpw) - 2; }
+
+// The staff's lines end 14 pixels before the window's right edge; a bracket
+// still open at the window's end runs no further.
+int markCanvasObj::lineEnd() { return int(staff.wpw) - 14; }
+
+void markCanvasObj::line(int x1, int y1, int x2, int y2)
+{
+    int r = right();
+    if (x1 > r && x2 > r)
+        return;
+    if (x1 > r)
+        x1 = r;
+    if (x2 > r)
+        x2 = r;
+    if (x1 < 0 || x2 < 0)
+        return;
+    ::line(staff.wpl + x1, staff.wpt + y1, staff.wpl + x2, staff.wpt + y2);
+}
+
+void markCanvasObj::text(int x, int y, const char* s)
+{
+    useTextStyle();
+    outtextxy(staff.wpl + x, staff.wpt + y, s);
+}
 
 void tupletLabel(unsigned n, unsigned m, char* out)
 {
@@ -128,9 +159,13 @@ void endingLabel(unsigned char passes, char* out)
     }
 }
 
-markDrawingObj::markDrawingObj(musicItem* first, musicItem* start)
-    : endingOpen(0), endingHooked(0), endingX(0), endingBars(0), endingPasses(0), tupletOpen(0),
-      tupletX(0), tupletTop(0), tupletN(0), tupletM(0), marksWaiting(0), hyphenFrom(-1),
+
+// ---------------------------------------------------------------------------
+// Gathering the marks
+
+markDrawingObj::markDrawingObj(musicItem* first, musicItem* start, markCanvasObj* canvas)
+    : cv(canvas ? canvas : &ownCanvas), endingOpen(0), endingHooked(0), endingX(0), endingBars(0),
+      endingPasses(0), tupletOpen(0), tupletX(0), tupletN(0), tupletM(0), marksWaiting(0), hyphenFrom(-1),
       extenderFrom(-1), extenderTo(0), waiting(0)
 {
     if (!first || !start || start == first)
@@ -174,6 +209,42 @@ markDrawingObj::markDrawingObj(musicItem* first, musicItem* start)
     }
 }
 
+// As many of text's characters as fit from x before the canvas's right
+// end, into out (32 bytes); returns their width, 0 when none fit.
+int markDrawingObj::fitText(int x, const char* text, char* out)
+{
+    std::snprintf(out, 32, "%s", text);
+    useTextStyle();
+    std::size_t n = std::strlen(out);
+    while (n > 0 && x + textwidth(out) > cv->right())
+        out[--n] = 0;
+    return n ? textwidth(out) : 0;
+}
+
+void markDrawingObj::obstacle(int x1, int x2, int top, int bottom) { icons.push_back({x1, x2, top, bottom}); }
+
+// The highest row that an icon (or a mark already placed) takes in columns
+// x1 to x2; the staff's top line where none stands.
+int markDrawingObj::topOver(int x1, int x2)
+{
+    int t = 64;
+    for (const spanObj& s : icons)
+        if (s.x2 >= x1 && s.x1 <= x2 && s.top < t)
+            t = s.top;
+    return t;
+}
+
+// The lowest row that an icon takes in columns x1 to x2; the staff's bottom
+// line where none stands.
+int markDrawingObj::bottomUnder(int x1, int x2)
+{
+    int b = 96;
+    for (const spanObj& s : icons)
+        if (s.x2 >= x1 && s.x1 <= x2 && s.bottom > b)
+            b = s.bottom;
+    return b;
+}
+
 void markDrawingObj::openEnding(endingObj* m, unsigned x, int hooked)
 {
     endingOpen = 1;
@@ -181,11 +252,6 @@ void markDrawingObj::openEnding(endingObj* m, unsigned x, int hooked)
     endingX = x;
     endingBars = m->bars ? m->bars : 1;
     endingPasses = m->passes;
-    if (hooked) {
-        char label[24];
-        endingLabel(m->passes, label);
-        markText(int(x) + 4, MR_ENDING_TEXT, label);
-    }
 }
 
 void markDrawingObj::closeEnding(unsigned x, int hooked)
@@ -195,37 +261,16 @@ void markDrawingObj::closeEnding(unsigned x, int hooked)
     int x2 = int(x);
     if (x2 < x1)
         x2 = x1;
-    markLine(x1, MR_ENDING_LINE, x2, MR_ENDING_LINE);
-    if (endingHooked)
-        markLine(x1, MR_ENDING_LINE, x1, MR_ENDING_LINE + ENDING_HOOK);
-    if (hooked && x2 <= rightLimit())
-        markLine(x2, MR_ENDING_LINE, x2, MR_ENDING_LINE + ENDING_HOOK);
+    endings.push_back({x1, x2, endingHooked, hooked && x2 <= cv->right(), 0, 0, endingPasses, 0});
 }
 
 void markDrawingObj::tupletBracket(unsigned x2u, int closed)
 {
     tupletOpen = 0;
-    char label[8];
-    tupletLabel(tupletN, tupletM, label);
-    int y = tupletTop - 5;
-    if (y > MR_TUPLET_HIGH)
-        y = MR_TUPLET_HIGH;
-    if (y < MR_TUPLET_LOW)
-        y = MR_TUPLET_LOW;
     int x1 = int(tupletX), x2 = int(x2u);
     if (x2 < x1)
         x2 = x1;
-    int lw = textWidth(label);
-    int mid = (x1 + x2) / 2;
-    int g1 = mid - lw / 2 - 2, g2 = mid - lw / 2 + lw + 2;
-    if (x2 - x1 >= lw + 8) {
-        markLine(x1, y, g1, y);
-        markLine(g2, y, x2, y);
-        markLine(x1, y, x1, y + TUPLET_HOOK);
-        if (closed)
-            markLine(x2, y, x2, y + TUPLET_HOOK);
-    }
-    markText(mid - lw / 2, y - 5, label);
+    tuplets.push_back({x1, x2, 1, closed, tupletN, tupletM, 0, 0});
 }
 
 void markDrawingObj::endExtender()
@@ -233,7 +278,7 @@ void markDrawingObj::endExtender()
     if (extenderFrom < 0)
         return;
     int to = extenderTo > extenderFrom + 3 ? extenderTo : extenderFrom + 3;
-    markLine(extenderFrom, MR_LYRIC_TEXT + TEXT_BASE, to, MR_LYRIC_TEXT + TEXT_BASE);
+    extenders.push_back({extenderFrom, to, 0, 0});
     extenderFrom = -1;
 }
 
@@ -265,11 +310,14 @@ void markDrawingObj::lyric(const readEventObj& e, unsigned x, unsigned)
                 h1 = hyphenFrom + 1;
             if (h2 >= tx)
                 h2 = tx - 1;
-            markLine(h1, MR_LYRIC_TEXT + TEXT_MIDDLE, h2, MR_LYRIC_TEXT + TEXT_MIDDLE);
+            hyphens.push_back({h1, h2, 0, 0});
         }
         hyphenFrom = -1;
     }
-    int written = markText(tx, MR_LYRIC_TEXT, e.lyric->text);
+    char fit[32];
+    int written = fitText(tx, e.lyric->text, fit);
+    if (written)
+        syllables.push_back({tx, e.lyric->text, written, 0});
     int end = tx + written;
     if (e.lyric->flags & LFhyphen)
         hyphenFrom = end;
@@ -287,57 +335,63 @@ void markDrawingObj::drawn(int step, const readEventObj& e, unsigned x, unsigned
     if (step == 2) {
         classType t = m->type();
         if (t == Tending) {
-            mouse.hide();
             if (endingOpen)
                 closeEnding(x, 0);
             openEnding(static_cast<endingObj*>(m), x + 1, 1);
-            mouse.show();
         } else if (t == Tchord || t == Tlyric || t == Ttuplet) {
             marksWaiting = 1;
+        } else if (t == Tacc && w) {
+            accidentalObj* a = static_cast<accidentalObj*>(m);
+            unsigned k = a->acc > doubleSharp ? unsigned(natural) : unsigned(a->acc);
+            int top = staffObj::TOP_SPACE + staffObj::LINE_SPACE * noteLevel(a->pitch, a->octave) + accYadj[k];
+            obstacle(int(x), int(x + w) - 1, top, top + iconRows(16 + acc_icon_inverse[k]) - 1);
         }
         return;
     }
     if (endingOpen && endingX == FROM_LEFT)
         endingX = x;
-    mouse.hide();
     if (e.kind == RKbar) {
         if (endingOpen && --endingBars == 0) {
             unsigned end = w > 5 ? x + w - 3 : x + 2;
             closeEnding(end, anotherEndingAfter(m));
         }
     } else if (e.kind == RKnote || e.kind == RKrest) {
+        obstacle(int(x), int(x + w) - 1, iconTop(e), iconBottom(e));
         marksWaiting = 0;
-        if (e.chord)
-            markText(int(x) + 2, MR_CHORD_TEXT, e.chord->text);
+        if (e.chord) {
+            char fit[32];
+            int written = fitText(int(x) + 2, e.chord->text, fit);
+            if (written)
+                chords.push_back({int(x) + 2, e.chord->text, written, 0});
+        }
         lyric(e, x, w);
         if (e.tuplet && !tupletOpen && e.tupletFirst) {
             tupletOpen = 1;
             tupletX = x + 2;
-            tupletTop = iconTop(e);
             tupletN = e.tupletN;
             tupletM = e.tupletM;
         }
-        if (e.tuplet && tupletOpen) {
-            int top = iconTop(e);
-            if (top < tupletTop)
-                tupletTop = top;
-            if (e.tupletLast) {
-                tupletBracket(x + (w > 6 ? w - 4 : w), 1);
-                // a group that ends with the melody takes the values
-                // appended after it
-                if (!m->next())
-                    marksWaiting = 1;
-            }
+        if (e.tuplet && tupletOpen && e.tupletLast) {
+            tupletBracket(x + (w > 6 ? w - 4 : w), 1);
+            // a group that ends with the melody takes the values
+            // appended after it
+            if (!m->next())
+                marksWaiting = 1;
         }
     }
-    mouse.show();
 }
 
 void markDrawingObj::finish(unsigned x)
 {
     waiting = endingOpen || tupletOpen || marksWaiting || hyphenFrom >= 0 || extenderFrom >= 0;
-    mouse.hide();
-    int end = int(x) < staffLineEnd() ? int(x) : staffLineEnd();
+    // A text that runs on past the last item stands over (or under) what
+    // comes next, whose icon may move its row.
+    for (const std::vector<textObj>* v : {&chords, &syllables})
+        for (const textObj& t : *v)
+            if (t.x + t.w > int(x))
+                waiting = 1;
+    int lineEnd = cv->lineEnd();
+    int end = int(x) < lineEnd ? int(x) : lineEnd;
     if (endingOpen) {
         if (endingX == FROM_LEFT)
             endingX = staff.leftSP;
@@ -350,9 +404,108 @@ void markDrawingObj::finish(unsigned x)
         tupletOpen = 1;
     }
     if (hyphenFrom >= 0)
-        markLine(hyphenFrom + 2, MR_LYRIC_TEXT + TEXT_MIDDLE, hyphenFrom + 5, MR_LYRIC_TEXT + TEXT_MIDDLE);
+        hyphens.push_back({hyphenFrom + 2, hyphenFrom + 5, 0, 0});
     endExtender();
-    mouse.show();
+    paint();
 }
 
 int markDrawingObj::pending() { return waiting; }
+
+// ---------------------------------------------------------------------------
+// Placing and painting
+
+void markDrawingObj::paint()
+{
+    const int top = cv->top;
+    char label[24], fit[32];
+
+    // Tuplets first, each above its own members; then each chord symbol
+    // above the icons and brackets under it; then each ending above
+    // everything under it.
+    for (bracketObj& t : tuplets) {
+        int y = topOver(t.x1, t.x2) - 5;
+        if (y > MR_TUPLET_HIGH)
+            y = MR_TUPLET_HIGH;
+        if (y < top + 5)
+            y = top + 5;
+        t.row = y;
+    }
+    for (const bracketObj& t : tuplets)
+        obstacle(t.x1, t.x2, t.row - 5, t.row + TUPLET_HOOK);
+
+    for (textObj& t : chords) {
+        int r = topOver(t.x, t.x + t.w - 1) - CHORD_ROOM;
+        if (r > cv->chordRow)
+            r = cv->chordRow;
+        t.row = r < top ? top : r;
+    }
+    for (const textObj& t : chords)
+        obstacle(t.x, t.x + t.w - 1, t.row, t.row + TEXT_BASE);
+
+    for (bracketObj& b : endings) {
+        int r = topOver(b.x1, b.x2) - ENDING_ROOM;
+        if (r > cv->endingRow)
+            r = cv->endingRow;
+        b.row = r < top ? top : r;
+    }
+
+    // The lyrics' row: below every icon under a syllable, a hyphen or an
+    // extender.
+    int lr = MR_LYRIC_TEXT;
+    auto lower = [&](int x1, int x2) {
+        int r = bottomUnder(x1, x2) + 2;
+        if (r > lr)
+            lr = r;
+    };
+    for (const textObj& t : syllables)
+        lower(t.x, t.x + t.w - 1);
+    for (const std::vector<spanObj>* v : {&hyphens, &extenders})
+        for (const spanObj& s : *v)
+            lower(s.x1, s.x2);
+    if (lr > cv->bottom - TEXT_FOOT)
+        lr = cv->bottom - TEXT_FOOT;
+
+    mouse.hide();
+    setcolor(0);
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    for (const bracketObj& b : endings) {
+        int er = b.row;
+        cv->line(b.x1, er, b.x2, er);
+        if (b.hookLeft) {
+            cv->line(b.x1, er, b.x1, er + ENDING_HOOK);
+            endingLabel(b.passes, label);
+            if (fitText(b.x1 + 4, label, fit))
+                cv->text(b.x1 + 4, er, fit);
+        }
+        if (b.hookRight)
+            cv->line(b.x2, er, b.x2, er + ENDING_HOOK);
+    }
+    for (const bracketObj& t : tuplets) {
+        tupletLabel(t.n, t.m, label);
+        int y = t.row;
+        int lw = textWidth(label);
+        int mid = (t.x1 + t.x2) / 2;
+        int g1 = mid - lw / 2 - 2, g2 = mid - lw / 2 + lw + 2;
+        if (t.x2 - t.x1 >= lw + 8) {
+            cv->line(t.x1, y, g1, y);
+            cv->line(g2, y, t.x2, y);
+            cv->line(t.x1, y, t.x1, y + TUPLET_HOOK);
+            if (t.hookRight)
+                cv->line(t.x2, y, t.x2, y + TUPLET_HOOK);
+        }
+        if (fitText(mid - lw / 2, label, fit))
+            cv->text(mid - lw / 2, y - 5, fit);
+    }
+    for (const textObj& t : chords)
+        if (fitText(t.x, t.text, fit))
+            cv->text(t.x, t.row, fit);
+    for (const textObj& t : syllables)
+        if (fitText(t.x, t.text, fit))
+            cv->text(t.x, lr, fit);
+    setcolor(0);
+    for (const spanObj& h : hyphens)
+        cv->line(h.x1, lr + TEXT_MIDDLE, h.x2, lr + TEXT_MIDDLE);
+    for (const spanObj& h : extenders)
+        cv->line(h.x1, lr + TEXT_BASE, h.x2, lr + TEXT_BASE);
+    mouse.show();
+}

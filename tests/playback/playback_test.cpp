@@ -312,3 +312,38 @@ TEST_F(PlaybackTest, ATripletTakesTheTimeOfTwo)
     EXPECT_GE(t[5].start, q[3].start);
     EXPECT_LE(t[5].start, q[3].start + 2);
 }
+
+// Each bar that the scrolling playback draws offers the key in force there
+// with its mode, as the Key... dialog preselects it; afterwards the window's
+// key is its own again, mode and all.
+TEST_F(PlaybackTest, ScrollingRedrawOffersTheKeyWithItsMode)
+{
+    static std::vector<std::pair<int, unsigned>> offered;
+    offered.clear();
+    auto* saved = valueBegins;
+    valueBegins = [](const readEventObj&) { offered.push_back({int(current_key.sharps), unsigned(current_key.minor)}); };
+    staff.setMelody(chainOf("k-3m C5q | D5q | k2 E5q | F5q | k-3m G5q | A5q"));
+    staff.activate();
+    ++staff;   // the window from the first bar line, in C minor
+    ASSERT_EQ(staff.stKey.sharps, -3);
+    ASSERT_EQ(staff.stKey.minor, 1u);
+    staff.setScroll(1);
+    staff.play();
+    valueBegins = saved;
+    // the first value sounds under the window drawn before playback (it ends
+    // in C minor); each later one under its own bar
+    EXPECT_EQ(offered, (std::vector<std::pair<int, unsigned>>{{-3, 1}, {-3, 1}, {2, 0}, {2, 0}, {-3, 1}, {-3, 1}}));
+    EXPECT_EQ(staff.stKey.sharps, -3);
+    EXPECT_EQ(staff.stKey.minor, 1u);
+    EXPECT_EQ(current_key.minor, 1u);
+
+    // a jump back to a repeat's start draws its bar in the key in force there
+    offered.clear();
+    valueBegins = [](const readEventObj&) { offered.push_back({int(current_key.sharps), unsigned(current_key.minor)}); };
+    staff.setMelody(chainOf("k0 C5q | k-3m |[ D5q | k2 E5q |] F5q"));
+    staff.activate();
+    staff.play();
+    valueBegins = saved;
+    ASSERT_EQ(offered.size(), 6u);
+    EXPECT_EQ(offered[3], (std::pair<int, unsigned>{-3, 1})) << "the repeat's bar again";
+}

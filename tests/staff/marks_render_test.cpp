@@ -371,7 +371,6 @@ TEST_F(MarksTest, TupletBracketSpansItsMembers)
         // above every member's icon
         for (const Pixel& p : d)
             EXPECT_LT(p.second, line + 5);
-        EXPECT_GE(line - staff.wpt, MR_TUPLET_LOW);
         EXPECT_LE(line - staff.wpt, MR_TUPLET_HIGH) << "above the staff";
     }
 
