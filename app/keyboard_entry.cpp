@@ -222,9 +222,15 @@ void place(int letter)   // 0 to 6 a note of that letter, -1 a rest
             takeOut(item);
         redraw();
         if (r < 0) {
-            G_message(tupletMessage);
+            G_message(r == -2 ? tupletFitMessage : tupletMessage);
             return;
         }
+    } else if (groupRunsOver(item)) {
+        // a value too long for the rest of its group
+        takeOut(item);
+        redraw();
+        G_message(tupletFitMessage);
+        return;
     }
     afterInsert();
     entrySettle(item, f);
@@ -281,7 +287,14 @@ void addDot()
     if (!hasValue(s.before))
         return;
     restObj* r = static_cast<restObj*>(s.before);
-    r->setDots((r->getDots() + 1) % 8);
+    unsigned had = r->getDots();
+    r->setDots((had + 1) % 8);
+    if (groupRunsOver(r)) {
+        // the dot would make it too long for the rest of its group
+        r->setDots(had);
+        G_message(tupletFitMessage);
+        return;
+    }
     unsigned f = r->getf256();
     staff.autoBar(0);
     redraw();
@@ -364,6 +377,8 @@ void eraseBefore()
         return;
     marks.after();
     staff.autoBar(1);
+    if (marks.settle())
+        redraw();
     entryAfter(marks.rest ? marks.rest : keep);
 }
 
@@ -393,6 +408,8 @@ void eraseAfter()
         return;
     marks.after();
     staff.autoBar(1);
+    if (marks.settle())
+        redraw();
 }
 
 void stepLeft()

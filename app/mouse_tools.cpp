@@ -23,6 +23,7 @@
 #include "toolkit/mouse.h"
 #include "toolkit/region.h"
 #include "toolkit/saved_area.h"
+#include "toolkit/message_box.h"
 
 #define VERIFY_MODULE "M_TOOLS"
 
@@ -210,8 +211,18 @@ void cursorTool(unsigned iconN)
             // What the bar lines split of the item still counts as placed.
             unsigned f = iconN <= 13 ? static_cast<restObj*>(placed)->getf256() : 0;
             staff.insert(placed, x);
-            afterInsert();
-            entryPlaced(placed, f);
+            if (iconN <= 13 && groupRunsOver(placed)) {
+                // a value too long for the rest of its tuplet group
+                takeOut(placed);
+                staff.show(0);
+                staff.showMelody(0);
+                mouse.show();
+                G_message(tupletFitMessage);
+                mouse.hide();
+            } else {
+                afterInsert();
+                entryPlaced(placed, f);
+            }
         } else if (eraser) {
             // A value's marks go with it.
             unsigned char z = windowIndexAt(x);
@@ -220,6 +231,10 @@ void cursorTool(unsigned iconN)
             if (staff.removeItem(x)) {
                 marks.after();
                 staff.autoBar(1);
+                if (marks.settle()) {
+                    staff.show(0);
+                    staff.showMelody(0);
+                }
             }
         }
         undoCheckpoint();
@@ -300,7 +315,14 @@ void dot_tie_tool(char del, char tie)
 
         if (!tie) {
             restObj* ri = static_cast<restObj*>(it);
-            ri->setDots(del ? 0 : (ri->getDots() + 1) % 8);
+            unsigned had = ri->getDots();
+            ri->setDots(del ? 0 : (had + 1) % 8);
+            if (groupRunsOver(ri)) {
+                // the dot would make it too long for the rest of its group
+                ri->setDots(had);
+                G_message(tupletFitMessage);
+                continue;
+            }
             staff.autoBar(0);
         } else if (!del) {
             musicItem* n = it->next();

@@ -177,7 +177,7 @@ void tupletCommand()
         base = static_cast<restObj*>(v)->getTimeExp();
     int r = setTuplet(v, n, m, base, false);
     if (r < 0)
-        G_message(tupletMessage);
+        G_message(r == -2 ? tupletFitMessage : tupletMessage);
     else if (r > 0)
         marksChanged(1);
 }
@@ -220,7 +220,6 @@ void lyricsCommand()
 
 void marksChanged(int rebar)
 {
-    recountMelody();
     mouse.hide();
     if (rebar)
         staff.autoBar(0);

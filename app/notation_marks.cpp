@@ -17,6 +17,7 @@ const char chordTextMessage[] = "A chord symbol is 1 to 15 characters, without s
 const char lyricTextMessage[] = "A syllable is 1 to 14 characters, without spaces.";
 const char tupletTextMessage[] = "Unable to read the tuplet: n:m (2 to 9), as 3:2.";
 const char endingTextMessage[] = "Unable to read the ending: passes/bars, as 1,2/2.";
+const char tupletFitMessage[] = "Unable to fit the notes into the tuplet.";
 
 namespace {
 
@@ -25,16 +26,114 @@ bool isValue(musicItem* it)
     return it && (it->type() == Tnote || it->type() == Trest);
 }
 
-// The item before it in the melody and its chain index; false when it is
-// not in the melody.
-bool locate(musicItem* it, musicItem*& pred, unsigned& index)
+// Where the walks to an edit begin.  An edit lies in the window or after
+// it, so the walks start at the bar line (or the head) that opens the bar of
+// the window start, and the bars are measured from there (or from a time
+// change after it, before the window start) in the time in force at the
+// window start: what an edit costs does not grow with the melody before the
+// window.  An item that the window's bar does not reach is looked for from
+// the head, in 4/4 as the head starts.
+struct walkObj {
+    musicItem* bar = nullptr;   // the bar line or head the walks begin at
+    musicItem* from = nullptr;  // where the bars are measured from: bar, or a time change after it
+    unsigned bpm = 4, nwb = 4;  // the time in force at from
+};
+
+walkObj headWalk()
+{
+    walkObj w;
+    w.bar = w.from = staff.first;
+    return w;
+}
+
+walkObj windowWalk()
+{
+    musicItem* cur = staff.cur;
+    if (!cur || cur == staff.first)
+        return headWalk();
+    musicItem* s = cur;
+    if (cur->type() != Tbar) {
+        barLineObj* nb = cur->nextBar();
+        if (!nb || !nb->prev)
+            return headWalk();   // the window starts inside the last bar
+        s = nb->prev;
+    }
+    walkObj w;
+    w.bar = w.from = s;
+    for (musicItem* m = s; m != cur; m = m->next()) {
+        if (!m)
+            return headWalk();   // a stale back link
+        if (m->type() == Ttime)
+            w.from = m;
+    }
+    w.bpm = staff.stTime.bpm;
+    w.nwb = staff.stTime.nwb;
+    return w;
+}
+
+// A walk that meets item target (null: the melody's end).
+walkObj walkTo(musicItem* target)
+{
+    walkObj w = windowWalk();
+    if (!target || w.bar == staff.first)
+        return w;
+    for (musicItem* m = w.bar; m; m = m->next())
+        if (m == target)
+            return w;
+    return headWalk();
+}
+
+// Item it from start (at or before the window start): its predecessor (null
+// at the head) and whether it stands before the window start.
+bool locateFrom(musicItem* start, musicItem* it, musicItem*& pred, bool& beforeCur)
 {
     pred = nullptr;
-    index = 0;
-    for (musicItem* m = staff.getFirst(); m; pred = m, m = m->next(), ++index)
-        if (m == it)
-            return true;
+    bool seenCur = false;
+    for (musicItem* m = start; m; pred = m, m = m->next()) {
+        if (m == staff.cur)
+            seenCur = true;
+        if (m == it) {
+            beforeCur = !seenCur;
+            return start == staff.first || m != start;
+        }
+    }
     return false;
+}
+
+// The item before it in the melody and whether it stands before the
+// window start; false when it is not in the melody.
+bool locate(musicItem* it, musicItem*& pred, bool& beforeCur)
+{
+    beforeCur = false;
+    musicItem* start = walkTo(it).bar;
+    if (locateFrom(start, it, pred, beforeCur))
+        return true;
+    // a bar line the walk begins at: from the bar line before it
+    if (start == it && it->type() == Tbar && static_cast<barLineObj*>(it)->prev &&
+        locateFrom(static_cast<barLineObj*>(it)->prev, it, pred, beforeCur))
+        return true;
+    return start != staff.first && locateFrom(staff.first, it, pred, beforeCur);
+}
+
+bool beforeWindow(musicItem* it)
+{
+    musicItem* pred;
+    bool before = false;
+    locate(it, pred, before);
+    return before;
+}
+
+// The back links of the bar lines after a new head: remapBars from there
+// changes no more than the first bar line's.
+void relinkHead()
+{
+    musicItem* h = staff.first;
+    if (!h)
+        return;
+    if (h->type() == Tbar)
+        static_cast<barLineObj*>(h)->prev = h;
+    if (barLineObj* b = h->nextBar())
+        b->prev = h;
 }
 
 // Links item in after pred (null: at the melody's head), keeping the
@@ -48,14 +147,11 @@ void linkAfter(musicItem* pred, musicItem* item)
         else
             staff.curNote++;
         staff.first = item;
-        staff.first->remapBars();
+        relinkHead();
     } else {
-        unsigned index;
-        musicItem* p;
-        locate(pred, p, index);
-        pred->insAfter(item);
-        if (index + 1 <= staff.curNote)
+        if (staff.cur && pred != staff.cur && beforeWindow(pred))
             staff.curNote++;
+        pred->insAfter(item);
         if (item->type() == Tbar)
             static_cast<barLineObj*>(item)->insAdj(staff.first);
     }
@@ -70,9 +166,8 @@ void eraseAfter(musicItem* pred)
     musicItem* gone = pred ? pred->next() : staff.first;
     if (!gone)
         return;
-    unsigned index;
-    musicItem* p;
-    locate(gone, p, index);
+    if (staff.placed == gone)
+        staff.placed = nullptr;
     if (!pred) {
         staff.first = gone->next();
         if (staff.cur == gone)
@@ -81,17 +176,16 @@ void eraseAfter(musicItem* pred)
             staff.curNote--;
         gone->Pnext = nullptr;
         delete gone;
-        if (staff.first)
-            staff.first->remapBars();
+        relinkHead();
     } else {
         if (staff.cur == gone) {
             if (gone->next()) {
                 staff.cur = gone->next();
             } else {
                 staff.cur = pred;
-                staff.curNote = index - 1;
+                staff.curNote--;
             }
-        } else if (index < staff.curNote) {
+        } else if (beforeWindow(gone)) {
             staff.curNote--;
         }
         if (gone->type() == Tbar)
@@ -110,8 +204,8 @@ void eraseAfter(musicItem* pred)
 void takeOut(musicItem* it)
 {
     musicItem* pred;
-    unsigned index;
-    if (locate(it, pred, index))
+    bool before;
+    if (locate(it, pred, before))
         eraseAfter(pred);
 }
 
@@ -133,7 +227,8 @@ runObj runBefore(musicItem* v)
 {
     runObj r;
     musicItem* last = nullptr;
-    for (musicItem* m = staff.getFirst(); m && m != v; last = m, m = m->next()) {
+    // the walk begins at a bar line or the head, which no run reaches back over
+    for (musicItem* m = walkTo(v).bar; m && m != v; last = m, m = m->next()) {
         classType t = m->type();
         if (t == Tacc || t == Ttuplet || t == Tchord || t == Tlyric) {
             if (r.items.empty())
@@ -168,7 +263,6 @@ int setText(musicItem* v, classType kind, const char* text, unsigned char flags)
         if (!old)
             return 0;
         eraseItem(old);
-        recountMelody();
         return 1;
     }
     if (!textFits(text, max))
@@ -195,8 +289,9 @@ int setText(musicItem* v, classType kind, const char* text, unsigned char flags)
 // The last bar line before item at, or null.
 musicItem* barBefore(musicItem* at)
 {
-    musicItem* bar = nullptr;
-    for (musicItem* m = staff.getFirst(); m && m != at; m = m->next())
+    musicItem* start = walkTo(at).bar;
+    musicItem* bar = start && start != staff.first && start->type() == Tbar ? start : nullptr;
+    for (musicItem* m = start; m && m != at; m = m->next())
         if (m->type() == Tbar)
             bar = m;
     return bar;
@@ -211,10 +306,11 @@ bool autoBars()
 // melody's end): automatic barring would have to put it across a bar line.
 bool noRoomFor(tupletObj* t)
 {
-    melodyReadObj r(staff.getFirst());
+    walkObj w = walkTo(t);
+    melodyReadObj r(w.from, 0, 0, w.bpm, w.nwb);
     readEventObj e;
     unsigned long barStart = 0, end = 0;
-    unsigned bpm = 4, nwb = 4;
+    unsigned bpm = w.bpm, nwb = w.nwb;
     unsigned long at = 0;
     bool found = false;
     while (r.next(e)) {
@@ -236,6 +332,14 @@ bool noRoomFor(tupletObj* t)
     unsigned long bar = (unsigned long)tm.m256() * unitsPer256;
     unsigned long fill = at - barStart + t->unitsOf(t->spanF256());
     return fill > bar && fill - bar >= 4 * unitsPer256;
+}
+
+// The first group across a bar line from the window's bar to the end of the
+// bar that holds item to (null: to the melody's end).
+tupletObj* overBarNear(musicItem* to)
+{
+    walkObj w = walkTo(to);
+    return w.from ? tupletOverBar(w.from, w.bpm, w.nwb, autoBars(), to) : nullptr;
 }
 
 } // namespace
@@ -368,7 +472,9 @@ int readEnding(const char* text, unsigned& passes, unsigned& bars)
 
 tupletObj* groupAcrossBar()
 {
-    return staff.getFirst() ? tupletOverBar(staff.getFirst(), 4, 4, autoBars()) : nullptr;
+    // the bars the window shows, and the one after them
+    musicItem* last = staff.getCur() && staff.notesShown ? (*staff.getCur())[staff.notesShown] : nullptr;
+    return overBarNear(last);
 }
 
 int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool future)
@@ -383,7 +489,7 @@ int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool futur
     tupletObj* t = static_cast<tupletObj*>(old);
     if (t && t->n == n && t->m == m && t->base == base)
         return 0;
-    tupletObj* before = staff.getFirst() ? tupletOverBar(staff.getFirst(), 4, 4, autoBars()) : nullptr;
+    tupletObj* before = overBarNear(v);
     unsigned char savedN = 0, savedM = 0;
     timeExpEnum savedBase = whole;
     if (t) {
@@ -400,8 +506,13 @@ int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool futur
         else
             linkAfter(staff.getFirst() ? staff.getFirst()->getLast() : nullptr, t);
     }
-    tupletObj* after = tupletOverBar(staff.getFirst(), 4, 4, autoBars());
-    if (after == t || (!before && after) || ((future || !v) && autoBars() && noRoomFor(t))) {
+    tupletObj* after = overBarNear(v ? v : t);
+    unsigned written, count;
+    t->group(written, count);
+    int refused = written > t->spanF256() ? -2 : 0;
+    if (!refused && (after == t || (!before && after) || ((future || !v) && autoBars() && noRoomFor(t))))
+        refused = -1;
+    if (refused) {
         if (old) {
             t->n = savedN;
             t->m = savedM;
@@ -409,9 +520,33 @@ int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool futur
         } else {
             eraseItem(t);
         }
-        return -1;
+        return refused;
     }
     return 1;
+}
+
+tupletObj* groupRunsOver(musicItem* v)
+{
+    if (!isValue(v))
+        return nullptr;
+    // a group never reaches over a bar line: it starts in the bar of the value
+    for (musicItem* m = walkTo(v).bar; m && m != v; m = m->next()) {
+        if (m->type() != Ttuplet)
+            continue;
+        tupletObj* t = static_cast<tupletObj*>(m);
+        unsigned written, count;
+        musicItem* last = t->group(written, count);
+        if (!last)
+            continue;
+        for (musicItem* g = m->next(); g; g = g->next()) {
+            if (g == v)
+                return written > t->spanF256() ? t : nullptr;
+            if (g == last)
+                break;
+        }
+        m = last;
+    }
+    return nullptr;
 }
 
 int setEnding(musicItem* at, unsigned passes, unsigned bars)
@@ -494,12 +629,23 @@ void eraseMarksObj::before(musicItem* it)
     group = nullptr;
     rest = nullptr;
     restInstead = false;
+    ending = nullptr;
+    if (it && it->type() == Tbar) {
+        // the ending that the bar line opens, after the value marks there may be
+        musicItem* n = it->next();
+        while (isMark(n) && n->type() != Tending)
+            n = n->next();
+        if (n && n->type() == Tending)
+            ending = n;
+        return;
+    }
     if (!isValue(it))
         return;
     for (musicItem* m : runBefore(it).items)
         if (m->type() == Tchord || m->type() == Tlyric)
             marks.push_back(m);
-    for (musicItem* m = staff.getFirst(); m && !group; m = m->next()) {
+    // a group never reaches over a bar line: it starts in the bar of the value
+    for (musicItem* m = walkTo(it).bar; m && m != it && !group; m = m->next()) {
         if (m->type() != Ttuplet)
             continue;
         tupletObj* t = static_cast<tupletObj*>(m);
@@ -538,11 +684,12 @@ void eraseMarksObj::before(musicItem* it)
 
 void eraseMarksObj::after()
 {
+
     for (musicItem* m : marks)
         eraseItem(m);
     musicItem* pred;
-    unsigned index;
-    if (group && locate(group, pred, index)) {
+    bool beforeCur;
+    if (group && locate(group, pred, beforeCur)) {
         if (restInstead) {
             // after the last of the group's items before the note that is
             // still there
@@ -579,7 +726,28 @@ void eraseMarksObj::after()
     members.clear();
     preceding.clear();
     group = nullptr;
-    recountMelody();
+}
+
+int eraseMarksObj::settle()
+{
+    musicItem* e = ending;
+    ending = nullptr;
+    musicItem* pred;
+    bool beforeCur;
+    if (!e || !locate(e, pred, beforeCur))
+        return 0;
+    musicItem* bar = barBefore(e);
+    musicItem* start = bar ? bar->next() : staff.getFirst();
+    bool atStart = true;
+    for (musicItem* m = start; m != e && atStart; m = m->next())
+        atStart = isMark(m);
+    if (atStart)
+        return 0;
+    // the bar keeps the ending it opens with; one moved there would stand on it
+    if (start->type() != Tending)
+        linkAfter(bar, new endingObj(*static_cast<endingObj*>(e)));
+    takeOut(e);
+    return 1;
 }
 
 void recountMelody()

@@ -15,6 +15,8 @@ extern const char chordTextMessage[];
 extern const char lyricTextMessage[];
 extern const char tupletTextMessage[];
 extern const char endingTextMessage[];
+// The message of a tuplet whose notes run past n of its value.
+extern const char tupletFitMessage[];
 
 // True for the marks that take no room among the values and belong to what
 // follows them: endings, tuplets, chord symbols, lyric syllables.
@@ -52,7 +54,9 @@ int readEnding(const char* text, unsigned& passes, unsigned& bars);
 // null, at the melody's end, for the values still to be placed); a group
 // that starts at v already takes the new numbers; n 0 takes the group away.
 // 1 when the melody changed, 0 when nothing changed, -1 when the group
-// would lie across a bar line (tupletMessage): the melody is as it was.
+// would lie across a bar line (tupletMessage), -2 when its members would
+// run past n of base (a 3:2 of eighths whose second member is a quarter:
+// tupletFitMessage): the melody is as it was.
 // future: the values still to be typed make the group whole, so automatic
 // barring must leave room for all of it.
 int setTuplet(musicItem* v, unsigned n, unsigned m, timeExpEnum base, bool future);
@@ -83,10 +87,17 @@ musicItem* flipPickup(musicItem* at);
 // group left without members.  before() is told the item about to be
 // erased, after() tidies up once it is gone (before anything else changes
 // the melody).
+//
+// Erasing the bar line that opens an ending's bar leaves the ending inside
+// a bar, unless automatic barring puts a bar line back before it: settle(),
+// told once the bars are measured again, moves it to the start of the bar
+// it is now in (where that bar opens with an ending of its own, that one
+// stays and the moved one goes).  1 when it moved the ending.
 class eraseMarksObj {
 public:
     void before(musicItem* it);
     void after();
+    int settle();
     musicItem* rest = nullptr;          // the rest after() put in the note's place
 
 private:
@@ -94,10 +105,16 @@ private:
     tupletObj* group = nullptr;         // the group it was a member of
     std::vector<musicItem*> members;    // that group's members
     std::vector<musicItem*> preceding;  // the group's items before the erased note
+    musicItem* ending = nullptr;        // the ending whose bar line is erased
     bool restInstead = false;
     timeExpEnum restValue = quarter;
     unsigned char restDots = 0;
 };
+
+// The group that value v is a member of, when its members' written lengths
+// run past n of its value (its last member sticks out of it), or null: a
+// value placed that makes one is refused with tupletFitMessage.
+tupletObj* groupRunsOver(musicItem* v);
 
 // The first tuplet group that stands across a bar line (or, with automatic
 // bar lines, runs over the end of its bar), or null: a bar line placed that

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // LIBS: mdk_app mdk_test_support
-// The edits of the marks of notation on a melody of 60,000 items, at its
-// end, where the walks from the head are longest: a chord symbol given and
-// taken away, a tuplet begun and taken away, and the look at a value's
-// marks and group that erasing it makes.
+// The edits of the marks of notation on melodies of 6,000 and 60,000 items, at its
+// end with the window there, as the user makes them: a chord symbol given
+// and taken away, a tuplet begun and taken away, and the look at a value's
+// marks and group that erasing it makes.  Their cost should not grow with
+// the melody before the window.
 #include <benchmark/benchmark.h>
 
 #include "app/notation_marks.h"
@@ -23,11 +24,13 @@ void melody(unsigned n)
     head->remapBars();
     staff.cur = head;
     staff.curNote = 0;
+    staff.numNotes = n;
+    staff.goToEnd();
 }
 
 void ChordSymbolAtTheEnd(benchmark::State& state)
 {
-    melody(60000);
+    melody((unsigned)state.range(0));
     musicItem* v = staff.getFirst()->getLast();
     for (auto _ : state) {
         setChordSymbol(v, "G7");
@@ -35,11 +38,11 @@ void ChordSymbolAtTheEnd(benchmark::State& state)
     }
     state.SetLabel("given and taken away");
 }
-BENCHMARK(ChordSymbolAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChordSymbolAtTheEnd)->Arg(6000)->Arg(60000)->Unit(benchmark::kMicrosecond);
 
 void TupletAtTheEnd(benchmark::State& state)
 {
-    melody(60000);
+    melody((unsigned)state.range(0));
     musicItem* v = staff.getFirst()->getLast();
     for (auto _ : state) {
         setTuplet(v, 3, 2, quarter, false);
@@ -47,11 +50,11 @@ void TupletAtTheEnd(benchmark::State& state)
     }
     state.SetLabel("begun and taken away");
 }
-BENCHMARK(TupletAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(TupletAtTheEnd)->Arg(6000)->Arg(60000)->Unit(benchmark::kMicrosecond);
 
 void EraseLookAtTheEnd(benchmark::State& state)
 {
-    melody(60000);
+    melody((unsigned)state.range(0));
     musicItem* v = staff.getFirst()->getLast();
     for (auto _ : state) {
         eraseMarksObj m;
@@ -59,7 +62,7 @@ void EraseLookAtTheEnd(benchmark::State& state)
         m.after();
     }
 }
-BENCHMARK(EraseLookAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(EraseLookAtTheEnd)->Arg(6000)->Arg(60000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

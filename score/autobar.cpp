@@ -267,12 +267,17 @@ int musicItem::autoBar(musicItem* first, unsigned& numNotes)
 }
 
 // The bars as they stand, from a bar start in the time bpm / nwb.
-tupletObj* tupletOverBar(musicItem* from, unsigned bpm, unsigned nwb, bool autoBars)
+tupletObj* tupletOverBar(musicItem* from, unsigned bpm, unsigned nwb, bool autoBars, musicItem* to)
 {
     timeChangeObj t(bpm, nwb);
     unsigned long m = (t.m256() < shortestBar ? shortestBar : t.m256()) * U;
     unsigned long fill = 0;
+    bool past = false;      // item to was passed
     for (musicItem* cur = from; cur; cur = cur->Pnext) {
+        if (cur == to)
+            past = true;
+        else if (past && to && cur->type() == Tbar)
+            break;
         switch (cur->type()) {
         case Trest:
         case Tnote:
@@ -298,6 +303,8 @@ tupletObj* tupletOverBar(musicItem* from, unsigned bpm, unsigned nwb, bool autoB
                 return g;
             if (written < g->spanF256() && stoppingBar(last))
                 return g;   // a group cut short: a bar line stands where it goes on
+            for (musicItem* p = g; to && !past && p != last; p = p->Pnext)
+                past = p->Pnext == to;
             cur = last;
             break;
         }

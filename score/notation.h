@@ -112,9 +112,10 @@ bool notationMeant(musicItem* it);
 // in the time bpm / nwb, that a bar line cuts short or (with autoBars, when
 // automatic barring is on) that runs over the end of its bar as the time
 // measures it; null for none.  An edit that makes one is refused with
-// tupletMessage.
+// tupletMessage.  With to, the look ends at the first bar line after item
+// to: an edit there changes no bar after that one.
 extern const char tupletMessage[];
-tupletObj* tupletOverBar(musicItem* from, unsigned bpm, unsigned nwb, bool autoBars);
+tupletObj* tupletOverBar(musicItem* from, unsigned bpm, unsigned nwb, bool autoBars, musicItem* to = nullptr);
 
 // ---------------------------------------------------------------------------
 // Chord symbols read as root, quality and bass.  A text that is no known

@@ -166,7 +166,8 @@ void endingLabel(unsigned char passes, char* out)
 markDrawingObj::markDrawingObj(musicItem* first, musicItem* start, markCanvasObj* canvas)
     : cv(canvas ? canvas : &ownCanvas), endingOpen(0), endingHooked(0), endingX(0), endingBars(0),
       endingPasses(0), tupletOpen(0), tupletX(0), tupletN(0), tupletM(0), marksWaiting(0), hyphenFrom(-1),
-      extenderFrom(-1), extenderTo(0), waiting(0)
+      extenderFrom(-1), extenderTo(0), syllable(nullptr), syllableX(0), syllableHead(0), lyricRight(0),
+      waiting(0)
 {
     if (!first || !start || start == first)
         return;
@@ -283,22 +284,67 @@ void markDrawingObj::endExtender()
 }
 
 // A syllable stands centred under its value's head; a hyphen waiting from
-// the syllable before stands midway between the two.
+// the syllable before stands midway between the two.  Syllables under
+// values close together would run into each other: the earlier one is cut
+// to the room it has, up to the middle between the two heads (less the
+// room of its hyphen), and the later one starts after it.  Syllables that
+// do not meet stand as they are.
+const int SYLLABLE_GAP = 4;     // between two syllables
+const int HYPHEN_GAP = 5;       // between two syllables joined by a hyphen
+
+void markDrawingObj::writeSyllable(int limit)
+{
+    lyricObj* l = syllable;
+    if (!l)
+        return;
+    syllable = nullptr;
+    char buf[lyricTextMax + 1];
+    std::snprintf(buf, sizeof buf, "%s", l->text);
+    std::size_t n = std::strlen(buf);
+    const std::size_t all = n;
+    while (limit >= 0 && n > 1 && syllableX + textWidth(buf) > limit)
+        buf[--n] = 0;
+    char fit[32];
+    int written = fitText(syllableX, buf, fit);
+    if (written)
+        syllables.push_back({syllableX, l->text, written, 0, n < all ? unsigned(n) : 0u});
+    int end = syllableX + written;
+    lyricRight = end + (l->flags & LFhyphen ? HYPHEN_GAP : SYLLABLE_GAP);
+    if (l->flags & LFhyphen)
+        hyphenFrom = end;
+    if (l->flags & LFextender) {
+        extenderFrom = end + 1;
+        if (extenderTo < syllableHead + 5)
+            extenderTo = syllableHead + 5;
+    }
+}
+
 void markDrawingObj::lyric(const readEventObj& e, unsigned x, unsigned)
 {
     int head = int(x) + 7;      // the middle of the value's icon head
     if (!e.lyric) {
-        if (extenderFrom >= 0) {
-            if (e.kind == RKnote)
+        if (extenderFrom >= 0 || (syllable && (syllable->flags & LFextender))) {
+            if (e.kind == RKnote) {
                 extenderTo = head + 5;
-            else
+            } else {
+                writeSyllable(-1);
                 endExtender();
+            }
         }
         return;
     }
-    endExtender();
     int tw = textWidth(e.lyric->text);
     int tx = head - tw / 2;
+    if (syllable) {
+        int gap = syllable->flags & LFhyphen ? HYPHEN_GAP : SYLLABLE_GAP;
+        if (syllableX + textWidth(syllable->text) + gap <= tx)
+            writeSyllable(-1);
+        else
+            writeSyllable((syllableHead + head) / 2 - gap / 2);
+        if (tx < lyricRight)
+            tx = lyricRight;
+    }
+    endExtender();
     if (tx < 1)
         tx = 1;
     if (hyphenFrom >= 0) {
@@ -314,17 +360,10 @@ void markDrawingObj::lyric(const readEventObj& e, unsigned x, unsigned)
         }
         hyphenFrom = -1;
     }
-    char fit[32];
-    int written = fitText(tx, e.lyric->text, fit);
-    if (written)
-        syllables.push_back({tx, e.lyric->text, written, 0});
-    int end = tx + written;
-    if (e.lyric->flags & LFhyphen)
-        hyphenFrom = end;
-    if (e.lyric->flags & LFextender) {
-        extenderFrom = end + 1;
-        extenderTo = head + 5;
-    }
+    syllable = e.lyric;
+    syllableX = tx;
+    syllableHead = head;
+    extenderTo = head + 5;
 }
 
 void markDrawingObj::drawn(int step, const readEventObj& e, unsigned x, unsigned w)
@@ -362,7 +401,7 @@ void markDrawingObj::drawn(int step, const readEventObj& e, unsigned x, unsigned
             char fit[32];
             int written = fitText(int(x) + 2, e.chord->text, fit);
             if (written)
-                chords.push_back({int(x) + 2, e.chord->text, written, 0});
+                chords.push_back({int(x) + 2, e.chord->text, written, 0, 0});
         }
         lyric(e, x, w);
         if (e.tuplet && !tupletOpen && e.tupletFirst) {
@@ -383,6 +422,7 @@ void markDrawingObj::drawn(int step, const readEventObj& e, unsigned x, unsigned
 
 void markDrawingObj::finish(unsigned x)
 {
+    writeSyllable(-1);
     waiting = endingOpen || tupletOpen || marksWaiting || hyphenFrom >= 0 || extenderFrom >= 0;
     // A text that runs on past the last item stands over (or under) what
     // comes next, whose icon may move its row.
@@ -499,9 +539,12 @@ void markDrawingObj::paint()
     for (const textObj& t : chords)
         if (fitText(t.x, t.text, fit))
             cv->text(t.x, t.row, fit);
-    for (const textObj& t : syllables)
-        if (fitText(t.x, t.text, fit))
+    for (const textObj& t : syllables) {
+        char cut[lyricTextMax + 1];
+        std::snprintf(cut, sizeof cut, "%.*s", t.chars ? int(t.chars) : int(lyricTextMax), t.text);
+        if (fitText(t.x, cut, fit))
             cv->text(t.x, lr, fit);
+    }
     setcolor(0);
     for (const spanObj& h : hyphens)
         cv->line(h.x1, lr + TEXT_MIDDLE, h.x2, lr + TEXT_MIDDLE);

@@ -86,6 +86,7 @@ private:
         const char* text;
         int w;              // the width written
         int row;
+        unsigned chars;     // the characters of text written, when it is cut to its room (0: all)
     };
     struct bracketObj {
         int x1, x2;
@@ -99,6 +100,7 @@ private:
     void closeEnding(unsigned x, int hooked);
     void tupletBracket(unsigned x2, int closed);
     void lyric(const readEventObj& e, unsigned x, unsigned w);
+    void writeSyllable(int limit);
     void endExtender();
     void obstacle(int x1, int x2, int top, int bottom);
     int topOver(int x1, int x2);
@@ -127,6 +129,12 @@ private:
     int hyphenFrom;             // window offset, -1 for none
     int extenderFrom;           // window offset, -1 for none
     int extenderTo;             // the end of the last note under the extender
+    // the syllable read and placed, written once the next one shows how much
+    // room it has
+    lyricObj* syllable;
+    int syllableX;              // where its text starts
+    int syllableHead;           // the middle of its note's head
+    int lyricRight;             // the first offset free for the next syllable
     int waiting;                // what pending() tells
 
     // what the drawing holds, painted by finish

@@ -59,6 +59,12 @@ int secondBar(int j)
     return itemX(4) - 17 / 2 + 4 + 17 * j + 8;
 }
 
+// The last n characters of text.
+std::string tailOf(const std::string& text, std::size_t n)
+{
+    return text.size() < n ? text : text.substr(text.size() - n);
+}
+
 std::string leave()
 {
     return click(400, 320);
@@ -351,4 +357,110 @@ TEST(NotationEntry, WrittenTuneSavesAndDumps)
                    "note eighth 0 G4\nlyric py\nnote eighth 0 A4\nlyric day\nnote eighth 0 B4\nnote quarter 0 C5\n"
                    "note quarter 0 D5\nnote quarter 0 E5\nbar 0 end-repeat\nnote half 0 F5\nnote quarter 0 G5\n"
                    "note quarter 0 A5\nbar 0\nnote half 0 G5\nnote half 0 G5\nbar 0\n");
+}
+
+// A group's members never run past n of its value: a value that would stick
+// out of its group is refused, typed, placed or taken in by a tuplet begun
+// before it, and the melody stays as it was.
+TEST(NotationEntry, ValuesTooLongForTheirGroupAreRefused)
+{
+    const char fit[] = "Unable to fit the notes into the tuplet.";
+    struct Case {
+        std::string script;
+        const char* said;   // null: no message
+        const char* melody;
+    } cases[] = {
+        // typed: a quarter where one eighth of the triplet is left
+        {keys("4 ( 3 c d 5 e"), fit, "T3:2e C4e D4e"},
+        // where two are left, it fills the group
+        {keys("4 ( 3 c 5 d"), nullptr, "T3:2e C4e D4q"},
+        {keys("4 ( 3 c d 5 e 4 e"), fit, "T3:2e C4e D4e"},
+        // a dot on the last member, typed or from the palette
+        {keys("4 ( 3 c d e ."), fit, "T3:2e C4e D4e E4e"},
+        {keys("4 ( 3 c d e") + tool(21) + click(itemX(2), 100) + leave(), fit, "T3:2e C4e D4e E4e"},
+        {keys("4 ( 3 c d ."), nullptr, "T3:2e C4e D4e."},
+        // a triplet of eighths begun on a quarter with a quarter after it
+        {openTune("BARS.MZK") + menu(5, 2) + keys("Ctrl+Y '3:2/8' Enter") + click(itemX(0), 100), fit, bars},
+        // placed from the palette into the last eighth of a group
+        {keys("4 ( 3 c d") + tool(2) + click(itemX(2), levelY(10)) + leave(), fit, "T3:2e C4e D4e"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(c.script + "shot said\nkey Enter\n", true, writeTunes);
+        if (c.said) {
+            EXPECT_EQ(r.text("said", 108), c.said) << c.script;
+        }
+        EXPECT_EQ(r["melody"], c.melody) << c.script;
+        EXPECT_EQ(r["fault"], "") << c.script;
+        EXPECT_EQ(r.status, 0) << c.script;
+    }
+    // typing goes on after the refusal, with a value that fits
+    EditorRun on = runEditor(keys("4 ( 3 c d 5 e") + "key Enter\n" + keys("4 e f"));
+    EXPECT_EQ(on["melody"], "T3:2e C4e D4e E4e F4e");
+}
+
+// Erasing the bar line before an ending leaves no ending inside a bar: the
+// bar lines measured again put one back before it, or it goes to the start
+// of the bar it is now in; undo brings the bar line back with it.
+TEST(NotationEntry, ErasedBarLineBeforeAnEnding)
+{
+    const char ended[] = "C4q D4q E4q F4q | E1/1 G4q A4q B4q C5q |";
+    auto tunes = [] {
+        writeTunes();
+        saveText("ENDED.MZK", "C4q D4q E4q F4q | E1/1 G4q A4q B4q C5q |");
+        saveText("SHORT.MZK", "C4q D4q E4q | E2/1 G4q A4q B4q C5q |");
+        saveText("TWO.MZK", "E1/1 C4q D4q E4q F4q | E2/1 G4q A4q B4q C5q |");
+    };
+    std::string autoOff = menu(3, 2);
+    struct Case {
+        std::string script;
+        const char* melody;
+    } cases[] = {
+        // automatic bar lines put the bar line back where it was
+        {openTune("ENDED.MZK") + keys("Home Right Right Right Right Right Backspace"), ended},
+        // a short bar: the ending goes to the start of the bar it joined
+        {openTune("SHORT.MZK") + autoOff + keys("Home Right Right Right Right Backspace"),
+         "E2/1 C4q D4q E4q G4q A4q B4q C5q |"},
+        {openTune("ENDED.MZK") + autoOff + keys("Home Right Right Right Right Right Backspace"),
+         "E1/1 C4q D4q E4q F4q G4q A4q B4q C5q |"},
+        // the eraser does the same
+        {openTune("ENDED.MZK") + autoOff + tool(24) + click(itemX(4) - 6, 100) + leave(),
+         "E1/1 C4q D4q E4q F4q G4q A4q B4q C5q |"},
+        // a bar that opens with an ending keeps its own
+        {openTune("TWO.MZK") + autoOff + keys("Home Right Right Right Right Right Backspace"),
+         "E1/1 C4q D4q E4q F4q G4q A4q B4q C5q |"},
+    };
+    for (const Case& c : cases) {
+        EditorRun r = runEditor(c.script, true, tunes);
+        EXPECT_EQ(r["melody"], c.melody) << c.script;
+        EXPECT_EQ(r["fault"], "") << c.script;
+        EditorRun u = runEditor(c.script + keys("Ctrl+Z"), true, tunes);
+        EXPECT_NE(u["melody"], c.melody) << c.script;
+        EXPECT_EQ(u["fault"], "") << c.script;
+    }
+}
+
+// Far into a long tune, the edits look at the bars of the window in the
+// time in force there: a triplet of quarters has no room after two
+// quarters of a 3/4 bar, and the chain stays sound through the edits.
+TEST(NotationEntry, EditsFarIntoALongTune)
+{
+    auto tunes = [] {
+        std::string waltz = "3/4";
+        for (int i = 0; i < 60; ++i)
+            waltz += " C4q D4q E4q |";
+        saveText("WALTZ.MZK", (waltz + " F4q G4q").c_str());
+    };
+    EditorRun t = runEditor(openTune("WALTZ.MZK") + keys("End 5 ( 3 c") + "shot said\nkey Enter\n", true, tunes);
+    EXPECT_EQ(t.text("said", 108), "Unable to place a tuplet across a bar line.");
+    EXPECT_EQ(t["fault"], "");
+    EXPECT_EQ(tailOf(t["melody"], 21), "C4q D4q E4q | F4q G4q") << "the value goes with the group refused";
+
+    // a chord symbol and a syllable near the end, a triplet of eighths at
+    // the end, and two of its members erased
+    EditorRun e = runEditor(openTune("WALTZ.MZK") +
+                                keys("End Left \" 'G7' Enter L 'la' Enter End 4 ( 3 a b c Backspace Left Backspace"),
+                            true, tunes);
+    EXPECT_EQ(e["fault"], "");
+    const std::string want = "C4q D4q E4q | \"G7\" L:la F4q G4q T3:2e B4e |";
+    EXPECT_EQ(tailOf(e["melody"], want.size()), want);
 }

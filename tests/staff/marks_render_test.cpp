@@ -428,6 +428,69 @@ TEST_F(MarksTest, HyphensAndExtendersJoinTheSyllables)
     }
 }
 
+// Long syllables under quarter notes close together stay apart, each cut
+// to the room it has, and the hyphens between them stay in sight; the
+// first letters of each are kept.
+TEST_F(MarksTest, CloseSyllablesStayApartWithTheirHyphens)
+{
+    const int hyphenRow = lyricTop + 6;
+    struct Run {
+        int from, to;
+        bool hyphenOnly;    // black only on the hyphens' row
+    };
+    // the runs of black columns in the rows of the syllables
+    auto runs = [&] {
+        std::vector<Run> out;
+        bool in = false;
+        for (int x = staff.wpl; x <= staff.wpl + staff.wpw; x++) {
+            bool any = false, off = false;
+            for (int y = staff.wpt + lyricTop; y <= staff.wpt + lyricTop + 12; y++)
+                if (black(x, y)) {
+                    any = true;
+                    off = off || y != staff.wpt + hyphenRow;
+                }
+            if (any && !in)
+                out.push_back({x, x, !off});
+            if (any) {
+                out.back().to = x;
+                out.back().hyphenOnly = out.back().hyphenOnly && !off;
+            }
+            in = any;
+        }
+        return out;
+    };
+    struct Case {
+        const char* melody;
+        unsigned texts, hyphens;
+    } cases[] = {
+        {"L:Hallelujah C4q L:magnificent D4q L:wonderful E4q L:la F4q", 4, 0},
+        {"L-:Hallelujah C4q L-:magnificent D4q L-:wonderful E4q L:la F4q", 4, 3},
+        {"L-:Hal C4q L-:le D4q L-:lu E4q L:jah F4q", 4, 3},
+    };
+    for (const Case& c : cases) {
+        load(c.melody);
+        std::vector<Run> r = runs();
+        unsigned texts = 0, hyphens = 0;
+        for (const Run& run : r)
+            (run.hyphenOnly ? hyphens : texts)++;
+        EXPECT_EQ(hyphens, c.hyphens) << c.melody;
+        // a syllable's letters touch each other, so each is one run at least
+        EXPECT_GE(texts, c.texts) << c.melody;
+        // every note's head has the start of a syllable near it: none is
+        // pushed away under the next note
+        for (unsigned k = 0; k < 4; k++) {
+            int head = startX(k) + 7;
+            bool near = false;
+            for (const Run& run : r)
+                near = near || (!run.hyphenOnly && run.from <= head + 4 && run.to >= head - 4);
+            EXPECT_TRUE(near) << c.melody << " note " << k;
+        }
+    }
+    // a syllable of one character is kept whole: no syllable vanishes
+    load("L:Hallelujah C4q L:x D4q");
+    EXPECT_GE(runs().size(), 2u);
+}
+
 // An item appended after the window's last item, where a mark waits for it
 // (a chord symbol or syllable for its value, a tuplet for its members, an
 // ending for its bar line), shows as the whole melody drawn afresh shows it.
