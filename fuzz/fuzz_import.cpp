@@ -10,6 +10,7 @@
 
 #include "interchange/formats.h"
 #include "score/items.h"
+#include "score/notation.h"
 #include "tests/support/melody_text.h"
 
 static void quiet(const char*) {}
@@ -23,6 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string f = chainFault(r.first, nullptr);
         if (!f.empty()) {
             std::fprintf(stderr, "imported chain: %s\n", f.c_str());
+            std::abort();
+        }
+        // Every mark of notation it holds is one the model can mean, and
+        // no tuplet group is split by a bar line.
+        for (musicItem* p = r.first; p; p = p->Pnext)
+            if (isNotationMark(p->type()) && !notationMeant(p)) {
+                std::fprintf(stderr, "imported mark of kind %d is meant as nothing\n", (int)p->type());
+                std::abort();
+            }
+        if (tupletOverBar(r.first, 4, 4, false)) {
+            std::fprintf(stderr, "imported tuplet cut short by a bar line\n");
             std::abort();
         }
         for (auto* w : {writeMidi, writeMusicXml, writeAbc, writeLilyPond}) {

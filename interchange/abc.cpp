@@ -483,6 +483,8 @@ struct abcKey {
     bool fits = true;         // that key is acc
     int clef = importResultObj::clefUnstated;
     bool clefStated = false;
+    bool minor = false;       // minor or aeolian
+    bool otherMode = false;   // a mode neither major nor minor
 };
 
 bool keyField(const std::string& f, abcKey& k)
@@ -552,6 +554,8 @@ bool keyField(const std::string& f, abcKey& k)
         else if (w < words.size() && modeOf(words[w], d))
             w++;
         s += d;
+        k.minor = d == -3;
+        k.otherMode = d != 0 && d != -3;
         k.hasKey = true;
     } else {
         k.hasKey = true; // an empty field: C major
@@ -622,8 +626,94 @@ struct abcNote {
     bool shown = false;
     bool tie = false;
     bool tuplet = false;
+    // The tuplet it starts (n in the time of m) or ends, and whether one
+    // starts inside another's group here.
+    unsigned tupN = 0, tupM = 0;
+    bool tupStart = false, tupEnd = false, tupNested = false;
+    // Its chord symbol and syllable.
+    bool hasChord = false, hasLyric = false;
+    std::string chord, lyric;
+    unsigned lyricFlags = 0;
     int key() const { return keyNumber(letter, octave, alter); }
 };
+
+// One piece of a w: line: a syllable (with a hyphen to the next), a note
+// passed over (*, or a hyphen standing alone), a syllable held on (_), or
+// the move to the next bar (|).
+struct abcSyllable {
+    enum { Ssyl, Sskip, Shold, Sbar } kind;
+    std::string text;
+    bool hyphen = false;
+};
+
+// The pieces of the words of a w: line, in order.
+std::vector<abcSyllable> syllablesOf(const std::string& w)
+{
+    std::vector<abcSyllable> out;
+    std::string cur;
+    bool have = false;
+    auto end = [&](bool hyphen) {
+        if (have)
+            out.push_back({abcSyllable::Ssyl, cur, hyphen});
+        else if (hyphen)
+            out.push_back({abcSyllable::Sskip, "", false});
+        cur.clear();
+        have = false;
+    };
+    for (size_t i = 0; i < w.size(); i++) {
+        char c = w[i];
+        if (c == '%')
+            break;
+        if (c == '\\' && i + 1 < w.size()) {
+            // \- and the other signs stand for themselves
+            cur += w[i + 1];
+            have = true;
+            i++;
+        } else if (c == ' ' || c == '\t') {
+            end(false);
+        } else if (c == '-') {
+            end(true);
+        } else if (c == '_' || c == '*' || c == '|') {
+            end(false);
+            out.push_back({c == '_' ? abcSyllable::Shold : c == '*' ? abcSyllable::Sskip : abcSyllable::Sbar, "",
+                           false});
+        } else {
+            cur += c == '~' ? ' ' : c;
+            have = true;
+        }
+    }
+    end(false);
+    return out;
+}
+
+// The passes an ending names ("1", "1,2", "1-3"): a bit mask, 0 for none or
+// for a pass after the eighth.
+unsigned abcPasses(const std::string& d)
+{
+    unsigned mask = 0;
+    long from = -1;
+    for (size_t i = 0; i < d.size();) {
+        if (!std::isdigit((unsigned char)d[i])) {
+            if (d[i] == '-' && from < 0)
+                return 0;
+            i++;
+            continue;
+        }
+        long v = 0;
+        while (i < d.size() && std::isdigit((unsigned char)d[i]) && v < 100)
+            v = v * 10 + (d[i++] - '0');
+        if (v < 1 || v > 8)
+            return 0;
+        for (long k = from > 0 && from <= v ? from : v; k <= v; k++)
+            mask |= 1u << (k - 1);
+        from = -1;
+        if (i < d.size() && d[i] == '-') {
+            from = v;
+            i++;
+        }
+    }
+    return mask;
+}
 
 class abcReader {
 public:
@@ -644,7 +734,11 @@ private:
     void take(const abcNote& n);
     void hold(abcNote n);
     std::string nextLine();
-    void barLine(unsigned thick);
+    void barLine(unsigned thick, unsigned marks = 0);
+    // The words of the w: lines after the music line that starts at pos.
+    void lookAheadForWords();
+    // The syllable of the note just read, if the words give it one.
+    void giveSyllable(abcNote& n);
     void emit(const abcNote& n);
     // The note whose tie the next note continues, if any.
     const abcNote* tiedFrom() const
@@ -668,6 +762,19 @@ private:
     double nextFactor = 1;    // broken rhythm on the next note
     int tupletLeft = 0;
     double tupletFactor = 1;
+    unsigned tupletN = 0, tupletM = 0;
+    bool tupletFirst = false; // the next value starts the group
+    int outerLeft = 0;        // a group with another inside: its values left
+    double outerFactor = 1;
+    bool nestNext = false;    // the next value starts a group inside another
+    // The chord symbol waiting for the next value.
+    bool hasChord = false;
+    std::string chord;
+    // The words for the music line being read: the first verse's pieces,
+    // the next one to give, and the bars passed in the music and in them.
+    std::vector<abcSyllable> words;
+    size_t wordAt = 0;
+    unsigned musicBars = 0, wordBars = 0;
     std::string firstVoice;
     bool inFirstVoice = true;
     bool overlay = false;     // in a voice overlay, to the next bar line
@@ -678,6 +785,7 @@ private:
     bool exactTime = false;
     unsigned exactBpm = 4, exactNwb = 4;
     int exactBar = -1;
+    unsigned exactMarks = 0;
     unsigned joinLeft = 0;    // pieces still to join to the held value
     bool joinNext = false;    // the next value starts a joined one
 };
@@ -737,14 +845,16 @@ void abcReader::field(char name, const std::string& v, bool inHeader)
             return; // a clef alone: the key stays
         if (!k.fits)
             b.counts.keySigns++;
-        bool same = std::equal(k.acc, k.acc + 7, keyAcc) && k.sharps == b.sharps();
+        if (k.otherMode)
+            b.counts.modes++;
+        bool same = std::equal(k.acc, k.acc + 7, keyAcc) && k.sharps == b.sharps() && k.minor == b.minor();
         std::copy(k.acc, k.acc + 7, keyAcc);
         barAcc.clear();
         if (inHeader) {
             headerKey = k;
         } else if (!(same && tiedFrom())) {
             flush();
-            b.key(k.sharps);
+            b.key(k.sharps, k.minor);
         }
         break;
     }
@@ -827,9 +937,12 @@ void abcReader::directiveLine(const std::string& l)
             exactNwb = (unsigned)nn;
         }
     } else if (d.compare(0, 4, "bar ") == 0) {
-        unsigned long t = std::strtoul(d.c_str() + 4, nullptr, 10);
-        if (t <= 7)
+        char* end;
+        unsigned long t = std::strtoul(d.c_str() + 4, &end, 10);
+        if (t <= 7) {
             exactBar = (int)t;
+            exactMarks = std::strstr(end, "pickup") ? BMpickup : 0;
+        }
     } else if (d.compare(0, 7, "pieces ") == 0) {
         unsigned long k = std::strtoul(d.c_str() + 7, nullptr, 10);
         if (k >= 2 && k <= 8) {
@@ -980,12 +1093,28 @@ void abcReader::emit(const abcNote& n)
     double len = n.len;
     if (len > (double)maxValueUnits * 2)
         len = (double)maxValueUnits * 2;
-    b.quiet = n.tuplet;
+    if (n.tupStart)
+        b.tuplet(n.tupN, n.tupM);
+    if (n.tupNested)
+        b.tupletNested();
+    if (n.hasChord)
+        b.chord(n.chord);
+    if (n.hasLyric)
+        b.lyric(n.lyric, n.lyricFlags);
+    // A value of a group that a bar line has ended is rounded as a tuplet
+    // value.
+    bool loose = n.tuplet && !b.inTuplet();
+    if (loose) {
+        b.quiet = true;
+        b.counts.tuplets++;
+    }
     if (n.isRest)
         b.rest(len);
     else
         b.note(len, n.letter, n.octave, n.alter, n.shown, n.tie);
     b.quiet = false;
+    if (n.tupEnd)
+        b.tupletEnd();
 }
 
 void abcReader::flush()
@@ -1015,7 +1144,68 @@ void abcReader::take(const abcNote& n)
         joinLeft = 0;
     }
     flush();
-    hold(n);
+    abcNote m = n;
+    giveSyllable(m);
+    hold(m);
+}
+
+void abcReader::giveSyllable(abcNote& n)
+{
+    if (n.isRest)
+        return;
+    // A | of the words waits for the bar line of the music.
+    while (wordAt < words.size() && words[wordAt].kind == abcSyllable::Sbar && wordBars < musicBars) {
+        wordAt++;
+        wordBars++;
+    }
+    if (wordAt >= words.size() || words[wordAt].kind == abcSyllable::Sbar)
+        return;
+    const abcSyllable& w = words[wordAt++];
+    if (w.kind != abcSyllable::Ssyl)
+        return;
+    n.hasLyric = true;
+    n.lyric = w.text;
+    n.lyricFlags = (w.hyphen ? LFhyphen : 0) |
+                   (wordAt < words.size() && words[wordAt].kind == abcSyllable::Shold ? LFextender : 0);
+}
+
+void abcReader::lookAheadForWords()
+{
+    words.clear();
+    wordAt = 0;
+    musicBars = wordBars = 0;
+    // The w: lines directly after it (comments may stand between): the
+    // first is the melody's verse, the others are counted.
+    bool first = true, inWords = false;
+    for (size_t p = pos; p < text.size();) {
+        size_t e = text.find('\n', p);
+        if (e == std::string::npos)
+            e = text.size();
+        std::string l = text.substr(p, e - p);
+        p = e + 1;
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        bool more = l.compare(0, 2, "+:") == 0 && inWords;
+        if (l.compare(0, 2, "w:") == 0 || more) {
+            std::vector<abcSyllable> w = syllablesOf(l.substr(2));
+            if (first || (more && words.size())) {
+                if (more && !first)
+                    words.insert(words.end(), w.begin(), w.end());
+                else
+                    words = w;
+            } else {
+                for (const abcSyllable& x : w)
+                    b.counts.verses += x.kind == abcSyllable::Ssyl;
+            }
+            if (!more)
+                first = false;
+            inWords = true;
+            continue;
+        }
+        if (!l.empty() && l[0] == '%' && l.compare(0, 2, "%%") != 0)
+            continue;
+        break;
+    }
 }
 
 // Keeps a note or rest just read as the held one, written out at the next
@@ -1024,26 +1214,52 @@ void abcReader::hold(abcNote n)
 {
     n.len *= nextFactor;
     nextFactor = 1;
+    if (nestNext) {
+        n.tupNested = true;
+        nestNext = false;
+    }
+    bool inGroup = outerLeft > 0 || tupletLeft > 0;
+    if (outerLeft > 0) {
+        // Inside a group that holds another: both ratios.
+        n.len *= outerFactor;
+        outerLeft--;
+    }
     if (tupletLeft > 0) {
         n.len *= tupletFactor;
         n.tuplet = true;
+        if (tupletFirst) {
+            n.tupStart = true;
+            n.tupN = tupletN;
+            n.tupM = tupletM;
+            tupletFirst = false;
+        }
         tupletLeft--;
-        b.counts.tuplets++;
+    }
+    if (inGroup && tupletLeft == 0 && outerLeft == 0)
+        n.tupEnd = true;
+    if (hasChord) {
+        n.hasChord = true;
+        n.chord = chord;
+        hasChord = false;
     }
     carry = false;
     held = n;
 }
 
-void abcReader::barLine(unsigned thick)
+void abcReader::barLine(unsigned thick, unsigned marks)
 {
+    musicBars++;
     flush();
     // A bar line stated exactly is as stated: never the end of a pickup the
     // directive does not name.
     bool stated = exactBar >= 0;
-    if (stated)
+    if (stated) {
         thick = (unsigned)exactBar;
+        marks |= exactMarks;
+    }
     exactBar = -1;
-    b.bar(thick, 0, stated);
+    exactMarks = 0;
+    b.bar(thick, marks, stated);
     barAcc.clear();
 }
 
@@ -1105,8 +1321,17 @@ void abcReader::musicLine(const std::string& s)
             continue;
         }
         if (c == '"') {
+            // A chord symbol of the next value; an annotation (placed with
+            // ^ _ < > or @) is passed over.
             size_t e = s.find('"', i + 1);
+            std::string t = s.substr(i + 1, (e == std::string::npos ? s.size() : e) - i - 1);
             i = e == std::string::npos ? s.size() : e + 1;
+            if (!t.empty() && !std::strchr("^_<>@", t[0])) {
+                if (hasChord)
+                    b.counts.chords++;
+                else
+                    chord = t, hasChord = true;
+            }
         } else if (c == '!' || c == '+') {
             size_t e = s.find(c, i + 1);
             i = e == std::string::npos ? s.size() : e + 1;
@@ -1139,12 +1364,28 @@ void abcReader::musicLine(const std::string& s)
             }
             if (p < 2)
                 continue;
+            // The time of q: three for 2, 4 and 8, two for 3 and 6, and for
+            // the others two in a simple time and three in a compound one.
+            bool compound = haveMeter && bpm % 3 == 0 && bpm > 3;
             if (!q)
-                q = (p == 3 || p == 6) ? 2 : (p == 2 || p == 4 || p == 8) ? 3 : 2;
+                q = (p == 3 || p == 6) ? 2 : (p == 2 || p == 4 || p == 8) ? 3 : compound ? 3 : 2;
             if (!rr)
                 rr = p;
+            if (tupletLeft > 0 || outerLeft > 0) {
+                // A group inside the one in hand: the whole is rounded,
+                // counted once.  Its values count in both groups.
+                if (outerLeft == 0) {
+                    outerLeft = tupletLeft;
+                    outerFactor = tupletFactor;
+                }
+                nestNext = true;
+            } else {
+                tupletFirst = true;
+            }
             tupletFactor = (double)q / p;
             tupletLeft = rr;
+            tupletN = (unsigned)p;
+            tupletM = (unsigned)q;
         } else if (c == '[' && i + 2 < s.size() && std::isalpha((unsigned char)s[i + 1]) && s[i + 2] == ':') {
             size_t e = s.find(']', i);
             if (e == std::string::npos)
@@ -1163,30 +1404,45 @@ void abcReader::musicLine(const std::string& s)
             size_t ending = i;
             while (i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == ',' || s[i] == '-'))
                 i++;
-            // The melody plays once: repeat signs and endings are left out.
-            if (i > ending)
-                b.counts.repeats++;
+            std::string passes = s.substr(ending, i - ending);
             if (bar == "[") {
-                continue; // a variant ending [1
-            }
-            if (bar.size() > 1 && bar.front() == ':')
-                b.counts.repeats++;
-            if (bar.size() > 1 && bar.back() == ':')
-                b.counts.repeats++;
-            unsigned t = 0;
-            if (bar == "||")
-                t = 2;
-            else if (bar == "|]")
-                t = 6;
-            else if (bar == "[|")
-                t = 3;
-            else if (bar == "::" || bar == ":|:" || bar == ":||:")
-                t = 2;
-            else if (bar.find(':') != std::string::npos)
-                t = bar[0] == ':' ? 6 : 3;
-            if (bar == ":" )
+                // A variant ending [1 of its own.
+                if (!passes.empty()) {
+                    flush();
+                    b.ending(abcPasses(passes));
+                }
                 continue;
-            barLine(t);
+            }
+            if (bar == ":")
+                continue;
+            // Colons before the bar end a repeat, after it start one; more
+            // than one (three times through or more) plays twice, counted.
+            size_t lead = bar.find_first_not_of(':');
+            size_t trail = lead == std::string::npos ? 0 : bar.size() - 1 - bar.find_last_not_of(':');
+            unsigned marks = 0;
+            if (lead == std::string::npos) {
+                marks = BMstartRepeat | BMendRepeat;   // ::
+                if (bar.size() > 2)
+                    b.counts.repeats++;
+            } else {
+                marks = (lead ? BMendRepeat : 0) | (trail ? BMstartRepeat : 0);
+                b.counts.repeats += (lead > 1 ? 1 : 0) + (trail > 1 ? 1 : 0);
+            }
+            std::string core = lead == std::string::npos ? "" : bar.substr(lead, bar.size() - lead - trail);
+            unsigned t = 0;
+            if (core == "||")
+                t = 2;
+            else if (core == "|]")
+                t = 6;
+            else if (core == "[|")
+                t = 3;
+            barLine(t, marks);
+            // An ending stops at a bar line with a repeat or a style, and
+            // where the next starts.
+            if (marks || t)
+                b.endingStop();
+            if (!passes.empty())
+                b.ending(abcPasses(passes));
         } else if (c == '-') {
             if (held.on)
                 held.tie = true;
@@ -1296,7 +1552,14 @@ void abcReader::body()
         }
         if (l[0] == '%')
             continue;
+        if (l.compare(0, 2, "+:") == 0)
+            continue;   // more of the field before, words read with it
+        lookAheadForWords();
         musicLine(l);
+        // Words left over had no note to go under.
+        for (size_t k = wordAt; k < words.size(); k++)
+            b.counts.syllables += words[k].kind == abcSyllable::Ssyl;
+        words.clear();
     }
     flush();
 }
@@ -1313,7 +1576,7 @@ int abcReader::run()
     // K:none states no key, and a header without M: no time: the melody
     // starts without them, as the file does.
     if (headerKey.hasKey && !headerKey.none)
-        b.key(headerKey.sharps);
+        b.key(headerKey.sharps, headerKey.minor);
     if (haveMeter)
         b.time(bpm, nwb);
     if (!tempoField.empty()) {

@@ -176,6 +176,7 @@ void melodyBuildObj::time(unsigned bpm, unsigned nwb)
     add(new timeChangeObj(bpm, nwb));
     barLen = barOf(bpm, nwb);
     fill = 0;
+    barStartAt = exactAt;
 }
 
 void melodyBuildObj::bar(unsigned thick, unsigned marks, bool asStated)
@@ -191,8 +192,10 @@ void melodyBuildObj::bar(unsigned thick, unsigned marks, bool asStated)
             b->thick = thick & 7;
         return;
     }
-    // The first bar, short: the pickup, once values follow it.
-    bool pickup = !asStated && !barsPlaced && !barFull && fill > 0 && fill < barLen;
+    // The first bar, short as the file times it (not by rounding): the
+    // pickup, once values follow it.
+    double took = exactAt - barStartAt;
+    bool pickup = !asStated && !barsPlaced && !barFull && fill > 0 && took < ((double)barLen - 0.5) * 64;
     if (ownBars || barFull || fill == 0 || (thick & 7) || marks || pickup) {
         placeBar(thick, marks);
         if (pickup && last && last->type() == Tbar)

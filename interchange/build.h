@@ -71,6 +71,7 @@ public:
     void tuplet(unsigned n, unsigned m, int base = -1);
     void tupletEnd();
     void tupletNested();
+    bool inTuplet() const { return groupOpen; }
 
     // A chord symbol and a lyric syllable (flags of lyricFlagEnum) of the
     // next rest or note.  A text the model cannot hold as it stands is
@@ -99,6 +100,7 @@ public:
     bool quiet = false;
 
     int sharps() const { return keySharps; }
+    bool minor() const { return keyMinor; }
     bool empty() const { return !head; }
 
     // The finished melody: ties checked, barred from its head (4/4 until its
@@ -171,6 +173,7 @@ private:
     bool keyMinor = false;
     unsigned barsPlaced = 0;  // bar lines placed so far
     barLineObj* pickupBar = nullptr;  // the one after a short first bar
+    double barStartAt = 0;    // the exact time where the first bar starts
 
     // Endings: the one open, the item before it, and the bar lines placed
     // since it.

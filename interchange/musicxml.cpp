@@ -776,11 +776,22 @@ int typeIndex(const char* s)
     return -1;
 }
 
-// A note waiting for the chord notes that may follow it.
+// A note waiting for the chord notes that may follow it, with the marks it
+// carries: the chord symbol and syllable, and where it starts or ends a
+// tuplet.
 struct heldNote {
     bool on = false;
     bool isRest = false;
-    bool tuplet = false;
+    bool tuplet = false;      // of a time modification
+    unsigned tupN = 0, tupM = 0;
+    int tupBase = -1;
+    bool tupStart = false;    // starts a bracketed tuplet
+    bool tupNested = false;   // starts one inside another
+    bool tupEnd = false;      // ends the outermost bracket
+    bool bracketed = false;   // stands inside a bracket
+    bool hasChord = false, hasLyric = false;
+    std::string chord, lyric;
+    unsigned lyricFlags = 0;
     double len = 0;
     pitchEnum letter = C;
     unsigned octave = 4;
@@ -791,6 +802,90 @@ struct heldNote {
 };
 
 void quietXml(void*, xmlErrorPtr) {}
+
+// The passes an ending's number names ("1", "1, 2", "1-3") as a bit mask;
+// 0 for none, or for a pass after the eighth.
+unsigned endingPasses(const char* s)
+{
+    unsigned mask = 0;
+    long from = -1;
+    for (const char* p = s; *p;) {
+        if (std::isdigit((unsigned char)*p)) {
+            char* end;
+            long v = std::strtol(p, &end, 10);
+            p = end;
+            if (v < 1 || v > 8)
+                return 0;
+            for (long k = from > 0 && from <= v ? from : v; k <= v; k++)
+                mask |= 1u << (k - 1);
+            from = -1;
+            if (*p == '-') {
+                from = v;
+                p++;
+            }
+        } else if (*p == ',' || *p == ' ' || *p == '.') {
+            p++;
+        } else {
+            return 0;
+        }
+    }
+    return mask;
+}
+
+// The text of a harmony: its root, its kind (as its text= where it gives
+// one, else as the chord symbols write it, else as MusicXML names it), its
+// degrees and its bass: "Gm7", "F#m7b5", "C/E".  "" for none.
+std::string harmonyText(const xmlElem& h)
+{
+    static const char* const kinds[][2] = {
+        {"major", ""},           {"minor", "m"},          {"augmented", "aug"},     {"diminished", "dim"},
+        {"dominant", "7"},       {"major-seventh", "maj7"}, {"minor-seventh", "m7"}, {"diminished-seventh", "dim7"},
+        {"augmented-seventh", "aug7"}, {"half-diminished", "m7b5"}, {"major-minor", "mMaj7"},
+        {"major-sixth", "6"},    {"minor-sixth", "m6"},   {"dominant-ninth", "9"},  {"major-ninth", "maj9"},
+        {"minor-ninth", "m9"},   {"dominant-11th", "11"}, {"major-11th", "maj11"},  {"minor-11th", "m11"},
+        {"dominant-13th", "13"}, {"major-13th", "maj13"}, {"minor-13th", "m13"},    {"suspended-second", "sus2"},
+        {"suspended-fourth", "sus4"}, {"power", "5"},
+    };
+    auto sign = [](long alter) {
+        return std::string(alter == -2 ? "bb" : alter == -1 ? "b" : alter == 1 ? "#" : alter == 2 ? "##" : "");
+    };
+    xmlElem kind = h.child("kind");
+    std::string k = kind.text();
+    while (!k.empty() && std::isspace((unsigned char)k.back()))
+        k.pop_back();
+    while (!k.empty() && std::isspace((unsigned char)k.front()))
+        k.erase(0, 1);
+    if (k == "none")
+        return "N.C.";
+    xmlElem root = h.child("root");
+    if (!root)
+        return kind.attr("text");
+    std::string t = root.childText("root-step");
+    if (t.size() != 1 || !std::strchr("ABCDEFG", t[0]))
+        return "";
+    t += sign(attrInt(root, "root-alter", 0));
+    if (kind.has("text") && *kind.attr("text")) {
+        t += kind.attr("text");
+    } else {
+        const char* q = nullptr;
+        for (auto& x : kinds)
+            if (k == x[0])
+                q = x[1];
+        t += q ? q : k;
+        for (xmlElem d = h.child("degree"); d; d = d.next("degree")) {
+            std::string type = d.childText("degree-type");
+            std::string v = d.childText("degree-value");
+            std::string a = sign(attrInt(d, "degree-alter", 0));
+            t += type == "add" ? "add" + a + v : type == "subtract" ? "no" + v : a + v;
+        }
+    }
+    if (xmlElem bass = h.child("bass")) {
+        std::string b = bass.childText("bass-step");
+        if (b.size() == 1 && std::strchr("ABCDEFG", b[0]))
+            t += "/" + b + sign(attrInt(bass, "bass-alter", 0));
+    }
+    return t;
+}
 
 // The document is read as a stream of its elements: only the piece in hand
 // is kept (one note, one attributes...), so that memory follows the melody
@@ -975,15 +1070,50 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
     std::string voice;
     heldNote held;
     bool barDue = false;  // the measure before ended: a plain bar line unless one is given
+    // Tuplets: the brackets open, and the ratio of the group in hand when it
+    // has none (a time modification alone makes a group of its own).
+    int tupletDepth = 0;
+    unsigned looseN = 0, looseM = 0;
+    std::string verse;          // the number of the lyric verse read
+    std::string harmony;        // a chord symbol waiting for its note
+    bool hasHarmony = false;
     auto flush = [&]() {
         if (!held.on)
             return;
-        b.quiet = held.tuplet;
+        if (held.tupStart) {
+            b.tuplet(held.tupN, held.tupM);
+            looseN = 0;
+        } else if (held.tuplet && !held.bracketed) {
+            // A group with no bracket: it ends once its values make n of
+            // its base, or where the ratio changes.
+            if (!b.inTuplet() || looseN != held.tupN || looseM != held.tupM) {
+                b.tuplet(held.tupN, held.tupM, held.tupBase);
+                looseN = held.tupN;
+                looseM = held.tupM;
+            }
+        } else if (!held.tuplet && b.inTuplet() && !held.bracketed) {
+            b.tupletEnd();
+        }
+        if (held.tupNested)
+            b.tupletNested();
+        if (held.hasChord)
+            b.chord(held.chord);
+        if (held.hasLyric)
+            b.lyric(held.lyric, held.lyricFlags);
+        // A value of a group that a bar line has ended is rounded as a
+        // tuplet value.
+        bool loose = held.tuplet && !b.inTuplet();
+        if (loose) {
+            b.quiet = true;
+            b.counts.tuplets++;
+        }
         if (held.isRest)
             b.rest(held.len);
         else
             b.note(held.len, held.letter, held.octave, held.alter, held.shown, held.tie);
         b.quiet = false;
+        if (held.tupEnd)
+            b.tupletEnd();
         held.on = false;
     };
     auto dueBar = [&]() {
@@ -1028,9 +1158,10 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
         if (!std::strcmp(name, "note")) {
             closed = openEnd = false;
             // One look at each of the note's elements.
-            xmlElem pitch, voiceNode, typeNode, duration;
+            xmlElem pitch, voiceNode, typeNode, duration, timeMod, notations;
             bool grace = false, cue = false, chord = false, shown = false, tuplet = false, tie = false;
             long dots = 0;
+            std::vector<xmlElem> lyrics;
             for (xmlElem x = c.firstChild(); x; x = x.next()) {
                 const char* k = x.name();
                 if (!std::strcmp(k, "pitch"))
@@ -1052,12 +1183,16 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
                 else if (!std::strcmp(k, "accidental"))
                     shown = true;
                 else if (!std::strcmp(k, "time-modification"))
-                    tuplet = true;
+                    tuplet = true, timeMod = x;
+                else if (!std::strcmp(k, "lyric"))
+                    lyrics.push_back(x);
                 else if (!std::strcmp(k, "tie"))
                     tie = tie || !std::strcmp(x.attr("type"), "start");
-                else if (!std::strcmp(k, "notations"))
+                else if (!std::strcmp(k, "notations")) {
+                    notations = x;
                     for (xmlElem t = x.child("tied"); t; t = t.next("tied"))
                         tie = tie || !std::strcmp(t.attr("type"), "start");
+                }
             }
             if (grace) {
                 b.counts.graces++;
@@ -1097,6 +1232,67 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
             n.tie = tie;
             n.len = len;
             n.tuplet = tuplet;
+            if (!chord) {
+                // The tuplet brackets it opens and closes; the ratio of its
+                // time modification (of the brackets' where they say one).
+                if (tuplet) {
+                    long an = attrInt(timeMod, "actual-notes", 0), nn = attrInt(timeMod, "normal-notes", 0);
+                    n.tupN = an > 0 && an < 256 ? (unsigned)an : 0;
+                    n.tupM = nn > 0 && nn < 256 ? (unsigned)nn : 0;
+                    xmlElem nt = timeMod.child("normal-type");
+                    n.tupBase = nt ? typeIndex(nt.text()) : typeNode ? typeIndex(typeNode.text()) : -1;
+                    if (n.tupBase >= 0 && timeMod.child("normal-dot"))
+                        n.tupBase = -1;
+                }
+                for (xmlElem t = notations.child("tuplet"); t; t = t.next("tuplet")) {
+                    if (!std::strcmp(t.attr("type"), "start")) {
+                        if (tupletDepth++ == 0) {
+                            n.tupStart = true;
+                            xmlElem ta = t.child("tuplet-actual"), tn = t.child("tuplet-normal");
+                            long a = attrInt(ta, "tuplet-number", 0), m = attrInt(tn, "tuplet-number", 0);
+                            if (a > 0 && a < 256 && m > 0 && m < 256 && !n.tupN) {
+                                n.tupN = (unsigned)a;
+                                n.tupM = (unsigned)m;
+                            }
+                        } else {
+                            n.tupNested = true;
+                        }
+                    }
+                }
+                for (xmlElem t = notations.child("tuplet"); t; t = t.next("tuplet"))
+                    if (!std::strcmp(t.attr("type"), "stop") && tupletDepth > 0 && --tupletDepth == 0)
+                        n.tupEnd = true;
+                n.bracketed = tupletDepth > 0 || n.tupEnd;
+                if (n.tupStart && !tuplet)
+                    n.tupStart = n.tupEnd = false;  // a bracket of no time modification: plain values
+                if (hasHarmony) {
+                    n.hasChord = true;
+                    n.chord = harmony;
+                    hasHarmony = false;
+                }
+            }
+            // The first verse's syllable; the others are counted.
+            for (const xmlElem& l : lyrics) {
+                std::string number = l.has("number") ? l.attr("number") : "1";
+                if (verse.empty())
+                    verse = number;
+                if (number != verse || n.hasLyric) {
+                    b.counts.verses++;
+                    continue;
+                }
+                std::string text;
+                for (xmlElem t = l.child("text"); t; t = t.next("text"))
+                    text += t.text();
+                if (text.empty())
+                    continue;
+                std::string syl = l.childText("syllabic");
+                n.hasLyric = true;
+                n.lyric = text;
+                n.lyricFlags = (syl == "begin" || syl == "middle" ? LFhyphen : 0);
+                if (xmlElem x = l.child("extend"))
+                    if (std::strcmp(x.attr("type"), "stop") && std::strcmp(x.attr("type"), "continue"))
+                        n.lyricFlags |= LFextender;
+            }
             if (pitch) {
                 const char* step = pitch.childText("step");
                 const char* l = std::strchr("CDEFGAB", step[0]);
@@ -1113,14 +1309,27 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
                 n.alter = accEnum(alt + 2);
                 n.shown = shown;
             }
-            if (tuplet && !chord)
-                b.counts.tuplets++;
             if (chord) {
                 b.counts.chordNotes++;
                 if (held.on && !held.isRest && !n.isRest && n.key() > held.key()) {
-                    n.len = held.len;
-                    n.tuplet = held.tuplet;
-                    held = n;
+                    // The top note, with the place, tuplet and marks of the
+                    // chord's first (a syllable of its own where that has none).
+                    heldNote top = held;
+                    top.letter = n.letter;
+                    top.octave = n.octave;
+                    top.alter = n.alter;
+                    top.shown = n.shown;
+                    top.tie = n.tie;
+                    if (!top.hasLyric && n.hasLyric) {
+                        top.hasLyric = true;
+                        top.lyric = n.lyric;
+                        top.lyricFlags = n.lyricFlags;
+                    }
+                    held = top;
+                } else if (held.on && !held.hasLyric && n.hasLyric) {
+                    held.hasLyric = true;
+                    held.lyric = n.lyric;
+                    held.lyricFlags = n.lyricFlags;
                 }
                 return true;
             }
@@ -1148,8 +1357,15 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
             if (d > 0)
                 divisions = (double)d;
             if (xmlElem k = c.child("key")) {
-                if (k.child("fifths"))
-                    b.key((int)attrInt(k, "fifths", 0));
+                if (k.child("fifths")) {
+                    // The mode: minor (or aeolian) is kept; another mode is
+                    // written as its signature's major key, and counted.
+                    std::string mode = k.childText("mode");
+                    bool minor = mode == "minor" || mode == "aeolian";
+                    if (!minor && !mode.empty() && mode != "major" && mode != "ionian" && mode != "none")
+                        b.counts.modes++;
+                    b.key((int)attrInt(k, "fifths", 0), minor);
+                }
             }
             if (xmlElem t = c.child("time")) {
                 long beats = 0;
@@ -1185,19 +1401,33 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
                 openEnd = none;
             }
             unsigned t = barThick(c.childText("bar-style"));
-            // The melody is played once: repeats and endings are left out.
-            for (xmlElem x = c.firstChild(); x; x = x.next())
-                if (!std::strcmp(x.name(), "repeat") ||
-                    (!std::strcmp(x.name(), "ending") && !std::strcmp(x.attr("type"), "start")))
+            xmlElem ending = c.child("ending");
+            const char* endingType = ending.attr("type");
+            bool endingStops = ending && (!std::strcmp(endingType, "stop") || !std::strcmp(endingType, "discontinue"));
+            // Repeats: the heavy line of a repeat sign is the sign's own (its
+            // marks draw it).  One of more times than two plays twice,
+            // counted, unless its endings name the times.
+            unsigned marks = 0;
+            for (xmlElem x = c.child("repeat"); x; x = x.next("repeat")) {
+                bool forward = !std::strcmp(x.attr("direction"), "forward");
+                marks |= forward ? BMstartRepeat : BMendRepeat;
+                if (t == (forward ? barThick("heavy-light") : barThick("light-heavy")))
+                    t = 0;
+                if (!forward && x.has("times") && std::strtol(x.attr("times"), nullptr, 10) > 2 && !endingStops)
                     b.counts.repeats++;
-            if (none) {
+            }
+            if (middle && marks) {
+                b.counts.repeats++;     // a repeat inside a measure: no bar line holds it
+                marks = 0;
+            }
+            if (none && !marks) {
                 // No bar line.
             } else if (left) {
                 flush();
                 // It stands for the plain bar line the measure before ended
                 // with; a plain one at the head adds nothing.
-                if (barDue || t)
-                    b.bar(t);
+                if (barDue || t || marks)
+                    b.bar(t, marks);
                 barDue = false;
             } else {
                 // One in the middle stands where the time has got to.
@@ -1205,7 +1435,26 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
                     restTo(pos);
                 flush();
                 dueBar();
-                b.bar(t);
+                b.bar(t, marks);
+            }
+            if (endingStops) {
+                flush();
+                b.endingStop();
+            }
+            if (ending && !std::strcmp(endingType, "start")) {
+                flush();
+                dueBar();
+                b.ending(endingPasses(ending.attr("number")));
+            }
+        } else if (!std::strcmp(name, "harmony")) {
+            // The chord symbol of the next note; a second before it is
+            // counted as left out.
+            std::string h = harmonyText(c);
+            if (hasHarmony || h.empty())
+                b.counts.chords++;
+            if (!h.empty() && !hasHarmony) {
+                harmony = h;
+                hasHarmony = true;
             }
         } else if (!std::strcmp(name, "direction") || !std::strcmp(name, "sound")) {
             xmlElem s = !std::strcmp(name, "sound") ? c : c.child("sound");
@@ -1221,7 +1470,8 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
 
     // Only what the reading looks at is kept.
     auto wanted = [](const char* name) {
-        static const char* const read[] = {"note", "backup", "forward", "attributes", "barline", "direction", "sound"};
+        static const char* const read[] = {"note",      "backup",    "forward", "attributes",
+                                           "barline",   "direction", "sound",   "harmony"};
         for (const char* n : read)
             if (!std::strcmp(name, n))
                 return true;
@@ -1267,6 +1517,8 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
     // The first part is the melody; the others are counted, left out.
     b.counts.parts += in.parts - 1;
     flush();
+    if (hasHarmony)
+        b.counts.chords++;
     r.first = b.finish();
     r.counts = b.counts;
     return r.first ? 0 : 1;

@@ -3,6 +3,7 @@
 // what imports drop and round, and damaged or hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,18 +225,17 @@ TEST(Import, MusicXmlTakesTheTopNoteOfTheFirstVoice)
                     xmlNote("E", 5, "eighth", tuplet, "1", 2) + xmlNote("F", 5, "quarter") + "</measure>";
     importResultObj r;
     std::string got = imported(".musicxml", xmlScore(m, "<part id=\"P2\"></part>"), &r);
-    // Each value of the triplet ends at the nearest 128th: 22, 20 and 22
-    // 256ths, and the bar stays whole.
-    EXPECT_EQ(got, "k0 2/4 E5q G4q | C5s ~ C5x. D5s ~ D5x E5s ~ E5x. F5q |");
+    // The triplet keeps its eighths, and the bar stays whole.
+    EXPECT_EQ(got, "k0 2/4 E5q G4q | T3:2e C5e D5e E5e F5q |");
     EXPECT_EQ(r.counts.chordNotes, 2u);
     EXPECT_EQ(r.counts.voices, 1u);
     EXPECT_EQ(r.counts.graces, 1u);
-    EXPECT_EQ(r.counts.tuplets, 3u);
+    EXPECT_EQ(r.counts.tuplets, 0u);
     EXPECT_EQ(r.counts.lengths, 0u);
     EXPECT_EQ(r.counts.parts, 1u);
     // In words, on lines that fit the message box.
     EXPECT_EQ(r.counts.text(), "Left out: 2 chord notes, 1 grace note,\n"
-                               "1 value of another voice, 1 other part.\nRounded: 3 tuplet values.");
+                               "1 value of another voice, 1 other part.");
 }
 
 TEST(Import, AbcSkipsWhatALineCannotHold)
@@ -245,11 +245,11 @@ TEST(Import, AbcSkipsWhatALineCannotHold)
                       "V:2\nC8 |\nV:1\nd>e f<g a2 g2 |]\n\nX:8\nK:C\nC\n";
     importResultObj r;
     std::string got = imported(".abc", abc, &r);
-    EXPECT_EQ(got, "k1 4/4 G4q B4q B4q C5q | D5s ~ D5x. E5s ~ E5x D5s ~ D5x. C5q Rh | "
+    EXPECT_EQ(got, "k1 4/4 \"G\" G4q B4q B4q C5q | T3:2e D5e E5e D5e C5q Rh | "
                    "D5e. E5s F5s G5e. A5q G5q |6");
     EXPECT_EQ(r.counts.chordNotes, 2u);
     EXPECT_EQ(r.counts.graces, 1u);
-    EXPECT_EQ(r.counts.tuplets, 3u);
+    EXPECT_EQ(r.counts.tuplets, 0u);
     EXPECT_EQ(r.counts.voices, 1u);
     EXPECT_EQ(r.counts.tunes, 1u) << "the tune after the first";
     EXPECT_EQ(r.tempo, 120u);
@@ -286,7 +286,7 @@ TEST(Import, AbcClefsChangeTheClefNeverTheKey)
         {"K:Bb treble\n", "k-2 G3q", importResultObj::clefTreble},
         {"K:alto\n", "G3q", importResultObj::clefUnstated},
         {"K:F\n[K:tenor]", "k-1 G3q", importResultObj::clefUnstated},
-        {"K:bass\n[K:Dm]", "k-1 G3q", importResultObj::clefBass},
+        {"K:bass\n[K:Dm]", "k-1m G3q", importResultObj::clefBass},
         {"V:1 name=\"Bass\" clef=bass\nK:C\n", "k0 G3q", importResultObj::clefBass},
         {"V:T clef=treble\nV:B clef=bass\nK:C\n[V:T]", "k0 G3q", importResultObj::clefTreble},
     };
@@ -434,32 +434,51 @@ TEST(Import, TupletsLeaveTheValuesAfterThemWhole)
 {
     // Six triplet eighths fill half a bar; summed as fractions of a unit
     // they come back to the half only nearly, which must round nothing
-    // after them (a bar of other values before them shows it).
-    std::string tuplet = "|<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
-                         "</time-modification>";
-    std::string m2;
-    for (const char* step : {"G", "A", "B", "C", "D", "E"})
-        m2 += xmlNote(step, 5, "eighth", tuplet, "1", 1);
+    // after them (a bar of other values before them shows it), whether the
+    // groups are held or, as ten in the time of eight, rounded.
+    auto measures = [](const char* actual, const char* normal, std::initializer_list<const char*> steps, int dur,
+                       const char* after) {
+        std::string tuplet = std::string("|<time-modification><actual-notes>") + actual +
+                             "</actual-notes><normal-notes>" + normal + "</normal-notes></time-modification>";
+        std::string m2;
+        for (const char* step : steps)
+            m2 += xmlNote(step, 5, "eighth", tuplet, "1", dur);
+        return xmlScore("<measure number=\"1\"><attributes><divisions>15</divisions><time><beats>4</beats>"
+                        "<beat-type>4</beat-type></time></attributes>" +
+                        xmlNote("C", 4, "whole", "", "1", 60) + "</measure><measure number=\"2\">" + m2 + after +
+                        "</measure><measure number=\"3\">" + xmlNote("G", 5, "whole", "", "1", 60) + "</measure>");
+    };
+
     struct {
         const char* what;
         const char* ext;
         std::string bytes;
+        const char* melody;   // null: rounded, the last bar whole
+        unsigned rounded;
     } cases[] = {
-        {"ABC", ".abc", "X:1\nM:4/4\nL:1/8\nK:C\nC8|(3GAB (3cde f4|g8|\n"},
+        {"ABC", ".abc", "X:1\nM:4/4\nL:1/8\nK:C\nC8|(3GAB (3cde f4|g8|\n",
+         "k0 4/4 C4w | T3:2e G4e A4e B4e T3:2e C5e D5e E5e F5h | G5w |", 0},
         {"MusicXML", ".musicxml",
-         xmlScore("<measure number=\"1\"><attributes><divisions>3</divisions><time><beats>4</beats>"
-                  "<beat-type>4</beat-type></time></attributes>" +
-                  xmlNote("C", 4, "whole", "", "1", 12) + "</measure><measure number=\"2\">" + m2 +
-                  xmlNote("F", 5, "half", "", "1", 6) + "</measure><measure number=\"3\">" +
-                  xmlNote("G", 5, "whole", "", "1", 12) + "</measure>")},
+         measures("3", "2", {"G", "A", "B", "C", "D", "E"}, 5, xmlNote("F", 5, "half", "", "1", 30).c_str()),
+         "4/4 C4w | T3:2e G5e A5e B5e T3:2e C5e D5e E5e F5h | G5w |", 0},
+        {"ABC, ten in the time of eight", ".abc", "X:1\nM:4/4\nL:1/8\nK:C\nC8|(10:8:10GABcdefgab|g8|\n", nullptr,
+         10},
+        {"MusicXML, ten in the time of eight", ".musicxml",
+         measures("10", "8", {"G", "A", "B", "C", "D", "E", "F", "G", "A", "B"}, 6, ""), nullptr, 10},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         importResultObj r;
         std::string got = imported(c.ext, c.bytes, &r);
-        EXPECT_TRUE(got.ends_with(" E5x. F5h | G5w |")) << got;
-        EXPECT_EQ(r.counts.tuplets, 6u);
-        EXPECT_EQ(r.counts.text(), "Rounded: 6 tuplet values.");
+        if (c.melody) {
+            EXPECT_EQ(got, c.melody);
+            EXPECT_EQ(r.counts.text(), "");
+        } else {
+            EXPECT_TRUE(got.find("4/4 C4w | ") != std::string::npos && got.ends_with(" | G5w |")) << got;
+            EXPECT_EQ(std::count(got.begin(), got.end(), '|'), 3) << got;
+            EXPECT_EQ(r.counts.text(), "Rounded: " + std::to_string(c.rounded) + " tuplet values.");
+        }
+        EXPECT_EQ(r.counts.tuplets, c.rounded);
     }
 }
 
@@ -542,10 +561,10 @@ TEST(Import, MusicXmlTimeComesFromDurationsBackupAndForward)
     }
 }
 
-TEST(Import, RepeatSignsAreCountedWhenLeftOut)
+TEST(Import, RepeatSignsAndEndingsAreRead)
 {
-    // The melody plays once: every repeat sign and ending is left out, and
-    // said so; the bar lines keep their style.
+    // Start, end and both-sides repeats and endings are the melody's; a
+    // repeat's heavy line is the sign's own.
     const std::string repeatBar = "<barline location=\"left\"><bar-style>heavy-light</bar-style>"
                                   "<repeat direction=\"forward\"/></barline>";
     const std::string endBar = "<barline location=\"right\"><bar-style>light-heavy</bar-style>"
@@ -554,21 +573,21 @@ TEST(Import, RepeatSignsAreCountedWhenLeftOut)
         const char* what;
         const char* ext;
         std::string bytes;
-        unsigned repeats;
+        const char* melody;
     } cases[] = {
-        {"ABC: start, end and both, and two endings", ".abc", "X:1\nL:1/4\nK:C\n|:CDEF:|[1 G4::A4|2 B4|]\n", 6},
+        {"ABC: start, end and both, and two endings", ".abc", "X:1\nL:1/4\nK:C\n|:CDEF:|[1 G4::A4|2 B4|]\n",
+         "k0 |[ C4q D4q E4q F4q |] E1/1 G4w |[] A4w | E2/1 B4w |6"},
         {"MusicXML: a start, an ending and an end", ".musicxml",
-         xmlScore("<measure number=\"1\">" + repeatBar + xmlNote("C", 5, "whole", "", "1", 24) +
+         xmlScore("<measure number=\"1\">" + repeatBar + xmlNote("C", 5, "whole", "", "1", 4) +
                   "</measure><measure number=\"2\"><barline location=\"left\"><ending number=\"1\" type=\"start\"/>"
-                  "</barline>" + xmlNote("D", 5, "whole", "", "1", 24) + endBar + "</measure>"),
-         3},
+                  "</barline>" + xmlNote("D", 5, "whole", "", "1", 4) + endBar + "</measure>"),
+         "|[ C5w | E1/1 D5w |]"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         importResultObj r;
-        imported(c.ext, c.bytes, &r);
-        EXPECT_EQ(r.counts.repeats, c.repeats);
-        EXPECT_EQ(r.counts.text(), "Left out: " + std::to_string(c.repeats) + " repeat signs.");
+        EXPECT_EQ(imported(c.ext, c.bytes, &r), c.melody);
+        EXPECT_EQ(r.counts.text(), "");
     }
 }
 

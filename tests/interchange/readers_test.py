@@ -280,9 +280,30 @@ with tempfile.TemporaryDirectory() as d:
             r = run([mzk, "import", xml, os.path.join(d, "back.mzk")])
             check(r.returncode == 0 and dump(os.path.join(d, "back.mzk")) == dump(tf), name + " round trip")
 
+        # The notation as MuseScore writes it again: its own MusicXML of
+        # data/notation.musicxml (a pickup, a repeat of three times by its
+        # endings, a triplet, chord symbols, words, a minor key) imports as
+        # the file itself does.
+        src = os.path.join(data, "notation.musicxml")
+        again, mine, theirs = (os.path.join(d, "notation" + x) for x in (".ms.musicxml", ".mzk", ".ms.mzk"))
+        status, errors = musescore(["-o", again, src], d)
+        check(status == 0 and not errors, "MuseScore reads notation.musicxml: %s" % errors)
+        r = run([mzk, "import", src, mine])
+        check(r.returncode == 0 and r.stderr == "", "import of notation.musicxml: " + r.stderr)
+        r = run([mzk, "import", again, theirs])
+        check(r.returncode == 0 and r.stderr == "", "import of MuseScore's notation.musicxml: " + r.stderr)
+        want = ("key -1 minor\ntime 3/4\nlyric Hal hyphen\nnote quarter 0 A4\nbar 0 start-repeat pickup\n"
+                "tuplet 3:2 eighth\nchord Dm\nlyric le hyphen\nnote eighth 0 D5\nnote eighth 0 E5\n"
+                "note eighth 0 F5\nchord A7/C#\nlyric lu extender\nnote half 0 G5\nbar 0\nending 1,2 bars 1\n"
+                "note half 0 F5\nnote quarter 0 E5\nbar 0 end-repeat\nending 3 bars 1\nnote half 1 D5\nbar 6\n")
+        check(dump(mine) == want, "notation.musicxml imports as:\n" + dump(mine))
+        check(dump(theirs) == want, "MuseScore's notation.musicxml imports as:\n" + dump(theirs))
+
         # Files another program could have written: a pickup with a sharp,
         # a measure rest, a second voice after a backup, a forward.
-        for name in ("measures-and-voices.musicxml",):
+        # And the notation: the repeat played out by its endings, the
+        # triplet in time.
+        for name in ("measures-and-voices.musicxml", "notation.musicxml"):
             src = os.path.join(data, name)
             theirs, ours, back = (os.path.join(d, name + x) for x in (".ms.mid", ".mid", ".mzk"))
             status, errors = musescore(["-o", theirs, src], d)

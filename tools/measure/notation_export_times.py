@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Whole-process times of mzk export of a tune full of notation: pickup,
 repeats with first and second endings, triplets, chord symbols, lyrics and
-a minor key, in every format.
+a minor key, in every format, and of mzk import of each export that mzk
+reads.
 
 Usage: tools/measure/notation_export_times.py BUILD_DIR [ITEMS ...]
 
@@ -48,5 +49,9 @@ with tempfile.TemporaryDirectory() as d:
         items = sum(1 for line in subprocess.run([mzk, "dump", tune], capture_output=True, text=True)
                     .stdout.splitlines())
         for ext in ("musicxml", "mxl", "abc", "ly"):
-            ms = median_ms([mzk, "export", tune, os.path.join(d, "t." + ext)])
+            out = os.path.join(d, "t." + ext)
+            ms = median_ms([mzk, "export", tune, out])
             print("%7d items  export .%-8s %8.1f ms  %6.2f ms/1000 items" % (items, ext, ms, ms * 1000 / items))
+            if ext != "ly":
+                ms = median_ms([mzk, "import", out, os.path.join(d, "back.mzk")])
+                print("%7d items  import .%-8s %8.1f ms  %6.2f ms/1000 items" % (items, ext, ms, ms * 1000 / items))
