@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -278,7 +279,17 @@ public:
         printer.clear();
         return 0;
     }
-    const char* printerDestination() override { return ""; }
+    // Print... makes the pages as on the desktop (melodeck.pdf in the home
+    // folder unless MELODECK_PRINTER, which the page takes from its
+    // address's printer= part, names another file); "device" keeps the
+    // printer's bytes in memory, offered as melodeck.prn.
+    const char* printerDestination() override
+    {
+        const char* name = std::getenv("MELODECK_PRINTER");
+        if (name && !std::strcmp(name, "device"))
+            return "";
+        return printerName();
+    }
 
     bool graphicsAvailable() override { return true; }
     bool driverInstalled() override { return true; }

@@ -436,6 +436,13 @@
       () => {
         const FS = Module.FS;
         Module.ENV.HOME = HOME;
+        // Where Print... sends the tune, and on what paper: the page's
+        // address may say, as MELODECK_PRINTER and MELODECK_PAPER say on the
+        // desktop (printer=device keeps the printer's bytes, offered as
+        // melodeck.prn; without paper= the browser's language decides).
+        const asked = new URLSearchParams(location.search);
+        if (asked.get('printer')) Module.ENV.MELODECK_PRINTER = asked.get('printer');
+        if (asked.get('paper')) Module.ENV.MELODECK_PAPER = asked.get('paper');
         try { FS.mkdir(HOME); } catch (e) { /* made by the runtime */ }
         FS.mount(Module.IDBFS, {}, HOME);
         FS.chdir(HOME);

@@ -51,14 +51,16 @@ function serve(root) {
 }
 
 // ---- the runner's side ----
-function runHeadless(name, text) {
+function runHeadless(name, text, printer) {
   const dir = path.join(workDir, 'headless-' + name);
   fs.rmSync(dir, { recursive: true, force: true });
   for (const d of ['home', 'config', 'state', 'shots']) fs.mkdirSync(path.join(dir, d), { recursive: true });
   fs.writeFileSync(path.join(dir, 'script.txt'), text);
   const env = { ...process.env, HOME: path.join(dir, 'home'), XDG_CONFIG_HOME: path.join(dir, 'config'),
     XDG_STATE_HOME: path.join(dir, 'state'), MELODECK_PAPER: 'a4' };
-  execFileSync(headless, ['--printer', path.join(dir, 'printer.prn'), '--tones', path.join(dir, 'tones.txt'),
+  // a printer file named by the script is made in the home folder, as the
+  // page makes it in its own
+  execFileSync(headless, ['--printer', printer || path.join(dir, 'printer.prn'), '--tones', path.join(dir, 'tones.txt'),
     '--shots', path.join(dir, 'shots'),
     path.join(dir, 'script.txt')], { cwd: path.join(dir, 'home'), env, stdio: ['ignore', 'ignore', 'inherit'] });
   return dir;
@@ -215,10 +217,24 @@ function differences(a, b, pointer) {
   return { count, first };
 }
 
+// Byte for byte, but for the time a PDF states it was made.
+function sameFile(name, a, b) {
+  if (!name.toLowerCase().endsWith('.pdf')) return a.equals(b);
+  const undated = (x) => x.toString('latin1').replace(/\/CreationDate \(D:[^)]*\)/g, '');
+  return undated(a) === undated(b);
+}
+
 async function compareScript(browser, url, file) {
   const name = path.basename(file, '.txt');
   const text = fs.readFileSync(file, 'utf8');
-  const ran = runHeadless(name, text);
+  // "# printer: NAME" in a script prints to the file NAME (the page's own
+  // default, melodeck.pdf, when it is that); otherwise both print the
+  // printer's bytes
+  const named = /^# printer: (\S+)$/m.exec(text);
+  const printer = named ? named[1] : null;
+  const ran = runHeadless(name, text, printer);
+  url += '?paper=a4' + (printer ? (printer === 'melodeck.pdf' ? '' : '&printer=' + encodeURIComponent(printer)) :
+    '&printer=device');
   // a storage of its own, as the runner's folders are its own
   const context = await browser.createBrowserContext();
   const page = await newTab(context);
@@ -262,7 +278,7 @@ async function compareScript(browser, url, file) {
     if (n.startsWith('.')) continue;
     const want = fs.readFileSync(path.join(home, n));
     if (!saved[n]) fail(`${name}: ${n} was not saved in the page`);
-    else if (!Buffer.from(saved[n], 'base64').equals(want)) fail(`${name}: ${n} differs from the runner's`);
+    else if (!sameFile(n, Buffer.from(saved[n], 'base64'), want)) fail(`${name}: ${n} differs from the runner's`);
   }
   for (const n of Object.keys(saved))
     if (!fs.existsSync(path.join(home, n))) fail(`${name}: the page saved ${n}, the runner did not`);
