@@ -5,7 +5,7 @@ JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test clean install uninstall deb
+.PHONY: all deps build run test clean install uninstall deb web serve-web
 
 all: build
 
@@ -36,3 +36,21 @@ deb: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The editor as a web page in $(WEB)/page, built with Debian's em++ (no
+# emscripten ports: nothing is downloaded) on the C libraries that
+# scripts/build-web-deps.sh builds for WebAssembly into $(WEB_DEPS) (once:
+# it leaves them alone while they are up to date).
+WEB ?= build-web
+WEB_DEPS ?= build-web/deps
+export NODE_PATH := /usr/share/nodejs
+web: deps
+	@bash scripts/build-web-deps.sh $(abspath $(WEB_DEPS))
+	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DMELODECK_WEB_DEPS=$(abspath $(WEB_DEPS))
+	cmake --build $(WEB) -j $(JOBS) --target melodeck-web melodeck-web-page
+
+# Serves the page on this machine only, and says where.
+PORT ?= 8023
+serve-web: web
+	@echo "Open http://127.0.0.1:$(PORT)/ in a browser (Ctrl+C stops the server)."
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB)/page

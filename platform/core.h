@@ -55,6 +55,9 @@ struct Backend {
     // Puts what has been drawn on the window now.
     virtual void showNow() {}
     virtual void setIcon(const unsigned char*, int, int) {}
+    // The program ends with status: what the backend does before the
+    // process goes (the page shows its end screen and keeps the files).
+    virtual void ending(int) {}
 };
 
 Backend* backend();

@@ -369,6 +369,7 @@ void plat::serveWaiting()
 void sys_exit(int status)
 {
     std::fflush(stdout);
+    backend()->ending(status);
     std::exit(status);
 }
 

@@ -12,6 +12,9 @@
 // fails with a graphics error.
 int platform_use_sdl();
 
+// The page's canvas, pointer, keys and sound in a browser (the web build).
+int platform_use_web();
+
 // The screen in memory, a virtual clock and scripted input (platform/headless.h).
 void platform_use_headless();
 

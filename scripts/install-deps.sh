@@ -15,10 +15,14 @@ pkgs=(
   libfluidsynth-dev fluidsynth timgm6mb-soundfont   # the sampled instruments, the command line that checks them, the small sound font
   libxml2-utils abcmidi abcm2ps lilypond musescore3 python3-mido python3-numpy python3-pil
   qpdf poppler-utils sox flac fonts-dejavu-core
+  nodejs chromium   # the web page: the browser its test drives (puppeteer-core, from npm)
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev fakeroot file mandoc
   libfile-mimeinfo-perl lintian python3-debian
   emscripten node-acorn   # the web build (scripts/build-web-deps.sh, make web); emcc's optimiser needs acorn
 )
+# npm installs puppeteer-core for the web page's test; a Node.js that brings
+# its own npm needs no Debian one (they would conflict).
+command -v npm >/dev/null 2>&1 || pkgs+=(npm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
