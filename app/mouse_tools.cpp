@@ -349,14 +349,27 @@ void dot_tie_tool(char del, char tie)
     mouse.show();
 }
 
-int cursorIns(musicItem* ins, char mh)
+namespace {
+
+// Waits, with the insertion cursor, for a press (undoing at the undo key
+// meanwhile); true when it fell on the staff, at x.  The cursor stays until
+// the caller resets it.
+bool pressOnStaff(int& x)
 {
     mouse.setCursor(iCursor, 0, 0);
-    int x = 0, y = 0;
+    int y = 0;
     int quit;
     while ((quit = pickItem(x, y)) == UNDO_KEY)
         undoKey(undoCode);
-    int inside = !quit && inArea(x, y);
+    return !quit && inArea(x, y);
+}
+
+} // namespace
+
+int cursorIns(musicItem* ins, char mh)
+{
+    int x = 0;
+    int inside = pressOnStaff(x);
     if (inside) {
         if (mh)
             mouse.hide();
@@ -373,12 +386,8 @@ int cursorIns(musicItem* ins, char mh)
 
 int pickPlace(unsigned char& z)
 {
-    mouse.setCursor(iCursor, 0, 0);
-    int x = 0, y = 0;
-    int quit;
-    while ((quit = pickItem(x, y)) == UNDO_KEY)
-        undoKey(undoCode);
-    int inside = !quit && inArea(x, y);
+    int x = 0;
+    int inside = pressOnStaff(x);
     if (inside)
         z = windowIndexAt(x);
     mouse.resetCursor();

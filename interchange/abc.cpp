@@ -1103,16 +1103,7 @@ void abcReader::emit(const abcNote& n)
         b.lyric(n.lyric, n.lyricFlags);
     // A value of a group that a bar line has ended is rounded as a tuplet
     // value.
-    bool loose = n.tuplet && !b.inTuplet();
-    if (loose) {
-        b.quiet = true;
-        b.counts.tuplets++;
-    }
-    if (n.isRest)
-        b.rest(len);
-    else
-        b.note(len, n.letter, n.octave, n.alter, n.shown, n.tie);
-    b.quiet = false;
+    b.value(n.isRest, len, n.letter, n.octave, n.alter, n.shown, n.tie, n.tuplet && !b.inTuplet());
     if (n.tupEnd)
         b.tupletEnd();
 }

@@ -600,6 +600,21 @@ void melodyBuildObj::note(double len, pitchEnum letter, unsigned octave, accEnum
     }
 }
 
+void melodyBuildObj::value(bool isRest, double len, pitchEnum letter, unsigned octave, accEnum alter, bool shown,
+                           bool tieNext, bool stray)
+{
+    bool wasQuiet = quiet;
+    if (stray) {
+        quiet = true;
+        counts.tuplets++;
+    }
+    if (isRest)
+        rest(len);
+    else
+        note(len, letter, octave, alter, shown, tieNext);
+    quiet = wasQuiet;
+}
+
 void melodyBuildObj::rest(double len)
 {
     if (grouping()) {

@@ -94,10 +94,13 @@ public:
     // the nearest 128th; the melody's own values pass unchanged.
     void note(double len, pitchEnum letter, unsigned octave, accEnum alter, bool shown, bool tieNext);
     void rest(double len);
+    // A rest (isRest) or note as rest() and note() place it; stray says it
+    // belongs to a tuplet of the file that a bar line has already ended: it
+    // is rounded as other lengths are, and counted once as a tuplet value.
+    void value(bool isRest, double len, pitchEnum letter, unsigned octave, accEnum alter, bool shown, bool tieNext,
+               bool stray);
     // An accidental item of its own, where no note follows it directly.
     void accidental(accEnum a, pitchEnum letter, unsigned octave);
-    // While set, rounding is not counted (the caller counts it as a tuplet).
-    bool quiet = false;
 
     int sharps() const { return keySharps; }
     bool minor() const { return keyMinor; }
@@ -119,6 +122,8 @@ public:
     importCountsObj counts;
 
 private:
+    // While set, rounding is not counted (it is counted as a tuplet).
+    bool quiet = false;
     // A call made while a tuplet group is open, kept until the group ends.
     struct callObj {
         enum { Cnote, Crest, Cacc, Cchord, Clyric } kind;

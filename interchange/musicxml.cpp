@@ -1102,16 +1102,8 @@ int readScore(const std::function<bool(xmlStreamObj&)>& source, importResultObj&
             b.lyric(held.lyric, held.lyricFlags);
         // A value of a group that a bar line has ended is rounded as a
         // tuplet value.
-        bool loose = held.tuplet && !b.inTuplet();
-        if (loose) {
-            b.quiet = true;
-            b.counts.tuplets++;
-        }
-        if (held.isRest)
-            b.rest(held.len);
-        else
-            b.note(held.len, held.letter, held.octave, held.alter, held.shown, held.tie);
-        b.quiet = false;
+        b.value(held.isRest, held.len, held.letter, held.octave, held.alter, held.shown, held.tie,
+                held.tuplet && !b.inTuplet());
         if (held.tupEnd)
             b.tupletEnd();
         held.on = false;
