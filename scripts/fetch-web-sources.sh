@@ -6,8 +6,13 @@
 # source list of our own: the system's apt configuration is left as it is.
 # What is already fetched is kept.
 #
-#   scripts/fetch-web-sources.sh [FOLDER]   (default /usr/src/melodeck-web)
+#   scripts/fetch-web-sources.sh [--check] [FOLDER]   (default /usr/src/melodeck-web)
+#
+# With --check nothing is fetched: the status says whether every source is
+# there (0) or not (1).
 set -eu
+check=0
+if [ "${1:-}" = --check ]; then check=1; shift; fi
 dest=${1:-${MELODECK_WEB_SOURCES:-/usr/src/melodeck-web}}
 # The source packages, in the order the libraries are built.
 pkgs=(zlib libpng1.6 freetype pixman cairo libxml2 libzip pugixml libogg libvorbis opus flac libsndfile)
@@ -16,6 +21,7 @@ have() { ls "$dest/$1"_*.orig.tar.* >/dev/null 2>&1; }
 missing=()
 for p in "${pkgs[@]}"; do have "$p" || missing+=("$p"); done
 [ ${#missing[@]} -eq 0 ] && exit 0
+[ $check -eq 1 ] && exit 1
 
 command -v dpkg-source >/dev/null || { echo "fetch-web-sources: dpkg-source (dpkg-dev) is needed" >&2; exit 1; }
 mkdir -p "$dest"

@@ -36,5 +36,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # The Debian source packages of the libraries that the web build compiles to
-# WebAssembly (kept once fetched).
-$SUDO bash "$(dirname "$0")/fetch-web-sources.sh"
+# WebAssembly (kept once fetched).  Where Debian's archive gives no sources,
+# everything else still builds and the web tests say they are skipped.
+$SUDO bash "$(dirname "$0")/fetch-web-sources.sh" ||
+  echo "install-deps: the sources of the web build's libraries could not be fetched; the web build and its tests are left out" >&2

@@ -8,11 +8,16 @@
 # written aside, which differ between two runs of the same build).
 #
 #   formats_in_node.sh SOURCE-DIR WEB-BUILD-DIR DESKTOP-MZK
-# Status 77 (skipped) where Debian's emscripten is not installed.
+# Status 77 (skipped) where Debian's emscripten is not installed, or the
+# libraries' Debian sources could not be fetched.
 set -euo pipefail
 src=$1 web=$2 mzk=$3
 if ! command -v emcc >/dev/null || ! command -v node >/dev/null; then
   echo "SKIPPED: emcc (Debian's emscripten) or node is not installed, so the web build of the formats is not checked"
+  exit 77
+fi
+if ! bash "$src/scripts/fetch-web-sources.sh" --check; then
+  echo "SKIPPED: the Debian sources of the web build's libraries are not there (scripts/install-deps.sh fetches them; Debian's archive gave none)"
   exit 77
 fi
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -13,6 +13,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "SKIPPED: ${missing[*]} cannot be installed on this machine (scripts/install-deps.sh installs them)"
   exit 77
 fi
+if ! bash "$src/scripts/fetch-web-sources.sh" --check; then
+  echo "SKIPPED: the Debian sources of the web build's libraries are not there (scripts/install-deps.sh fetches them; Debian's archive gave none)"
+  exit 77
+fi
 export NODE_PATH=/usr/share/nodejs
 mkdir -p "$out"
 if ! make -s -C "$src" web WEB="$out" JOBS="${JOBS:-6}" >"$out/build.log" 2>&1; then
